@@ -1,0 +1,166 @@
+#include "app/entry_menu.h"
+
+#include <array>
+
+#include "config/settings.h"
+#include "editor/extended_options.h"
+#include "editor/filename_screen.h"
+#include "editor/question_editor.h"
+#include "questionnaire/example_preview.h"
+#include "questionnaire/questionnaire.h"
+#include "questionnaire/script_writer.h"
+#include "screen/drawing.h"
+#include "screen/text_screen.h"
+
+std::uint8_t entryMenuPos = 1;
+
+namespace {
+
+struct MenuItem {
+  std::string_view text;
+  int column;
+};
+
+// Item 1 is the output name; its text is set on every pass.
+constexpr std::array<MenuItem, 7> kEntryItems = {{{"", 2},
+                                                  {"More", 19},
+                                                  {"Output", 27},
+                                                  {"Previous", 37},
+                                                  {"Entry", 49},
+                                                  {"Save", 58},
+                                                  {"Help", 76}}};
+
+constexpr std::array<std::string_view, 7> kHelpTexts = {
+    "Change filename for questionnaire",   "Headers and security change options",
+    "Example of currently configured questionnaire", "Return to previous menu",
+    "Enter question text for questionnaire", "Save current questionnaire and exit",
+    "This help screen"};
+
+std::uint8_t ToUpper(std::uint8_t k) { return (k >= 'a' && k <= 'z') ? static_cast<std::uint8_t>(k - 32) : k; }
+
+std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
+
+std::string_view ItemText(int item) {
+  return item == 1 ? FirstEight(questionnaire.outputName.View()) : kEntryItems[item - 1].text;
+}
+
+// Enter on an item. Returns true when the item leaves question-entry mode.
+bool DoEntryItem(int item) {
+  switch (item) {
+    case 1:
+      EditOutputName(2, 1);
+      SetBackground(0);
+      GotoCell(2, 1);
+      WriteAtCursor("        ");
+      break;
+    case 2:
+      ExtendedOptions();
+      break;
+    case 3:
+      ExamplePreview();
+      break;
+    case 4:
+      return true;
+    case 5:
+      QuestionEditor();
+      break;
+    case 6:
+      SaveQuestionnaire();
+      break;
+    case 7:
+      EntryHelp(questionnaire.outputName.View());
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void EntryMenu() {
+  bool leave = false;
+  SetForeground(15);
+  SetBackground(0);
+  GotoCell(1, 1);
+  ClearToLineEnd();
+  while (!leave) {
+    questionnaire.questionLimit = askBeforeSaving != 0 ? 19 : 20;
+    HideCursor();
+    SetForeground(11);
+    SetBackground(0);
+    WriteXY(1, 1, "\xAF");
+    DrawMenuItem(2, 1, ItemText(1), palette.hotkeyFore, palette.hotkeyFore, 0);
+    SetForeground(15);
+    WriteXY(10, 1, ".Q-A");
+    SetForeground(11);
+    WriteXY(14, 1, "\xAE");
+    for (int item = 2; item <= 7; ++item)
+      DrawMenuItem(kEntryItems[item - 1].column, 1, ItemText(item), palette.hotkeyFore, palette.itemFore, 0);
+    DrawMenuItem(kEntryItems[entryMenuPos - 1].column, 1, ItemText(entryMenuPos), palette.selectFore,
+                 palette.selectFore, palette.selectBack);
+
+    const std::uint8_t k = ReadKeyByte();
+    if (k != 0) {
+      switch (ToUpper(k)) {
+        case 9: ++entryMenuPos; break;
+        case 13: leave = DoEntryItem(entryMenuPos); break;
+        case 'M': entryMenuPos = 2; break;
+        case 'O': entryMenuPos = 3; break;
+        case 'P': entryMenuPos = 4; break;
+        case 'E': entryMenuPos = 5; break;
+        case 'S': entryMenuPos = 6; break;
+        case 'H': entryMenuPos = 7; break;
+        case 27: leave = DoEntryItem(4); break;
+        default: Beep();
+      }
+    } else {
+      switch (ReadKeyByte()) {
+        case 75:
+        case 15: --entryMenuPos; break;
+        case 77: ++entryMenuPos; break;
+        case 71: entryMenuPos = 1; break;
+        case 79: entryMenuPos = 7; break;
+        default: Beep();
+      }
+    }
+    if (entryMenuPos > 7) entryMenuPos = 1;
+    if (entryMenuPos == 0) entryMenuPos = 7;
+  }
+  SetForeground(15);
+  SetBackground(0);
+  GotoCell(1, 1);
+  ClearToLineEnd();
+}
+
+void EntryHelp(std::string_view outputName) {
+  const std::uint8_t frameAttr = static_cast<std::uint8_t>(palette.windowBack * 16 + 15);
+  SetWindow(3, 4, 78, 19);
+  FrameWindow("", BoxDoubleHoriz, frameAttr, frameAttr);
+  SetForeground(15);
+  SetBackground(palette.windowBack);
+  ClearWindow();
+  SetForeground(palette.itemFore);
+  CenterLine(1, "Question-Entry Mode");
+  SetForeground(palette.hotkeyFore);
+  CenterLine(2, "* Help Screen *");
+  CenterLine(14, "[ESC]");
+  SetForeground(15);
+  CenterLine(4, "Use Arrows (    ) to select menu option, and press      .");
+  SetForeground(palette.monochrome ? 7 : 13);
+  GotoCell(22, 4);
+  WriteAtCursor("\x18\x19\x1A\x1B");
+  WriteXY(61, 4, "Enter");
+  SetForeground(palette.monochrome ? 9 : 13);
+  WriteXY(13, 6, FirstEight(outputName));
+  for (int item = 2; item <= 7; ++item) WriteXY(13, 5 + item, kEntryItems[item - 1].text);
+  SetForeground(15);
+  for (int i = 0; i < 7; ++i) WriteXY(22, 6 + i, "\xFA");
+  SetForeground(palette.valueFore);
+  for (int i = 0; i < 7; ++i) WriteXY(24, 6 + i, kHelpTexts[i]);
+  GotoCell(37, 14);
+  while (ReadKeyByte() != 27) Beep();
+  SetForeground(7);
+  SetBackground(0);
+  SetWindow(3, 4, 78, 19);
+  FillWindow(176, 7);
+  SetWindow(1, 1, 80, 24);
+}

@@ -1,0 +1,64 @@
+#include "app/start_up.h"
+
+#include "app/entry_menu.h"
+#include "app/main_menu.h"
+#include "app/notices.h"
+#include "config/config_file.h"
+#include "config/config_screen.h"
+#include "config/settings.h"
+#include "editor/color_setup.h"
+#include "editor/extended_options.h"
+#include "editor/filename_screen.h"
+#include "editor/question_editor.h"
+#include "questionnaire/questionnaire.h"
+#include "screen/drawing.h"
+#include "screen/text_screen.h"
+
+void RunAskwrite() {
+  InitTextScreen();
+  ResetQuestionnaire();
+  mainMenuPos = entryMenuPos = currentField = optionsItem = filenameItem = colorItem = 1;
+  // The palette holds the colour scheme until the configuration chooses.
+  palette = Palette{};
+  HideCursor();
+  StartUp();
+  MainMenu();
+}
+
+void StartUp() {
+  SetWindow(1, 1, 80, 25);
+  SetBackground(0);
+  ClearWindow();
+  LoadConfig();
+  TitleScreen();
+  SetWindow(1, 1, 80, 25);
+  SetBackground(0);
+  ClearWindow();
+  if (configCreated) {
+    ConfigMissingBox();
+    ConfigScreen(32);
+  }
+}
+
+void TitleScreen() {
+  SetWindow(10, 5, 70, 17);
+  SetBackground(0);
+  FrameWindow("", BoxDouble, 95, 95);
+  ClearWindow();
+  SetForeground(11);
+  CenterLine(2, "A s k w r i t e   2 . 0");
+  SetForeground(15);
+  CenterLine(4, "Questionnaire Generator for");
+  CenterLine(5, "RemoteAccess/QuickBBS");
+  SetForeground(palette.valueFore);
+  CenterLine(7, kCopyrightNotice);
+  CenterLine(8, kCreditLine);
+  SetWindow(1, 1, 79, 25);
+  SetForeground(7);
+  SetBackground(0);
+  CenterLine(19, "\xFE press any key to continue \xFE");
+  ReadKeyByte();
+  if (KeyWaiting()) ReadKeyByte();
+  GotoCell(1, 19);
+  ClearToLineEnd();
+}

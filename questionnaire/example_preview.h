@@ -1,0 +1,3 @@
+#pragma once
+// The example preview: the questionnaire as a caller meets it.
+void ExamplePreview();

@@ -1,0 +1,28 @@
+#include "questionnaire/questionnaire.h"
+
+Questionnaire questionnaire;
+std::uint8_t currentQuestion = 1;
+
+void ResetQuestionnaire() {
+  questionnaire = Questionnaire{};
+  currentQuestion = 1;
+}
+
+bool IsComplete(int slot) {
+  const Question& q = questionnaire.Slot(slot);
+  return !q.questionText.Empty() && !q.outputLabel.Empty() && !q.answerLength.Empty();
+}
+
+int AnswerLengthValue(int slot) {
+  const CountedText<2>& text = questionnaire.Slot(slot).answerLength;
+  std::size_t i = 0;
+  while (i < text.Size() && text[i] == ' ') ++i;
+  int value = 0;
+  bool any = false;
+  for (; i < text.Size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + (text[i] - '0');
+    any = true;
+  }
+  return any ? value : 0;
+}

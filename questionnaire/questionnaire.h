@@ -1,0 +1,47 @@
+#pragma once
+// The questionnaire the sysop builds: one global for the whole run. The
+// editing screens change it in place; Save and the preview only read it.
+
+#include <array>
+#include <cstdint>
+
+#include "screen/counted_text.h"
+
+constexpr int kQuestionSlots = 20;
+
+struct Question {
+  CountedText<55> questionText;
+  CountedText<20> outputLabel;
+  CountedText<2> answerLength;  // one or two digits, kept as typed
+  bool operator==(const Question&) const = default;
+};
+
+struct Questionnaire {
+  CountedText<13> outputName{"FILENAME"};
+  std::uint8_t questionColor = 11;
+  std::uint8_t markoffColor = 7;
+  std::uint8_t borderColor = 4;
+  std::array<CountedText<61>, 3> headers{};  // headers 1 to 3 at [0] to [2]
+  CountedText<1> centerHeaders{"N"};
+  std::array<Question, kQuestionSlots> questions{};  // slot q at [q - 1]
+  std::int16_t security = 0;
+  // flagActions[letter - 1][number - 1]: 0 leave, 1 set ON, 2 set OFF.
+  std::array<std::array<std::uint8_t, 8>, 4> flagActions{};
+  std::uint8_t questionLimit = 20;
+  bool operator==(const Questionnaire&) const = default;
+
+  Question& Slot(int q) { return questions[q - 1]; }
+  const Question& Slot(int q) const { return questions[q - 1]; }
+};
+
+extern Questionnaire questionnaire;
+// The slot the question editor shows; ResetQuestionnaire sets it to 1.
+extern std::uint8_t currentQuestion;
+
+void ResetQuestionnaire();
+// A slot is complete when its question text, output label and answer length
+// are all non-empty. Only complete slots are output.
+bool IsComplete(int slot);
+// The answer length read as a decimal number, blanks in front skipped; a
+// text that is not a number gives 0.
+int AnswerLengthValue(int slot);

@@ -1,0 +1,66 @@
+#pragma once
+// The narrow interface between the text screen and whatever shows it. Two
+// backends implement it: the terminal (ncursesw) and the headless one that
+// tests drive with scripted keys. The backend is chosen once, at start-up.
+
+#include <cstdint>
+#include <string_view>
+
+#include "screen/text_screen.h"
+
+// One key as the PC keyboard delivers it: a character code, or 0 and a scan
+// code for an extended key.
+struct KeyPress {
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+  bool operator==(const KeyPress&) const = default;
+};
+
+struct KeyRead {
+  enum class Kind {
+    Key,     // key holds the key
+    Break,   // Ctrl-Break (Ctrl-C or SIGINT on a terminal)
+    Closed,  // input has ended for good; exitCode says how to end the run
+  };
+  Kind kind = Kind::Key;
+  KeyPress key{};
+  int exitCode = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Shows the cells and the cursor as they stand now. Called before every
+  // wait (a key read, a pause, a child process); not per cell.
+  virtual void Present(const TextScreen& screen) = 0;
+  // Waits for the next key. The screen has been presented.
+  virtual KeyRead ReadKey() = 0;
+  // True when a key is already waiting; consumes nothing.
+  virtual bool KeyAvailable() = 0;
+  // True once after Ctrl-Break arrived outside a key read.
+  virtual bool BreakRequested() = 0;
+
+  virtual CursorShape InitialCursorShape() = 0;
+  virtual void SetCursorShape(CursorShape shape) = 0;
+  virtual std::uint8_t VideoMode() = 0;
+
+  virtual void ToneOn(unsigned frequency) = 0;
+  virtual void ToneOff() = 0;
+  virtual void Sleep(unsigned milliseconds) = 0;
+
+  // Hands the terminal to a child program (no arguments), waits for it and
+  // takes the terminal back. The caller redraws from its own copy of the
+  // cells. Returns false when the program could not be started.
+  virtual bool RunChild(std::string_view program) = 0;
+
+  // Restores the terminal and ends the process with the exit code. The
+  // headless backend reports the end to the test instead.
+  [[noreturn]] virtual void Terminate(int exitCode, EndKind kind, std::string_view message,
+                                      const TextScreen& screen) = 0;
+};
+
+// The console that the text screen uses. Start-up installs it; it must
+// outlive every screen.
+void UseConsole(Console* console);
+Console& CurrentConsole();

@@ -1,0 +1,57 @@
+#pragma once
+// The program's drawing layer on top of the text screen: frames with a
+// centred title, direct cell writes, window fills, positioned and centred
+// text, menu items, the beep, and the interface colours.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// Eight glyphs: top-left, top, top-right, left, right, bottom-left, bottom,
+// bottom-right.
+using BoxChars = std::array<std::uint8_t, 8>;
+
+inline constexpr BoxChars BoxDoubleHoriz = {213, 205, 184, 179, 179, 212, 205, 190};
+inline constexpr BoxChars BoxSingle = {218, 196, 191, 179, 179, 192, 196, 217};
+inline constexpr BoxChars BoxDouble = {201, 205, 187, 186, 186, 200, 205, 188};
+
+// The interface colours. They hold the colour scheme until SelectPalette is
+// first called; from then on they follow the monochrome switch.
+struct Palette {
+  std::uint8_t valueFore = 10;
+  std::uint8_t windowBack = 1;
+  std::uint8_t fieldFore = 15;
+  std::uint8_t fieldBack = 4;
+  std::uint8_t selectFore = 1;
+  std::uint8_t selectBack = 7;
+  std::uint8_t hotkeyFore = 12;
+  std::uint8_t itemFore = 11;
+  bool monochrome = false;
+  bool operator==(const Palette&) const = default;
+};
+
+extern Palette palette;
+
+void SelectPalette(bool monochrome);
+
+// Draws the frame on the window's outermost cells with the title over the
+// top edge (cut to fit), then narrows the window by one cell on each side.
+// The cursor, currentAttr and the inside are not touched. Callers frame
+// windows of at least 3 x 3 cells.
+void FrameWindow(std::string_view title, const BoxChars& box, std::uint8_t titleAttr,
+                 std::uint8_t frameAttr);
+
+// Direct cell writes: they neither use nor change currentAttr, never move the
+// cursor, and stop at the window's right edge without wrapping or scrolling.
+void FastWrite(int x, int y, std::string_view text, std::uint8_t attr);
+void FillChars(int x, int y, int count, std::uint8_t ch, std::uint8_t attr);
+void FillWindow(std::uint8_t ch, std::uint8_t attr);
+
+// Positioned text: x 1..80 and y 1..25 pass, whatever the window; anything
+// else writes "Error: Invalid WriteXY coordinates" instead.
+void WriteXY(int x, int y, std::string_view text);
+void ShowError(std::string_view message);
+void CenterLine(int row, std::string_view text);
+void Beep();
+void DrawMenuItem(int x, int y, std::string_view text, std::uint8_t hotColor,
+                  std::uint8_t restColor, std::uint8_t backColor);

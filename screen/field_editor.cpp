@@ -1,0 +1,34 @@
+#include "screen/field_editor.h"
+
+#include "screen/text_screen.h"
+
+bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, const CharSet& allowed,
+                    int capacity, bool upperCase, bool masked, std::uint8_t fillChar) {
+  if (capacity > storage) capacity = storage;
+  // Show the field: the text, then the fill characters, then back to the
+  // cell just after the text.
+  for (int i = 0; i < length; ++i) WriteCharAtCursor(chars[i]);
+  for (int i = length; i < capacity; ++i) WriteCharAtCursor(fillChar);
+  for (int i = length; i < capacity; ++i) WriteCharAtCursor(8);
+
+  for (;;) {
+    const std::uint8_t k = ReadKeyByte();
+    // An extended key's scan code is dropped, so arrows and function keys
+    // have no effect. A key typed ahead is kept: over a remote link several
+    // keys often arrive at once, and none of them may be lost.
+    if (k == 0) ReadKeyByte();
+    if (k == 27) return true;
+    if (k >= 32 && k <= 126 && allowed.Contains(k) && length < capacity) {
+      std::uint8_t stored = k;
+      if (upperCase && stored >= 'a' && stored <= 'z') stored = static_cast<std::uint8_t>(stored - 32);
+      chars[length++] = stored;
+      WriteCharAtCursor(masked ? 254 : stored);
+    } else if (k == 8 && length > 0) {
+      chars[--length] = 0;
+      WriteCharAtCursor(8);
+      WriteCharAtCursor(fillChar);
+      WriteCharAtCursor(8);
+    }
+    if (k == 13) return false;
+  }
+}

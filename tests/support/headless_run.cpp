@@ -1,0 +1,84 @@
+#include "support/headless_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/entry_menu.h"
+#include "app/main_menu.h"
+#include "app/start_up.h"
+#include "config/settings.h"
+#include "editor/color_setup.h"
+#include "editor/extended_options.h"
+#include "editor/filename_screen.h"
+#include "editor/question_editor.h"
+#include "questionnaire/questionnaire.h"
+#include "screen/drawing.h"
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  previous_ = std::filesystem::current_path();
+  path_ = std::filesystem::temp_directory_path() /
+          ("askwrite-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+  std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void ResetHeadlessState(HeadlessConsole& console) {
+  UseConsole(&console);
+  InitTextScreen();
+  ResetQuestionnaire();
+  SetDefaultSettings();
+  configCreated = false;
+  SelectPalette(false);
+  mainMenuPos = entryMenuPos = currentField = optionsItem = filenameItem = colorItem = 1;
+}
+
+namespace {
+
+void Record(HeadlessRun& run) {
+  run.console.onKeyRead = [&run](const TextScreen& screen) { run.screens.push_back(screen); };
+}
+
+}  // namespace
+
+void RunProgramHeadless(HeadlessRun& run, std::string_view keys) {
+  run.console.AddKeys(keys);
+  Record(run);
+  UseConsole(&run.console);
+  try {
+    RunAskwrite();
+  } catch (const ProgramEnded& end) {
+    run.ended = end;
+  } catch (const ScriptExhausted& e) {
+    run.exhausted = e.what();
+  }
+  run.screens.push_back(run.ended ? run.console.finalScreen : textScreen);
+}
+
+void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen) {
+  run.console.AddKeys(keys);
+  Record(run);
+  UseConsole(&run.console);
+  try {
+    screen();
+  } catch (const ProgramEnded& end) {
+    run.ended = end;
+  } catch (const ScriptExhausted& e) {
+    run.exhausted = e.what();
+  }
+  run.screens.push_back(run.ended ? run.console.finalScreen : textScreen);
+}
+
+std::string Row(const TextScreen& screen, int row, int first, int last) {
+  return RowText(screen, row, first, last);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Running screens on the headless backend with scripted keys.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/headless_console.h"
+#include "screen/text_screen.h"
+
+// A fresh directory that becomes the current directory for one test, so
+// ASKWRITE.CFG and saved files land there. Removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// What a run left behind.
+struct HeadlessRun {
+  HeadlessConsole console;
+  // screens[i] is the screen as it stood when key i was about to be read;
+  // the last entry is the screen when the run ended.
+  std::vector<TextScreen> screens;
+  std::optional<ProgramEnded> ended;  // set when the program ended
+  std::string exhausted;              // set when the script ran out
+
+  const TextScreen& Before(std::size_t key) const { return screens.at(key); }
+  const TextScreen& Last() const { return screens.back(); }
+};
+
+// Runs the whole program from start-up with the keys. The run ends when the
+// program ends or the script runs out.
+void RunProgramHeadless(HeadlessRun& run, std::string_view keys);
+
+// Runs one screen function with the keys, on state that the caller set up
+// (see ResetHeadlessState). Returns normally when the function returns.
+void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen);
+
+// Installs a fresh headless console and brings every global to its start-up
+// value: text screen, palette, questionnaire, settings, menu positions.
+void ResetHeadlessState(HeadlessConsole& console);
+
+// A row of the screen as cp437 bytes, columns first to last.
+std::string Row(const TextScreen& screen, int row, int first = 1, int last = kScreenCols);
