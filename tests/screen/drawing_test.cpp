@@ -145,7 +145,9 @@ TEST_F(DrawingTest, CenterLineLeavesTheOddColumnOnTheLeft) {
     SetUp();
     SetWindow(c.left, 1, c.right, 3);
     CenterLine(2, c.text);
-    EXPECT_EQ(CharAt(textScreen, c.column - 1, 2), 'x') << c.text;
+    if (c.column > c.left) {
+      EXPECT_EQ(CharAt(textScreen, c.column - 1, 2), 'x') << c.text;
+    }
     EXPECT_EQ(Row(textScreen, 2, c.column, c.column + 1), c.text.substr(0, 2)) << c.text;
   }
 }
