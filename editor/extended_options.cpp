@@ -51,6 +51,7 @@ constexpr std::array<FlagPlace, 8> kFlagPlaces = {{
 }};
 
 constexpr int kHeaderCapacity = 40;
+constexpr std::size_t kShownHeader = 42;  // columns 13 to 54 of the inside
 constexpr long kHighestSecurity = 32000;
 
 // A state outside 0-2 can only come from a definition file made elsewhere:
@@ -106,7 +107,9 @@ void DrawOptions() {
     DrawMenuItem(2, item.row, item.label, palette.itemFore, palette.itemFore, palette.windowBack);
 
   SetForeground(palette.valueFore);
-  for (int h = 0; h < 3; ++h) WriteXY(13, h + 2, questionnaire.headers[h].View());
+  // A loaded header may hold up to 61 characters; only what fits in the row
+  // is shown, so a long one can't wrap over the next row's label.
+  for (int h = 0; h < 3; ++h) WriteXY(13, h + 2, questionnaire.headers[h].View().substr(0, kShownHeader));
   WriteXY(17, 5, questionnaire.centerHeaders.View());
   GotoCell(13, 7);
   WriteNumberAtCursor(questionnaire.security);

@@ -78,10 +78,13 @@ TEST(ExtendedOptionsTest, DrawsLabelsValuesAndMarks) {
     questionnaire.flagActions[0][4] = 2;  // A5 OFF
     questionnaire.flagActions[3][7] = 9;  // D8: a state only a foreign file brings
     questionnaire.security = -5;
+    questionnaire.headers[0].Assign(std::string(61, 'h'));  // longer than the field: only a file brings it
   });
   const TextScreen& s = BeforeLastKey(run);
   EXPECT_NE(Row(s, 5, 13, 68).find(" Extended Questionnaire Options "), std::string::npos) << ScreenDump(s);
   EXPECT_EQ(Row(s, 7, 15, 24), "Header 1 :");
+  EXPECT_EQ(Row(s, 7, 26, 67), std::string(42, 'h'));
+  EXPECT_EQ(Row(s, 8, 15, 25), "Header 2 : ");
   EXPECT_EQ(Row(s, 10, 15, 28), "Center (Y/N)?:");
   EXPECT_EQ(Row(s, 10, kCentreCol, kCentreCol), "N");
   EXPECT_EQ(Row(s, 12, 15, 24), "Security :");
