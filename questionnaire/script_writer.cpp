@@ -121,6 +121,7 @@ int scriptError = 0;
 
 void ScriptBytes(std::string_view bytes) {
   if (scriptFile == nullptr || scriptError != 0) return;
+  errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), scriptFile) != bytes.size())
     scriptError = errno != 0 ? errno : EIO;
 }
@@ -205,6 +206,7 @@ void WriteScript() {
 // Writes the whole buffer; returns 0 or errno (a short write on a full disk
 // is followed by a failing one).
 int WriteAll(std::FILE* file, const void* data, std::size_t size) {
+  errno = 0;
   if (std::fwrite(data, 1, size, file) != size) return errno != 0 ? errno : EIO;
   return 0;
 }
