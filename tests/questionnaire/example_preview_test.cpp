@@ -351,4 +351,19 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
   }
 }
 
+TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {
+  ScratchDir dir;
+  HeadlessRun run;
+  // Title key, Entry on the main menu, Output on the question-entry menu,
+  // the two pauses.
+  RunProgramHeadless(run, " e<Enter>o<Enter>xx");
+  ASSERT_FALSE(run.ended);
+  ASSERT_EQ(run.console.KeysRead(), 7u);
+  const TextScreen& opened = run.Before(3);  // the question-entry menu before Output
+  EXPECT_EQ(Row(run.Before(5), 5), Line("\xFE SysOp Only: User Doesn't See This"));
+  const TextScreen& back = run.Last();  // the menu waiting for its next key
+  for (int r : {1, 2, 24, 25}) EXPECT_EQ(Row(back, r), Row(opened, r)) << r;
+  for (int r = 3; r <= 23; ++r) EXPECT_EQ(Row(back, r), std::string(80, '\xB0')) << r;
+}
+
 }  // namespace
