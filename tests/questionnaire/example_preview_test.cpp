@@ -27,7 +27,8 @@ void SetSlot(int q, std::string_view text, std::string_view label, std::string_v
   questionnaire.Slot(q).answerLength.Assign(length);
 }
 
-// The questionnaire the script writer's documentation works through.
+// Two complete slots and one without a label, a centred header, a security
+// level and two flags; markoffs and justified labels, no review.
 void SetWorkedExample() {
   questionnaire.headers[0].Assign("Welcome to the new user survey");
   questionnaire.centerHeaders.Assign("Y");
