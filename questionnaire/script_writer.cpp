@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,34 @@ struct TempFile {
   }
 };
 
+// A Save that was killed (power loss, SIGKILL) leaves its temporary files,
+// named like the target plus "." and the six letters and digits mkstemp
+// chose. Once a Save has replaced the target, those are of no use; removing
+// them is tidying, so a file that can't be removed stays without a report.
+bool IsTempSuffix(std::string_view suffix) {
+  if (suffix.size() != 6) return false;
+  for (char c : suffix)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+void RemoveStaleTemps(const std::string& hostTarget) {
+  const std::size_t slash = hostTarget.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : hostTarget.substr(0, slash + 1);
+  const std::string base = (slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != base.size() + 6 || name.substr(0, base.size()) != base) continue;
+    if (!IsTempSuffix(name.substr(base.size()))) continue;
+    const std::string path = (slash == std::string::npos ? "" : directory) + std::string(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
 // The script file while Save runs, and the first write error it met; after
 // an error nothing more goes to the file but the echo goes on.
 std::FILE* scriptFile = nullptr;
@@ -126,6 +155,17 @@ void ScriptBytes(std::string_view bytes) {
     scriptError = errno != 0 ? errno : EIO;
 }
 
+// A text from the questionnaire as it goes into the script. The boards read
+// the script as DOS text, so a control byte from a loaded file would end the
+// line (CR, LF), end the file (Ctrl-Z), or put a command line of the file's
+// choosing into the script; each becomes a blank. The sysop can't type them.
+std::string ScriptText(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return safe;
+}
+
 // n = (80 - length) div 2 blanks in front when centring is on, cut to 61.
 CountedText<61> HeaderOutput(const CountedText<61>& header) {
   if (questionnaire.centerHeaders.View() != "Y" || header.Empty()) return header;
@@ -136,8 +176,8 @@ CountedText<61> HeaderOutput(const CountedText<61>& header) {
 // Right-aligned to 20 characters when justifying; an empty label stays empty.
 std::string LabelOutput(int slot) {
   const CountedText<20>& label = questionnaire.Slot(slot).outputLabel;
-  if (justifyLabels == 0 || label.Empty()) return label.Str();
-  return std::string(20 - label.Size(), ' ') + label.Str();
+  if (justifyLabels == 0 || label.Empty()) return ScriptText(label.View());
+  return std::string(20 - label.Size(), ' ') + ScriptText(label.View());
 }
 
 void WriteColorLine(int colour) {
@@ -160,7 +200,7 @@ void WriteScript() {
   WriteColorLine(qn.questionColor);
   for (const CountedText<61>& header : qn.headers) {
     const CountedText<61> output = HeaderOutput(header);
-    if (!output.Empty()) WriteScriptLine("Display \"" + output.Str() + "|\"");
+    if (!output.Empty()) WriteScriptLine("Display \"" + ScriptText(output.View()) + "|\"");
   }
   WriteScriptLine("Display \"|\"");
   for (int q = 1; q <= qn.questionLimit; ++q)
@@ -275,8 +315,8 @@ void WriteQuestionBlock(int slot) {
     WriteScriptLine("Display \"]|\"");
   }
   WriteColorLine(qn.questionColor);
-  WriteScriptLine("Display \"" + question.questionText.Str() + " \"");
-  WriteSlotLine("Ask " + question.answerLength.Str() + " ", slot);
+  WriteScriptLine("Display \"" + ScriptText(question.questionText.View()) + " \"");
+  WriteSlotLine("Ask " + ScriptText(question.answerLength.View()) + " ", slot);
   if (askBeforeSaving == 0) WriteSlotLine("OutputAnswer \"" + LabelOutput(slot) + " \" ", slot);
   WriteScriptLine("Display \"|\"");
 }
@@ -338,5 +378,7 @@ void SaveQuestionnaire() {
   if (const int error = script.Finish()) return ShowWriteError(scriptPath, std::strerror(error));
   if (const int error = definition.Commit()) return ShowWriteError(definitionPath, std::strerror(error));
   if (const int error = script.Commit()) return ShowWriteError(scriptPath, std::strerror(error));
+  RemoveStaleTemps(definitionHost.path);
+  RemoveStaleTemps(scriptHost.path);
   ExitScreen();
 }

@@ -9,16 +9,22 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DASKWRITE_FUZZ=ON -DASKWRITE_TESTS=OFF >/dev/null
 cmake --build build-fuzz
 status=0
+# The targets work in scratch directories under TMPDIR; a memory file system
+# keeps Save's flushes to disk cheap.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+mkdir -p build-fuzz/artifacts
 for target in build-fuzz/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name="${target##*/fuzz_}"
   work="$(mktemp -d)"
   cp -r "tests/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   echo "== fuzz_$name for ${seconds}s"
+  # The targets change directory, so crash inputs go to an absolute place.
   if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$work" 2>"$work.log"; then
+      -artifact_prefix="$PWD/build-fuzz/artifacts/$name-" -print_final_stats=1 "$work" 2>"$work.log"; then
     status=1
     tail -n 60 "$work.log"
+    echo "fuzz_$name: failing input kept in build-fuzz/artifacts/"
   fi
   grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$work.log" | sed "s/^/fuzz_$name: /" || true
   echo "fuzz_$name: corpus $(ls "$work" | wc -l) inputs"

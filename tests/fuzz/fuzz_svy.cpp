@@ -1,0 +1,149 @@
+// Any bytes as a .SVY definition file. Loading either refuses the file with
+// its message or gives a questionnaire whose every text is within its
+// capacity; saving that questionnaire must then give a well-formed script
+// (see reliability/script_shape.h) and leave exactly the two files.
+//
+// The loader ignores bytes after the first record; the fuzzer uses the
+// first of them to choose the three switches that shape the script, so one
+// corpus covers every combination.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "config/settings.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire.h"
+#include "questionnaire/script_writer.h"
+#include "reliability/script_shape.h"
+#include "screen/drawing.h"
+#include "screen/headless_console.h"
+#include "screen/text_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& ScratchDirectory() {
+  static const fs::path dir = [] {
+    auto path = fs::temp_directory_path() / ("askwrite-fuzz-svy-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_svy: %s\n", what.c_str());
+  std::abort();
+}
+
+template <std::size_t N>
+void CheckText(const CountedText<N>& text, const char* what) {
+  if (text.Size() > N) Fail(std::string(what) + " longer than its capacity");
+  for (std::size_t i = text.Size(); i < N; ++i)
+    if (text[i] != 0) Fail(std::string(what) + " has bytes behind its length");
+}
+
+void CheckCapacities() {
+  const Questionnaire& qn = questionnaire;
+  CheckText(qn.outputName, "output name");
+  CheckText(qn.centerHeaders, "centring switch");
+  for (const auto& header : qn.headers) CheckText(header, "header");
+  for (int q = 1; q <= kQuestionSlots; ++q) {
+    CheckText(qn.Slot(q).questionText, "question text");
+    CheckText(qn.Slot(q).outputLabel, "output label");
+    CheckText(qn.Slot(q).answerLength, "answer length");
+  }
+  if (qn.questionLimit != 20) Fail("loading changed the question limit");
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs Save on the headless backend; true when it ended through the exit
+// screen, false when it refused and returned (the one key is read then).
+bool RunSave() {
+  HeadlessConsole console(" ");
+  UseConsole(&console);
+  try {
+    SaveQuestionnaire();
+  } catch (const ProgramEnded& end) {
+    if (end.kind != EndKind::Normal || end.exitCode != 0) Fail("Save ended with " + end.message);
+    return true;
+  } catch (const ScriptExhausted&) {
+    Fail("Save waited for more than one key");
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path& dir = ScratchDirectory();
+  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out");
+  std::ofstream(dir / "in" / "FUZZ.SVY", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+
+  const fs::path home = fs::current_path();
+  fs::current_path(dir);
+  HeadlessConsole console(" ");
+  UseConsole(&console);
+  InitTextScreen();
+  ResetQuestionnaire();
+  SetDefaultSettings();
+  SelectPalette(false);
+  const std::uint8_t switches = size > kDefinitionRecordSize ? data[kDefinitionRecordSize] : 0b101;
+  useMarkoffs = switches & 1;
+  askBeforeSaving = (switches >> 1) & 1;
+  justifyLabels = (switches >> 2) & 1;
+  if (askBeforeSaving != 0) questionnaire.questionLimit = 19;
+  svyPath.Assign("in\\");
+  qaPath.Assign("out\\");
+
+  const Questionnaire before = questionnaire;
+  try {
+    LoadDefinition("FUZZ");
+  } catch (...) {
+    Fail("loading threw");
+  }
+  if (size < kDefinitionRecordSize) {
+    if (!(questionnaire == before)) Fail("a short file changed the questionnaire");
+    fs::current_path(home);
+    return 0;
+  }
+  questionnaire.questionLimit = 20;
+  CheckCapacities();
+  if (askBeforeSaving != 0) questionnaire.questionLimit = 19;
+
+  svyPath.Assign("out\\");
+  if (!RunSave()) {
+    // A loaded name that is no plain file name is refused; the same
+    // questionnaire under a plain name must save.
+    if (IsPlainFileName(questionnaire.outputName.View())) Fail("Save refused a plain name");
+    if (!fs::is_empty(dir / "out")) Fail("a refused Save wrote files");
+    questionnaire.outputName.Assign("FUZZ");
+    if (!RunSave()) Fail("Save refused FUZZ");
+  }
+  const std::string name = questionnaire.outputName.Str();
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "out")) {
+    ++files;
+    const std::string file = entry.path().filename().string();
+    if (file != name + ".Q-A" && file != name + ".SVY") Fail("unexpected file left: " + file);
+  }
+  if (files != 2) Fail("Save left " + std::to_string(files) + " files");
+  if (ReadAll(dir / "out" / (name + ".SVY")).size() != kDefinitionRecordSize) Fail("definition file size");
+  const std::string fault = script_shape::Fault(ReadAll(dir / "out" / (name + ".Q-A")));
+  if (!fault.empty()) Fail("malformed script: " + fault);
+  fs::current_path(home);
+  return 0;
+}

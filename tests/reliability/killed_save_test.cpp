@@ -1,0 +1,172 @@
+// Save killed with SIGKILL at many points: each target must afterwards hold
+// exactly its old bytes or exactly the new ones, never a mix or a cut file.
+// Temporary files may be left by a kill; the next Save that succeeds must
+// remove them.
+//
+// Half the runs are killed at the k-th screen write of Save (the console is
+// asked for Ctrl-Break at each), which hits every point of the record and
+// script writing; the other half after a delay, which also hits the flushes
+// and the renames. Both come from a fixed seed, so a failure can be rerun.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "questionnaire/definition_file.h"
+#include "questionnaire/save_fixture.h"
+#include "questionnaire/script_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Kills its own process at the given break check; counts the checks.
+class KillingConsole : public HeadlessConsole {
+ public:
+  long killAt = -1;
+  long checks = 0;
+  bool BreakRequested() override {
+    if (checks++ == killAt) ::raise(SIGKILL);
+    return false;
+  }
+};
+
+const std::string kOldScript = "old script\r\n";
+const std::string kOldRecord(kDefinitionRecordSize, 'x');
+
+void SetUpLargeQuestionnaire() {
+  SetUpWorkedExample();
+  for (int q = 1; q <= 20; ++q) SetSlot(q, std::string(55, static_cast<char>('A' + q)), "Label", "40");
+  SetSwitches(1, 0, 1);
+}
+
+// Runs Save in a child on the state the parent set up; killAt < 0 lets it
+// finish; killAfter >= 0 has the parent kill it after that time. Returns the
+// child's wait status.
+int SaveInChild(long killAt, std::chrono::microseconds killAfter) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    KillingConsole console;
+    console.killAt = killAt;
+    UseConsole(&console);
+    try {
+      SaveQuestionnaire();
+    } catch (const ProgramEnded& end) {
+      ::_exit(end.kind == EndKind::Normal ? 0 : 3);
+    } catch (...) {
+      ::_exit(4);
+    }
+    ::_exit(5);  // Save returned: it refused or failed
+  }
+  if (killAfter.count() >= 0) {
+    std::this_thread::sleep_for(killAfter);
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+bool IsTemp(const std::string& file) {
+  for (const char* target : {"FILENAME.Q-A.", "FILENAME.SVY."})
+    if (file.rfind(target, 0) == 0 && file.size() == std::string(target).size() + 6) return true;
+  return false;
+}
+
+struct KilledSaveTest : SaveFixture {};
+
+TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTemps) {
+  SetUpLargeQuestionnaire();
+  // The new content, and how many break checks and how long a whole Save takes.
+  fs::create_directories(dir.path() / "ref");
+  qaPath.Assign("ref\\");
+  svyPath.Assign("ref\\");
+  long checks = 0;
+  {
+    KillingConsole console;
+    UseConsole(&console);
+    EXPECT_THROW(SaveQuestionnaire(), ProgramEnded);
+    checks = console.checks;
+  }
+  const std::string newScript = ReadBytes(dir.path() / "ref" / "FILENAME.Q-A");
+  const std::string newRecord = ReadBytes(dir.path() / "ref" / "FILENAME.SVY");
+  ASSERT_GT(checks, 100);
+  ASSERT_EQ(newRecord.size(), kDefinitionRecordSize);
+
+  fs::create_directories(dir.path() / "out");
+  qaPath.Assign("out\\");
+  svyPath.Assign("out\\");
+  const fs::path out = dir.path() / "out";
+  auto timed = std::chrono::steady_clock::now();
+  ASSERT_EQ(SaveInChild(-1, std::chrono::microseconds(-1)), 0);
+  const auto wholeSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
+
+  std::mt19937 random(20261220);
+  constexpr int kRuns = 60;
+  int killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, newRecordOldScript = 0, finished = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    WriteBytes(out / "FILENAME.Q-A", kOldScript);
+    WriteBytes(out / "FILENAME.SVY", kOldRecord);
+    int status;
+    if (run % 2 == 0) {
+      status = SaveInChild(std::uniform_int_distribution<long>(0, checks)(random), std::chrono::microseconds(-1));
+    } else {
+      const long upTo = wholeSave.count() + wholeSave.count() / 5;
+      status = SaveInChild(-1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++finished;
+    else ADD_FAILURE() << "run " << run << ": Save ended with status " << status;
+
+    const std::string script = ReadBytes(out / "FILENAME.Q-A");
+    const std::string record = ReadBytes(out / "FILENAME.SVY");
+    const bool scriptOk = script == kOldScript || script == newScript;
+    const bool recordOk = record == kOldRecord || record == newRecord;
+    if (!scriptOk || !recordOk) {
+      ++partial;
+      ADD_FAILURE() << "run " << run << ": script " << script.size() << " bytes, record " << record.size();
+    }
+    bothOld += script == kOldScript && record == kOldRecord;
+    bothNew += script == newScript && record == newRecord;
+    // The record is replaced first, so a kill between the renames leaves
+    // the new record with the old script; never the other way round.
+    newRecordOldScript += script == kOldScript && record == newRecord;
+    EXPECT_FALSE(script == newScript && record == kOldRecord) << "run " << run;
+    int temps = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string file = entry.path().filename().string();
+      temps += IsTemp(file);
+      EXPECT_TRUE(file == "FILENAME.Q-A" || file == "FILENAME.SVY" || IsTemp(file)) << file;
+    }
+    // A Save that finished removed what the killed ones had left.
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(temps, 0) << "run " << run;
+    }
+    if (WIFSIGNALED(status) && temps > 0) ++runsLeavingTemps;
+  }
+
+  EXPECT_GE(killed, 50);
+  EXPECT_EQ(partial, 0);
+  std::cout << "killed-save runs: " << kRuns << " (" << killed << " killed, " << finished
+            << " finished first); partial files: " << partial << "; both old: " << bothOld
+            << ", both new: " << bothNew << ", new record with old script: " << newRecordOldScript
+            << "; killed runs that left temporary files: " << runsLeavingTemps << "\n";
+
+  ASSERT_EQ(SaveInChild(-1, std::chrono::microseconds(-1)), 0);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"FILENAME.Q-A", "FILENAME.SVY"}));
+  EXPECT_EQ(ReadBytes(out / "FILENAME.Q-A"), newScript);
+  EXPECT_EQ(ReadBytes(out / "FILENAME.SVY"), newRecord);
+}
+
+}  // namespace

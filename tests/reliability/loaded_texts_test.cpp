@@ -1,0 +1,102 @@
+// Texts that come from a loaded .SVY file are outside input: whatever bytes
+// they hold, the saved script keeps its line structure and holds only the
+// commands the writer emits.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "questionnaire/definition_file.h"
+#include "questionnaire/save_fixture.h"
+#include "reliability/script_shape.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A text with the bytes that would end a line or the file, or smuggle a
+// command line into the script, if written as they are.
+constexpr char kInjectionBytes[] = "A\r\nSetSecurity 32000\r\nB\0C\x1A" "D\x1B[2J\x07";
+const std::string kInjection(kInjectionBytes, sizeof kInjectionBytes - 1);
+const std::string kInjectionShown = std::string("A  SetSecurity 32000  B C D [2J ");
+
+struct FieldCase {
+  const char* name;
+  std::function<void(const std::string&)> set;
+  std::string expectedLine;  // with the control bytes shown as blanks
+};
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+struct LoadedControlBytesTest : SaveFixture, ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(LoadedControlBytesTest, ControlBytesInLoadedTextsInjectedScriptLines) {
+  SetSlot(1, "Name?", "Name", "30");
+  GetParam().set(kInjection);
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  const std::string script = Script();
+  EXPECT_EQ(script_shape::Fault(script), "");
+  EXPECT_NE(script.find("\r\n" + GetParam().expectedLine + "\r\n"), std::string::npos) << script;
+  // The definition file keeps the text as loaded: only the script is mended.
+  const std::string record = ReadBytes(dir.path() / "FILENAME.SVY");
+  EXPECT_NE(record.find("\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LoadedControlBytesTest,
+    ::testing::Values(
+        FieldCase{"Header", [](const std::string& t) { questionnaire.headers[0].Assign(t); },
+                  "Display \"" + kInjectionShown + "|\""},
+        FieldCase{"QuestionText", [](const std::string& t) { questionnaire.Slot(1).questionText.Assign(t); },
+                  "Display \"" + kInjectionShown + " \""},
+        FieldCase{"OutputLabel", [](const std::string& t) { questionnaire.Slot(1).outputLabel.Assign(t.substr(0, 20)); },
+                  "OutputAnswer \"" + kInjectionShown.substr(0, 20) + " \" 1"},
+        FieldCase{"AnswerLength", [](const std::string& t) { questionnaire.Slot(1).answerLength.Assign(t.substr(1, 2)); },
+                  "Ask    1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The checker the fuzzer relies on must refuse what a broken writer makes.
+struct ShapeCase {
+  const char* name;
+  std::string script;
+  bool wellFormed;
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+struct ScriptShapeTest : ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ScriptShapeTest, TellsWellFormedScriptsFromBrokenOnes) {
+  EXPECT_EQ(script_shape::Fault(GetParam().script).empty(), GetParam().wellFormed) << script_shape::Fault(GetParam().script);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ScriptShapeTest,
+    ::testing::Values(
+        ShapeCase{"WorkedExample", Golden("worked_example.Q-A"), true},
+        ShapeCase{"OtherSwitches", Golden("worked_example_switches.Q-A"), true},
+        ShapeCase{"NoFinalLineEnd", "PostInfo\r\nQuit", false},
+        ShapeCase{"BareLineFeed", "PostInfo\nQuit\r\n", false},
+        ShapeCase{"Nul", std::string("Display \"a\0b\"\r\n", 15), false},
+        ShapeCase{"UnknownCommand", "PostInfo\r\nFormat C:\r\n", false},
+        ShapeCase{"SlotOutOfRange", "Ask 30 21\r\n", false},
+        ShapeCase{"LeadingZeroColour", "ChangeColor 011 0\r\n", false},
+        ShapeCase{"UnquotedDisplay", "Display hello\r\n", false},
+        ShapeCase{"FlagOutOfRange", "SetFlag E1 ON\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A killed Save leaves NAME.Q-A.XXXXXX and NAME.SVY.XXXXXX behind; the next
+// Save that succeeds removes them and nothing else.
+TEST_F(SaveFixture, StaleTempsOfAKilledSaveWereNeverRemoved) {
+  const std::vector<std::string> stale = {"FILENAME.Q-A.a1B2c3", "FILENAME.SVY.ZZ9yy8"};
+  const std::vector<std::string> kept = {"FILENAME.Q-A.backup7", "FILENAME.Q-A.old", "OTHER.Q-A.a1B2c3",
+                                         "FILENAME.Q-A.a-B2c3"};
+  for (const auto& name : stale) WriteBytes(dir.path() / name, "half a script");
+  for (const auto& name : kept) WriteBytes(dir.path() / name, "the sysop's");
+  fs::create_directories(dir.path() / "FILENAME.SVY.dir123");  // not a file: stays
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(ReadBytes(dir.path() / name), "the sysop's") << name;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "FILENAME.SVY.dir123"));
+}
+
+}  // namespace
