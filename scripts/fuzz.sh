@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) from its committed seed corpus.
+# (FUZZ_SECONDS, default 60) from its committed seed corpus. The library's
+# bounds checks are on, so a cell written outside the 80 x 25 grid aborts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/ensure-deps.sh clang libclang-rt-14-dev
 seconds="${FUZZ_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DASKWRITE_FUZZ=ON -DASKWRITE_TESTS=OFF >/dev/null
+  -DASKWRITE_FUZZ=ON -DASKWRITE_TESTS=OFF -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS >/dev/null
 cmake --build build-fuzz
 status=0
 # The targets work in scratch directories under TMPDIR; a memory file system

@@ -110,16 +110,18 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   const auto wholeSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
 
   std::mt19937 random(20261220);
-  constexpr int kRuns = 60;
-  int killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, newRecordOldScript = 0, finished = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  // Every kill at a break check lands; a delayed one may come after Save
+  // finished, so the loop runs until 60 runs were killed.
+  constexpr int kKilledRuns = 60;
+  int runs = 0, killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, newRecordOldScript = 0, finished = 0;
+  for (int run = 0; killed < kKilledRuns && run < 10 * kKilledRuns; ++run, ++runs) {
     WriteBytes(out / "FILENAME.Q-A", kOldScript);
     WriteBytes(out / "FILENAME.SVY", kOldRecord);
     int status;
     if (run % 2 == 0) {
-      status = SaveInChild(std::uniform_int_distribution<long>(0, checks)(random), std::chrono::microseconds(-1));
+      status = SaveInChild(std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
     } else {
-      const long upTo = wholeSave.count() + wholeSave.count() / 5;
+      const long upTo = wholeSave.count();
       status = SaveInChild(-1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
@@ -153,9 +155,9 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     if (WIFSIGNALED(status) && temps > 0) ++runsLeavingTemps;
   }
 
-  EXPECT_GE(killed, 50);
+  EXPECT_EQ(killed, kKilledRuns);
   EXPECT_EQ(partial, 0);
-  std::cout << "killed-save runs: " << kRuns << " (" << killed << " killed, " << finished
+  std::cout << "save runs: " << runs << " (" << killed << " killed, " << finished
             << " finished first); partial files: " << partial << "; both old: " << bothOld
             << ", both new: " << bothNew << ", new record with old script: " << newRecordOldScript
             << "; killed runs that left temporary files: " << runsLeavingTemps << "\n";
