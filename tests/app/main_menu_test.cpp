@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,21 +11,8 @@
 
 namespace {
 
-// A valid ASKWRITE.CFG with the default settings, so start-up goes from the
-// title screen straight to the main menu.
-void WriteDefaultConfig() {
-  std::string record(86, '\0');
-  record[0] = 6;
-  record.replace(1, 6, "C:\\RA\\");
-  record[41] = 15;
-  record.replace(42, 15, "C:\\RA\\ASKWRITE\\");
-  record[82] = 1;
-  record[84] = 1;
-  std::ofstream("ASKWRITE.CFG", std::ios::binary).write(record.data(), 86);
-}
-
 struct MainMenuTest : ::testing::Test {
-  MainMenuTest() { WriteDefaultConfig(); }
+  MainMenuTest() { WriteDefaultConfigFile(); }
   ScratchDir dir;
   HeadlessRun run;
 };
@@ -105,7 +91,7 @@ TEST_F(MainMenuTest, KeyMapMovesTheHighlightAndWraps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     ScratchDir caseDir;
-    WriteDefaultConfig();
+    WriteDefaultConfigFile();
     HeadlessRun r;
     RunProgramHeadless(r, std::string(" ") + c.keys);
     EXPECT_EQ(r.ended.has_value(), c.quits) << r.exhausted;

@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace config_test;
+
 struct ConfigFileTest : ::testing::Test {
   ConfigFileTest() { ResetHeadlessState(console); }
   ScratchDir dir;

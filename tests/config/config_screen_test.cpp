@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace config_test;
+
 // The screen's window is columns 5-76, rows 5-21; inside the frame, window
 // row r is screen row 5 + r, and values start at screen column 34.
 constexpr int kValueCol = 34;

@@ -13,6 +13,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+// In a namespace of their own: other test files have helpers of the same
+// names, and one test binary holds them all.
+namespace config_test {
+
 inline std::optional<std::string> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -54,3 +58,5 @@ inline timespec ModificationTime(const char* path) {
   ::stat(path, &st);
   return st.st_mtim;
 }
+
+}  // namespace config_test
