@@ -66,8 +66,8 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     const std::string variable = DriveVariable(drive);
     const char* mapped = std::getenv(variable.c_str());
     if (mapped == nullptr || *mapped == '\0') {
-      result.error = std::string("drive ") + drive + ": is not mapped; set " + variable +
-                     " to the directory that stands for " + drive + ":\\";
+      // Short enough for a screen line after the path it stands for.
+      result.error = std::string("no directory for drive ") + drive + ": (set " + variable + ")";
       return result;
     }
     base = mapped;
