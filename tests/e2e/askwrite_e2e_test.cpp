@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 namespace {
 
 std::string askwriteBinary;
+std::string probeBinary;  // the terminal backend alone, showing the keys it reads
 
 // ANSI palette indexes of the DOS colours the screens use.
 constexpr int kAnsiWhite = 15, kAnsiMagenta = 5, kAnsiBlack = 0, kAnsiLightGrey = 7,
@@ -167,13 +170,22 @@ TEST_F(E2eTest, WaysOutRestoreTheTerminal) {
   }
 }
 
+TEST_F(E2eTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
+  TerminalSession s(askwriteBinary);
+  StartAtMainMenu(s);
+  EXPECT_EQ(s.HangUp(), 128 + SIGHUP);
+}
+
 TEST_F(E2eTest, ATooSmallTerminalShowsANoticeUntilItIsBigEnough) {
   SessionOptions small;
   small.rows = 20;
   small.cols = 60;
   TerminalSession s(askwriteBinary, small);
-  ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("at least 80 x 25") != std::string::npos; })) << s.Dump();
-  EXPECT_NE(s.Dump().find("60 x 20"), std::string::npos) << s.Dump();
+  ASSERT_TRUE(s.WaitFor([&] {
+    const std::string shown = s.Dump();
+    return shown.find("needs a terminal of at least 80 x 25") != std::string::npos &&
+           shown.find("This one is 60 x 20") != std::string::npos;
+  })) << s.Dump();
   s.Resize(25, 80);
   StartAtTitle(s);
   EXPECT_EQ(s.Text(5, 10, 1), "╔");
@@ -233,14 +245,93 @@ TEST(E2eNoTerminal, StandardInputNotATerminalGetsAOneLineMessage) {
   EXPECT_EQ(err, "askwrite: standard input and output must be a terminal\n");
 }
 
+// What the backend delivers for what each terminal sends, including the
+// keys whose codes it looks up in terminfo at run time (Ctrl-PgUp is kPRV5,
+// with a different key code under each TERM) and the sequences it teaches
+// the library where terminfo lacks them.
+TEST(E2eKeys, TerminalSequencesArriveAsPcKeyBytes) {
+  struct Case {
+    const char* term;
+    const char* name;
+    const char* bytes;
+    const char* delivered;  // "key <ch> <scan>"
+  };
+  const Case cases[] = {
+      {"xterm-256color", "Enter", "\r", "key 13 0"},
+      {"xterm-256color", "Esc", "\x1b", "key 27 0"},
+      {"xterm-256color", "Backspace as ^?", "\x7f", "key 8 0"},
+      {"xterm-256color", "Backspace as ^H", "\x08", "key 8 0"},
+      {"xterm-256color", "Tab", "\t", "key 9 0"},
+      {"xterm-256color", "Ctrl-X", "\x18", "key 24 0"},
+      {"xterm-256color", "Ctrl-S is a plain byte", "\x13", "key 19 0"},
+      {"xterm-256color", "Ctrl-Z is a plain byte", "\x1a", "key 26 0"},
+      {"xterm-256color", "Ctrl-@", std::string_view("\0", 1).data(), "key 0 3"},
+      {"xterm-256color", "printable", "~", "key 126 0"},
+      {"xterm-256color", "e acute typed in UTF-8", "\xc3\xa9", "key 130 0"},
+      {"xterm-256color", "Shift-Tab", "\x1b[Z", "key 0 15"},
+      {"xterm-256color", "F1", "\x1bOP", "key 0 59"},
+      {"xterm-256color", "F1 (vt220)", "\x1b[11~", "key 0 59"},
+      {"xterm-256color", "F2", "\x1bOQ", "key 0 60"},
+      {"xterm-256color", "F2 (linux console)", "\x1b[[B", "key 0 60"},
+      {"xterm-256color", "F5", "\x1b[15~", "key 0 63"},
+      {"xterm-256color", "Home", "\x1bOH", "key 0 71"},
+      {"xterm-256color", "Home (tmux)", "\x1b[1~", "key 0 71"},
+      {"xterm-256color", "Home (rxvt)", "\x1b[7~", "key 0 71"},
+      {"xterm-256color", "End (tmux)", "\x1b[4~", "key 0 79"},
+      {"xterm-256color", "End (rxvt)", "\x1b[8~", "key 0 79"},
+      {"xterm-256color", "Up", "\x1bOA", "key 0 72"},
+      {"xterm-256color", "Down", "\x1bOB", "key 0 80"},
+      {"xterm-256color", "Down (normal cursor mode)", "\x1b[B", "key 0 80"},
+      {"xterm-256color", "Left (normal cursor mode)", "\x1b[D", "key 0 75"},
+      {"xterm-256color", "PgUp", "\x1b[5~", "key 0 73"},
+      {"xterm-256color", "PgDn", "\x1b[6~", "key 0 81"},
+      {"xterm-256color", "Insert", "\x1b[2~", "key 0 82"},
+      {"xterm-256color", "Delete", "\x1b[3~", "key 0 83"},
+      {"xterm-256color", "Ctrl-PgUp", "\x1b[5;5~", "key 0 132"},
+      {"xterm-256color", "Ctrl-PgDn", "\x1b[6;5~", "key 0 118"},
+      {"xterm-256color", "Ctrl-PgUp (rxvt)", "\x1b[5^", "key 0 132"},
+      {"xterm-256color", "Ctrl-PgDn (rxvt)", "\x1b[6^", "key 0 118"},
+      {"screen", "Home", "\x1b[1~", "key 0 71"},
+      {"screen", "Ctrl-PgUp", "\x1b[5;5~", "key 0 132"},
+      {"screen", "Ctrl-PgDn", "\x1b[6;5~", "key 0 118"},
+      {"xterm", "Ctrl-PgUp", "\x1b[5;5~", "key 0 132"},
+      {"xterm", "End", "\x1bOF", "key 0 79"},
+      {"linux", "F1", "\x1b[[A", "key 0 59"},
+      {"linux", "Home", "\x1b[1~", "key 0 71"},
+  };
+  std::string term;
+  std::unique_ptr<TerminalSession> s;
+  auto shown = [&] {
+    std::string text = s->Text(1, 1, 20);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  for (const Case& c : cases) {
+    if (c.term != term) {
+      term = c.term;
+      SessionOptions options;
+      options.term = term;
+      options.writeConfig = false;
+      options.env = {{"PROBE_ECHO", "1"}};
+      s = std::make_unique<TerminalSession>(probeBinary, options);
+    }
+    // A plain key first, so each case starts from a known row 1.
+    s->Send("a");
+    ASSERT_TRUE(s->WaitFor([&] { return shown() == "key 97 0"; })) << term << "\n" << s->Dump();
+    s->Send(std::string_view(c.bytes, *c.bytes ? std::strlen(c.bytes) : 1));
+    s->WaitFor([&] { return shown() == c.delivered; }, 2000);
+    EXPECT_EQ(shown(), c.delivered) << term << " " << c.name;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s path/to/askwrite path/to/askwrite_terminal_probe\n", argv[0]);
     return 2;
   }
   askwriteBinary = std::filesystem::absolute(argv[1]).string();
+  probeBinary = std::filesystem::absolute(argv[2]).string();
   return RUN_ALL_TESTS();
 }

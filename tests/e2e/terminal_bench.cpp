@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       escMs += esc.ms;
       keyMs += x.ms;
     }
-    s.Send("q");
+    s.Send("\x03");
     s.WaitExit();
     std::printf("%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
                 "bare Esc %.1f ms, plain key %.1f ms\n",

@@ -187,6 +187,13 @@ bool TerminalSession::WaitForRaw(std::string_view bytes, std::size_t from, int t
   return WaitFor([&] { return output_.find(bytes, from) != std::string::npos; }, timeoutMs);
 }
 
+int TerminalSession::HangUp() {
+  close(master_);
+  master_ = -1;
+  exited_ = true;
+  return WaitExit(0);
+}
+
 int TerminalSession::WaitExit(int timeoutMs) {
   if (!WaitFor([&] { return exited_; }, timeoutMs)) return -1;
   if (!reaped_) {

@@ -74,6 +74,9 @@ class TerminalSession {
   const std::filesystem::path& dir() const { return dir_; }
 
   void Resize(int rows, int cols);
+  // Closes the terminal's side, as when the terminal window goes away, and
+  // returns the program's exit code as WaitExit does.
+  int HangUp();
 
  private:
   void Pump(int timeoutMs);
