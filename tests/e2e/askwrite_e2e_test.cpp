@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include <vterm.h>
 
 #include "terminal_session.h"
 
@@ -75,6 +78,34 @@ TEST_F(E2eTest, TitleScreenShowsItsFrameGlyphsInWhiteOnMagenta) {
   const int press = static_cast<int>(s.RowText(19).find("press")) + 1;
   EXPECT_EQ(s.Colours(19, press).fg, kAnsiLightGrey);
   EXPECT_EQ(s.Colours(19, press).bg, kAnsiBlack);
+}
+
+// The frame's white on magenta on each kind of terminal: 16 colours, 8
+// colours (bright as bold, only 64 colour pairs) and none (reverse video).
+TEST_F(E2eTest, TitleFrameColoursOnEachKindOfTerminal) {
+  struct Case {
+    const char* term;
+    CellColours frame;
+    CellColours text;  // light cyan on black
+  };
+  const Case cases[] = {
+      {"xterm-256color", {kAnsiWhite, kAnsiMagenta, false, false, false}, {kAnsiLightCyan, kAnsiBlack, false, false, false}},
+      {"xterm", {kAnsiLightGrey, kAnsiMagenta, true, false, false}, {6, kAnsiBlack, true, false, false}},
+      {"vt100", {-1, -1, true, false, true}, {-1, -1, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SessionOptions options;
+    options.term = c.term;
+    TerminalSession s(askwriteBinary, options);
+    StartAtTitle(s);
+    for (auto [cell, want] : {std::pair{std::pair{5, 10}, c.frame}, std::pair{std::pair{7, 29}, c.text}}) {
+      const CellColours got = s.Colours(cell.first, cell.second);
+      EXPECT_EQ(got.fg, want.fg) << c.term << " " << cell.first << "," << cell.second;
+      EXPECT_EQ(got.bg, want.bg) << c.term << " " << cell.first << "," << cell.second;
+      EXPECT_EQ(got.bold, want.bold) << c.term << " " << cell.first << "," << cell.second;
+      EXPECT_EQ(got.reverse, want.reverse) << c.term << " " << cell.first << "," << cell.second;
+    }
+  }
 }
 
 TEST_F(E2eTest, HelpShowsTheArrowGlyphsAndEscRefillsTheShade) {
@@ -156,6 +187,7 @@ TEST_F(E2eTest, WaysOutRestoreTheTerminal) {
       {"SIGTERM", [](TerminalSession& s) { kill(s.pid(), SIGTERM); }, 128 + SIGTERM, ""},
       {"SIGHUP", [](TerminalSession& s) { kill(s.pid(), SIGHUP); }, 128 + SIGHUP, ""},
       {"SIGSEGV", [](TerminalSession& s) { kill(s.pid(), SIGSEGV); }, 128 + SIGSEGV, ""},
+      {"SIGQUIT", [](TerminalSession& s) { kill(s.pid(), SIGQUIT); }, 128 + SIGQUIT, ""},
   };
   for (const Case& c : cases) {
     TerminalSession s(askwriteBinary);
@@ -321,6 +353,71 @@ TEST(E2eKeys, TerminalSequencesArriveAsPcKeyBytes) {
     s->WaitFor([&] { return shown() == c.delivered; }, 2000);
     EXPECT_EQ(shown(), c.delivered) << term << " " << c.name;
   }
+}
+
+struct ProbeTest : ::testing::Test {
+  std::unique_ptr<TerminalSession> Start(std::vector<std::pair<std::string, std::string>> env = {}) {
+    SessionOptions options;
+    options.writeConfig = false;
+    options.env = std::move(env);
+    options.env.emplace_back("PROBE_ECHO", "1");
+    auto s = std::make_unique<TerminalSession>(probeBinary, options);
+    EXPECT_TRUE(s->WaitFor([&] { return s->Text(25, 80, 1) == "░"; })) << s->Dump();
+    return s;
+  }
+  static std::string Shown(const TerminalSession& s) {
+    std::string text = s.Text(1, 1, 20);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+};
+
+// Hidden, the editing shape (a steady underline at the cursor), the
+// terminal's own; and the terminal's own again after the program ends.
+TEST_F(ProbeTest, CursorShapesReachTheTerminal) {
+  auto s = Start();
+  struct Step {
+    const char* key;
+    bool visible;
+    int shape;
+  };
+  for (const Step& step : {Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}, Step{"h", false, 0},
+                           Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+                           Step{"r", true, VTERM_PROP_CURSORSHAPE_BLOCK}, Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}}) {
+    s->Send(step.key);
+    EXPECT_TRUE(s->WaitFor([&] {
+      return s->cursorVisible() == step.visible && (!step.visible || s->cursorShape() == step.shape);
+    })) << step.key;
+    if (step.visible && *step.key == 'e') {
+      EXPECT_EQ(s->cursorPosition(), std::make_pair(3, 5));
+    }
+  }
+  s->Send("\x03");
+  EXPECT_EQ(s->WaitExit(), 255);
+  EXPECT_TRUE(s->cursorVisible());
+  EXPECT_EQ(s->cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+// A child gets the normal screen and the terminal's normal modes, then the
+// cells come back. A program that cannot start is reported.
+TEST_F(ProbeTest, ChildProgramsGetTheTerminalAndGiveItBack) {
+  auto s = Start({{"PROBE_CHILD", "/bin/sh"}});
+  s->Send("c");
+  ASSERT_TRUE(s->WaitFor([&] { return !s->altScreen(); })) << s->Dump();
+  // Ctrl-C belongs to the child now; the probe waits on.
+  s->Send("\x03");
+  s->Send("echo shell-$((6*7))\r");
+  ASSERT_TRUE(s->WaitFor([&] { return s->Dump().find("shell-42") != std::string::npos; })) << s->Dump();
+  s->Send("exit\r");
+  ASSERT_TRUE(s->WaitFor([&] { return s->altScreen() && Shown(*s) == "key 99 0 child 1"; })) << s->Dump();
+  EXPECT_TRUE(s->WaitFor([&] { return s->Text(25, 80, 1) == "░" && s->Text(2, 1, 1) == "░"; })) << s->Dump();
+  s->Send("a");
+  EXPECT_TRUE(s->WaitFor([&] { return Shown(*s) == "key 97 0"; })) << s->Dump();
+}
+
+TEST_F(ProbeTest, AChildThatCannotStartIsReported) {
+  auto s = Start({{"PROBE_CHILD", "/nonexistent/program"}});
+  s->Send("c");
+  EXPECT_TRUE(s->WaitFor([&] { return s->altScreen() && Shown(*s) == "key 99 0 child 0"; })) << s->Dump();
 }
 
 }  // namespace

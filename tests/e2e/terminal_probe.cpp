@@ -2,6 +2,8 @@
 // a frame after each key and then writes a marker (an OSC sequence that
 // terminals ignore), so the measuring side can count each update's bytes.
 //   f: change every cell    any other key: change one cell
+//   e, h, r: the editing cursor at row 3 column 5, the hidden one, the
+//            terminal's own    c: run $PROBE_CHILD ("child 1" when it ran)
 //   Ctrl-C: end with 255
 // With PROBE_ECHO set it also shows each key's bytes on row 1 as
 // "key <ch> <scan>", for the tests of key decoding on a real terminal.
@@ -47,6 +49,19 @@ int main() {
     const KeyRead read = console->ReadKey();
     if (read.kind == KeyRead::Kind::Break) console->Terminate(255, EndKind::Break, "", screen);
     if (read.kind == KeyRead::Kind::Closed) console->Terminate(read.exitCode, EndKind::InputEnded, "", screen);
+    std::string note;
+    if (read.key.ch == 'e') {
+      screen.cursorCol = 5;
+      screen.cursorRow = 3;
+      console->SetCursorShape(kEditCursorColour);
+    } else if (read.key.ch == 'h') {
+      console->SetCursorShape(kHiddenCursor);
+    } else if (read.key.ch == 'r') {
+      console->SetCursorShape(console->InitialCursorShape());
+    } else if (read.key.ch == 'c') {
+      const char* child = std::getenv("PROBE_CHILD");
+      note = console->RunChild(child ? child : "") ? " child 1" : " child 0";
+    }
     if (read.key.ch == 'f') {
       for (auto& row : screen.cells)
         for (Cell& cell : row) Toggle(cell);
@@ -54,7 +69,7 @@ int main() {
       Toggle(screen.cells[12][40]);
     }
     if (echo) {
-      const std::string text = "key " + std::to_string(read.key.ch) + " " + std::to_string(read.key.scan);
+      const std::string text = "key " + std::to_string(read.key.ch) + " " + std::to_string(read.key.scan) + note;
       for (int col = 0; col < 20; ++col)
         screen.cells[0][col] = Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '), 7};
     }
