@@ -400,11 +400,19 @@ TEST_F(ProbeTest, CursorShapesReachTheTerminal) {
 // A child gets the normal screen and the terminal's normal modes, then the
 // cells come back. A program that cannot start is reported.
 TEST_F(ProbeTest, ChildProgramsGetTheTerminalAndGiveItBack) {
-  auto s = Start({{"PROBE_CHILD", "/bin/sh"}});
+  auto s = Start({{"PROBE_CHILD", "/bin/sh"}, {"PS1", "ready> "}});
+  auto prompts = [&] {
+    const std::string shown = s->Dump();
+    int n = 0;
+    for (std::size_t at = shown.find("ready>"); at != std::string::npos; at = shown.find("ready>", at + 1)) ++n;
+    return n;
+  };
   s->Send("c");
-  ASSERT_TRUE(s->WaitFor([&] { return !s->altScreen(); })) << s->Dump();
-  // Ctrl-C belongs to the child now; the probe waits on.
+  ASSERT_TRUE(s->WaitFor([&] { return !s->altScreen() && prompts() == 1; })) << s->Dump();
+  // Ctrl-C belongs to the child now: the shell gives a new prompt and the
+  // probe waits on.
   s->Send("\x03");
+  ASSERT_TRUE(s->WaitFor([&] { return prompts() == 2; })) << s->Dump();
   s->Send("echo shell-$((6*7))\r");
   ASSERT_TRUE(s->WaitFor([&] { return s->Dump().find("shell-42") != std::string::npos; })) << s->Dump();
   s->Send("exit\r");
