@@ -168,9 +168,11 @@ TEST_F(E2eTest, QuitLeavesTheClosingLinesOnTheNormalScreen) {
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_FALSE(s.altScreen());
   EXPECT_TRUE(s.cursorVisible());
-  bool found = false;
-  for (int row = 1; row <= 25; ++row) found = found || s.RowText(row).find(kThankYou) != std::string::npos;
-  EXPECT_TRUE(found) << s.Dump();
+  int row = 1;
+  while (row <= 25 && s.RowText(row).find(kThankYou) == std::string::npos) ++row;
+  ASSERT_LE(row, 25) << s.Dump();
+  // Written after the alternate screen was left, in the exit screen's colour.
+  EXPECT_EQ(s.Colours(row, 23).fg, kAnsiLightGreen) << s.Dump();
 }
 
 // Each way out restores the terminal and ends with its exit code.
@@ -420,6 +422,15 @@ TEST_F(ProbeTest, ChildProgramsGetTheTerminalAndGiveItBack) {
   EXPECT_TRUE(s->WaitFor([&] { return s->Text(25, 80, 1) == "░" && s->Text(2, 1, 1) == "░"; })) << s->Dump();
   s->Send("a");
   EXPECT_TRUE(s->WaitFor([&] { return Shown(*s) == "key 97 0"; })) << s->Dump();
+}
+
+// The message goes out after the alternate screen is left, so it stays.
+TEST_F(ProbeTest, AFatalErrorIsPrintedAfterTheTerminalIsRestored) {
+  auto s = Start();
+  s->Send("F");
+  EXPECT_EQ(s->WaitExit(), 5);
+  EXPECT_FALSE(s->altScreen());
+  EXPECT_EQ(s->RowText(1), "probe: cannot write PROBE.DAT: No space left on device") << s->Dump();
 }
 
 TEST_F(ProbeTest, AChildThatCannotStartIsReported) {

@@ -4,6 +4,7 @@
 //   f: change every cell    any other key: change one cell
 //   e, h, r: the editing cursor at row 3 column 5, the hidden one, the
 //            terminal's own    c: run $PROBE_CHILD ("child 1" when it ran)
+//   F: end as a fatal error with exit code 5
 //   Ctrl-C: end with 255
 // With PROBE_ECHO set it also shows each key's bytes on row 1 as
 // "key <ch> <scan>", for the tests of key decoding on a real terminal.
@@ -49,6 +50,7 @@ int main() {
     const KeyRead read = console->ReadKey();
     if (read.kind == KeyRead::Kind::Break) console->Terminate(255, EndKind::Break, "", screen);
     if (read.kind == KeyRead::Kind::Closed) console->Terminate(read.exitCode, EndKind::InputEnded, "", screen);
+    if (read.key.ch == 'F') console->Terminate(5, EndKind::Fatal, "probe: cannot write PROBE.DAT: No space left on device", screen);
     std::string note;
     if (read.key.ch == 'e') {
       screen.cursorCol = 5;
