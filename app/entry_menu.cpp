@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/main_menu.h"
 #include "config/settings.h"
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"
@@ -65,7 +66,11 @@ bool DoEntryItem(int item) {
       QuestionEditor();
       break;
     case 6:
+      // Save ends the program; it returns only when nothing was saved, with
+      // the screen showing why. Repaint the desktop; the loop redraws row 1.
       SaveQuestionnaire();
+      MainScreen();
+      SetWindow(1, 1, 80, 24);
       break;
     case 7:
       EntryHelp(questionnaire.outputName.View());

@@ -1,6 +1,104 @@
 #include "editor/color_setup.h"
 
+#include <string>
+
+#include "questionnaire/questionnaire.h"
+#include "screen/drawing.h"
+#include "screen/text_screen.h"
+
 std::uint8_t colorItem = 1;
 
-// Placeholder: the colour setup plugs in here.
-void ColorSetup() {}
+const std::array<std::string_view, 16> colorNames = {
+    "             ", "blue         ", "green        ", "cyan         ", "red          ", "magenta      ",
+    "brown        ", "light gray   ", "dark grey    ", "light blue   ", "light green  ", "light cyan   ",
+    "light red    ", "light magenta", "yellow       ", "white        "};
+
+namespace {
+
+struct ColorItem {
+  std::string_view label;  // 26 characters
+  int row;
+  std::uint8_t Questionnaire::*colour;
+};
+
+constexpr std::array<ColorItem, 3> kItems = {{
+    {"Color for question text  :", 2, &Questionnaire::questionColor},
+    {"Color for answer markoff :", 4, &Questionnaire::markoffColor},
+    {"Color for markoff border :", 6, &Questionnaire::borderColor},
+}};
+
+constexpr int kNameColumn = 29;
+
+// A colour outside 1-15 comes only from a definition file made elsewhere. It
+// shows as its number, in white: black on black, or a blinking attribute,
+// would hide it or show something the board never does.
+void DrawColour(std::uint8_t colour, int row) {
+  if (colour >= 1 && colour <= 15) {
+    SetForeground(colour);
+    WriteXY(kNameColumn, row, colorNames[colour]);
+    return;
+  }
+  std::string name = std::to_string(colour);
+  name.resize(13, ' ');
+  SetForeground(15);
+  WriteXY(kNameColumn, row, name);
+}
+
+void StepColour(int item) {
+  std::uint8_t& colour = questionnaire.*kItems[item - 1].colour;
+  // Worked out in int, so 255 (from a loaded file) steps to 1, not to 0.
+  const int next = colour + 1;
+  colour = static_cast<std::uint8_t>(next > 15 ? 1 : next);
+  for (const ColorItem& c : kItems)
+    if (questionnaire.*c.colour > 15) questionnaire.*c.colour = 1;
+}
+
+}  // namespace
+
+void ColorSetup() {
+  if (colorItem < 1 || colorItem > 3) colorItem = 1;
+  SetWindow(19, 7, 62, 15);
+  FrameWindow(" Questionnaire Color Setup ", BoxDoubleHoriz, palette.hotkeyFore, 15);
+  SetForeground(15);
+  SetBackground(0);
+  ClearWindow();
+  for (const ColorItem& item : kItems) DrawMenuItem(2, item.row, item.label, 15, 15, 0);
+
+  for (;;) {
+    HideCursor();
+    SetBackground(0);
+    for (const ColorItem& item : kItems) DrawColour(questionnaire.*item.colour, item.row);
+    const ColorItem& selected = kItems[colorItem - 1];
+    DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
+
+    const std::uint8_t k = ReadKeyByte();
+    // The highlight comes off before the key acts; after Enter it stays.
+    if (k != 13) DrawMenuItem(2, selected.row, selected.label, 15, 15, 0);
+    if (k == 27) break;
+    if (k == 13 || k == 32) {
+      StepColour(colorItem);
+    } else if (k == 0) {
+      switch (ReadKeyByte()) {
+        case 80:  // Down
+        case 77:  // Right
+          ++colorItem;
+          break;
+        case 72:  // Up
+        case 75:  // Left
+          --colorItem;
+          break;
+        default:
+          Beep();
+          break;
+      }
+    } else {
+      Beep();
+    }
+    if (colorItem < 1) colorItem = 3;
+    if (colorItem > 3) colorItem = 1;
+  }
+
+  SetWindow(19, 7, 62, 15);
+  FillWindow(176, 7);
+  SetWindow(1, 1, 80, 24);
+}

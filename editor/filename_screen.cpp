@@ -1,7 +1,106 @@
 #include "editor/filename_screen.h"
 
+#include <array>
+#include <string_view>
+
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire.h"
+#include "screen/drawing.h"
+#include "screen/field_editor.h"
+#include "screen/text_screen.h"
+
 std::uint8_t filenameItem = 1;
 
-// Placeholders: the filenames screen and the output-name field plug in here.
-void FilenameScreen() {}
-void EditOutputName(int, int) {}
+namespace {
+
+struct FilenameItem {
+  std::string_view label;  // 24 characters
+  int row;
+};
+
+constexpr std::array<FilenameItem, 2> kItems = {{
+    {"Filename to save output:", 2},
+    {"Load .SVY file as input:", 4},
+}};
+
+constexpr int kNameColumn = 27;
+constexpr int kNameCapacity = 8;
+
+void StartNameEdit(int column, int row) {
+  SetForeground(palette.fieldFore);
+  SetBackground(palette.fieldBack);
+  GotoCell(column, row);
+  ShowCursor();
+}
+
+}  // namespace
+
+void EditOutputName(int column, int row) {
+  CountedText<13> working = questionnaire.outputName;
+  StartNameEdit(column, row);
+  const bool cancelled = EditField(working, FileNameChars, kNameCapacity, true, false, 250);
+  if (!cancelled && !working.Empty()) questionnaire.outputName = working;
+}
+
+void LoadByName() {
+  CountedText<kNameCapacity> working;
+  StartNameEdit(kNameColumn, 4);
+  const bool cancelled = EditField(working, FileNameChars, kNameCapacity, true, false, 250);
+  if (!cancelled && !working.Empty()) LoadDefinition(working.View());
+}
+
+void FilenameScreen() {
+  if (filenameItem < 1 || filenameItem > 2) filenameItem = 1;
+  SetWindow(20, 8, 60, 14);
+  FrameWindow(" Questionnaire Filenames ", BoxDoubleHoriz, palette.hotkeyFore, 15);
+  SetForeground(15);
+  SetBackground(0);
+  ClearWindow();
+
+  for (;;) {
+    HideCursor();
+    for (const FilenameItem& item : kItems) DrawMenuItem(2, item.row, item.label, 15, 15, 0);
+    SetForeground(palette.valueFore);
+    SetBackground(0);
+    WriteXY(kNameColumn, 2, questionnaire.outputName.View());
+    WriteXY(35, 2, ".Q-A");
+    const FilenameItem& selected = kItems[filenameItem - 1];
+    DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
+
+    const std::uint8_t k = ReadKeyByte();
+    if (k == 27) break;
+    if (k == 13) {
+      if (filenameItem == 1)
+        EditOutputName(kNameColumn, 2);
+      else
+        LoadByName();
+      SetBackground(0);
+      GotoCell(kNameColumn, 2);
+      ClearToLineEnd();
+      GotoCell(kNameColumn, 4);
+      ClearToLineEnd();
+    } else if (k == 0) {
+      switch (ReadKeyByte()) {
+        case 77:  // Right
+        case 80:  // Down
+          ++filenameItem;
+          break;
+        case 75:  // Left
+        case 72:  // Up
+          --filenameItem;
+          break;
+        default:
+          Beep();
+          break;
+      }
+    } else {
+      Beep();
+    }
+    if (filenameItem > 2) filenameItem = 1;
+    if (filenameItem < 1) filenameItem = 2;
+  }
+
+  SetWindow(20, 8, 60, 14);
+  FillWindow(176, 7);
+  SetWindow(1, 1, 80, 24);
+}

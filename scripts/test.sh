@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds askwrite with its tests and runs them all.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/ensure-deps.sh
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASKWRITE_WERROR="$werror" >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers shared by the editing-screen tests.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "screen/drawing.h"
+#include "support/headless_run.h"
+
+// Runs one screen from a fresh start-up state. `setUp` runs after the reset,
+// so a case can load the questionnaire or settings it needs. The keys must
+// leave the screen.
+inline void RunEditorScreen(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen,
+                            const std::function<void()>& setUp = {}) {
+  ResetHeadlessState(run.console);
+  if (setUp) setUp();
+  RunScreenHeadless(run, keys, [&] {
+    SetWindow(1, 1, 80, 24);
+    screen();
+  });
+}
+
+// The screen when the last key of the script was about to be read: for a
+// script that ends with the Esc leaving the screen, the screen's last state.
+inline const TextScreen& BeforeLastKey(const HeadlessRun& run) {
+  return run.screens.at(run.screens.size() - 2);
+}
+
+inline std::uint8_t Attr(int fore, int back) { return static_cast<std::uint8_t>(fore + 16 * back); }
