@@ -424,6 +424,13 @@ TEST_F(ProbeTest, ChildProgramsGetTheTerminalAndGiveItBack) {
   EXPECT_TRUE(s->WaitFor([&] { return Shown(*s) == "key 97 0"; })) << s->Dump();
 }
 
+// Without the hangup signal, the key read itself notices that the terminal
+// has gone, and the run ends as for a hangup instead of spinning.
+TEST_F(ProbeTest, AKeyReadOnAVanishedTerminalEndsTheRun) {
+  auto s = Start({{"PROBE_NO_HUP", "1"}});
+  EXPECT_EQ(s->HangUp(), 128 + SIGHUP);
+}
+
 // The message goes out after the alternate screen is left, so it stays.
 TEST_F(ProbeTest, AFatalErrorIsPrintedAfterTheTerminalIsRestored) {
   auto s = Start();

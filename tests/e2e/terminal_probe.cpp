@@ -6,9 +6,12 @@
 //            terminal's own    c: run $PROBE_CHILD ("child 1" when it ran)
 //   F: end as a fatal error with exit code 5
 //   Ctrl-C: end with 255
+// With PROBE_NO_HUP set it ignores SIGHUP, so a terminal that goes away is
+// only seen by the key read.
 // With PROBE_ECHO set it also shows each key's bytes on row 1 as
 // "key <ch> <scan>", for the tests of key decoding on a real terminal.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +41,7 @@ int main() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  if (std::getenv("PROBE_NO_HUP") != nullptr) signal(SIGHUP, SIG_IGN);
   const bool echo = std::getenv("PROBE_ECHO") != nullptr;
   // A screen like the program's: the shade pattern, one colour a row.
   TextScreen screen{};
