@@ -75,6 +75,9 @@ class TerminalSession {
   pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }  // every byte received
   const std::filesystem::path& dir() const { return dir_; }
+  // The terminal's side of the pty; its modes are the program's terminal's
+  // modes (tcgetattr), also after the program has exited. -1 after HangUp.
+  int masterFd() const { return master_; }
 
   void Resize(int rows, int cols);
   // Closes the terminal's side, as when the terminal window goes away, and

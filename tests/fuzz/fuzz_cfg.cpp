@@ -1,0 +1,112 @@
+// Any bytes as ASKWRITE.CFG. Loading either takes the record (a file of at
+// least 86 bytes) or replaces the file with the defaults; either way the
+// settings are within their capacities, the prefixes map to a host path or
+// to a reason, and saving the settings and loading them again gives the
+// same settings.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "config/config_file.h"
+#include "config/file_location.h"
+#include "config/settings.h"
+#include "screen/drawing.h"
+#include "screen/headless_console.h"
+#include "screen/text_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& ScratchDirectory() {
+  static const fs::path dir = [] {
+    auto path = fs::temp_directory_path() / ("askwrite-fuzz-cfg-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_cfg: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Settings {
+  CountedText<40> qa, svy;
+  std::uint8_t switches[4];
+  bool operator==(const Settings&) const = default;
+};
+
+Settings Current() { return {qaPath, svyPath, {useMarkoffs, askBeforeSaving, justifyLabels, monochrome}}; }
+
+void Load() {
+  try {
+    LoadConfig();
+  } catch (const ProgramEnded& end) {
+    Fail("loading ended the program: " + end.message);
+  }
+}
+
+template <std::size_t N>
+void CheckPrefix(const CountedText<N>& prefix) {
+  for (std::size_t i = prefix.Size(); i < N; ++i)
+    if (prefix[i] != 0) Fail("a prefix has bytes behind its length");
+  const HostPath host = ResolveDosPath(prefix.Str() + "FILENAME.Q-A");
+  if (host.ok() == !host.error.empty()) Fail("a path that is neither mapped nor refused");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The drive letters the prefixes may name: C is mapped, the others not.
+  static const bool mapped = [] { return ::setenv("ASKWRITE_DRIVE_C", ScratchDirectory().c_str(), 1) == 0; }();
+  (void)mapped;
+  const fs::path& dir = ScratchDirectory();
+  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  const fs::path home = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("ASKWRITE.CFG", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+
+  HeadlessConsole console;
+  UseConsole(&console);
+  InitTextScreen();
+  SetDefaultSettings();
+  Load();
+  const std::string file = ReadAll("ASKWRITE.CFG");
+  if (size < sizeof(ConfigRecord)) {
+    if (!configCreated) Fail("a short file was not replaced");
+    const Settings loaded = Current();
+    SetDefaultSettings();
+    if (!(loaded == Current())) Fail("a short file did not give the defaults");
+    if (file.size() != sizeof(ConfigRecord)) Fail("the replaced file is not one record");
+  } else {
+    if (configCreated) Fail("a whole record was replaced");
+    if (file != std::string(reinterpret_cast<const char*>(data), size)) Fail("loading changed the file");
+  }
+  CheckPrefix(qaPath);
+  CheckPrefix(svyPath);
+
+  const Settings loaded = Current();
+  if (const int error = SaveConfig()) Fail("SaveConfig failed: " + ConfigErrorReason(error));
+  if (ReadAll("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
+  SetDefaultSettings();
+  Load();
+  if (configCreated || !(Current() == loaded)) Fail("the saved settings did not load back");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
+  if (files != 1) Fail("a temporary file was left");
+  fs::current_path(home);
+  return 0;
+}
