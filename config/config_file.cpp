@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "config/stale_temps.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -65,8 +66,12 @@ int WriteRecord(const ConfigRecord& record) {
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), kConfigFileName) != 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  RemoveStaleTemps(kConfigFileName);  // what a killed write left
+  return 0;
 }
 
 void StoreText(const CountedText<40>& text, std::uint8_t& length, std::array<std::uint8_t, 40>& chars) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "app/notices.h"
 #include "config/file_location.h"
 #include "config/settings.h"
+#include "config/stale_temps.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
@@ -114,34 +114,6 @@ struct TempFile {
     return 0;
   }
 };
-
-// A Save that was killed (power loss, SIGKILL) leaves its temporary files,
-// named like the target plus "." and the six letters and digits mkstemp
-// chose. Once a Save has replaced the target, those are of no use; removing
-// them is tidying, so a file that can't be removed stays without a report.
-bool IsTempSuffix(std::string_view suffix) {
-  if (suffix.size() != 6) return false;
-  for (char c : suffix)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
-
-void RemoveStaleTemps(const std::string& hostTarget) {
-  const std::size_t slash = hostTarget.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : hostTarget.substr(0, slash + 1);
-  const std::string base = (slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1)) + ".";
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != base.size() + 6 || name.substr(0, base.size()) != base) continue;
-    if (!IsTempSuffix(name.substr(base.size()))) continue;
-    const std::string path = (slash == std::string::npos ? "" : directory) + std::string(name);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
-  }
-  ::closedir(dir);
-}
 
 // The script file while Save runs, and the first write error it met; after
 // an error nothing more goes to the file but the echo goes on.

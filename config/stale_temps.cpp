@@ -1,0 +1,36 @@
+#include "config/stale_temps.h"
+
+#include <string_view>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsTempSuffix(std::string_view suffix) {
+  if (suffix.size() != 6) return false;
+  for (char c : suffix)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+}  // namespace
+
+void RemoveStaleTemps(const std::string& hostTarget) {
+  const std::size_t slash = hostTarget.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : hostTarget.substr(0, slash + 1);
+  const std::string prefix = slash == std::string::npos ? "" : directory;
+  const std::string base = (slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != base.size() + 6 || name.substr(0, base.size()) != base) continue;
+    if (!IsTempSuffix(name.substr(base.size()))) continue;
+    const std::string path = prefix + std::string(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}

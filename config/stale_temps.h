@@ -1,0 +1,15 @@
+#pragma once
+// Temporary files that a killed write left beside its target.
+//
+// Files are replaced by writing NAME.XXXXXX (mkstemp's six letters and
+// digits) beside NAME and renaming it over NAME. A process killed in
+// between (SIGKILL, power loss) leaves the temporary file; once a later
+// write has replaced NAME, those leftovers are of no use.
+
+#include <string>
+
+// Removes the regular files named hostTarget + "." + six letters or digits
+// in the target's directory. Tidying only: a file that can't be removed
+// stays, without a report. Call after the target was replaced, never while
+// another write to the same target may be under way.
+void RemoveStaleTemps(const std::string& hostTarget);
