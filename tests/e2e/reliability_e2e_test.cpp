@@ -242,12 +242,24 @@ bool ShowsSomewhere(const TerminalSession& s, const std::string& utf8) {
   return s.Dump().find(utf8) != std::string::npos;
 }
 
-TEST(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
+// Both the UTF-8 glyphs and, without a UTF-8 locale, the ASCII and
+// line-drawing look-alikes. The screens are followed by plain fragments of
+// the texts; the glyphs are checked where the locale gives them.
+struct EscapeSafetyTest : ::testing::TestWithParam<const char*> {};
+
+TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
+  const bool utf8 = std::string_view(GetParam()) == "C.UTF-8";
   OwnDir drive;
   SessionOptions options = WithDriveC(drive.path);
+  options.lang = GetParam();
   std::ofstream(drive.path / "RA" / "ASKWRITE" / "HOSTILE.SVY", std::ios::binary) << HostileRecord();
   TerminalSession s(askwriteBinary, options);
-  StartAtMainMenu(s);
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find(kPressAnyKey) != std::string::npos; })) << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+  const auto question = [&] { return ShowsSomewhere(s, "]0;PWNED") && (!utf8 || ShowsSomewhere(s, kQuestionShown)); };
+  const auto label = [&] { return ShowsSomewhere(s, "L") && (!utf8 || ShowsSomewhere(s, kLabelShown)); };
+  const auto header = [&] { return ShowsSomewhere(s, "[2J") && (!utf8 || ShowsSomewhere(s, kHeaderShown)); };
 
   // Filename, then "Load .SVY file as input:" with the name.
   s.Send("F\r");
@@ -263,27 +275,25 @@ TEST(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
 
   // The question editor on slot 1: its text and its label.
   s.Send("E\r");
-  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, kQuestionShown); })) << s.Dump();
-  EXPECT_TRUE(ShowsSomewhere(s, kLabelShown)) << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] { return question() && label(); })) << s.Dump();
   s.Send("\x1b");
-  ASSERT_TRUE(s.WaitFor([&] { return !ShowsSomewhere(s, kQuestionShown); })) << s.Dump();
+  ASSERT_TRUE(s.WaitFor([&] { return !ShowsSomewhere(s, "]0;PWNED"); })) << s.Dump();
 
   // The extended options: the headers.
   s.Send("M\r");
-  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, kHeaderShown); })) << s.Dump();
+  EXPECT_TRUE(s.WaitFor(header)) << s.Dump();
   s.Send("\x1b");
-  ASSERT_TRUE(s.WaitFor([&] { return !ShowsSomewhere(s, kHeaderShown); })) << s.Dump();
+  ASSERT_TRUE(s.WaitFor([&] { return !ShowsSomewhere(s, "[2J"); })) << s.Dump();
 
   // The preview: header and first question, then an answer for each of the
   // four slots, the completion notes and the example answer file with the
   // labels.
   s.Send("O\r");
-  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, kHeaderShown) && ShowsSomewhere(s, kQuestionShown); }))
-      << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] { return header() && question(); })) << s.Dump();
   for (int q = 0; q < 4; ++q) s.Send("a\r");
   ASSERT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Pause: Press any key"); })) << s.Dump();
   s.Send(" ");
-  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, kLabelShown); })) << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Example Output File") && label(); })) << s.Dump();
   s.Send(" ");
   ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
 
@@ -295,6 +305,9 @@ TEST(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
   for (const char* sequence : {"\x1b]0;PWNED", "\x1b[5n", "\x1b[6n", "\x1b" "cH", "\x1b\x1c", "\x1b[2J\xc2"})
     EXPECT_EQ(out.find(sequence), std::string::npos) << "reached the terminal: " << sequence + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, EscapeSafetyTest, ::testing::Values("C.UTF-8", "C"),
+                         [](const auto& info) { return std::string(std::string_view(info.param) == "C" ? "C" : "Utf8"); });
 
 }  // namespace
 
