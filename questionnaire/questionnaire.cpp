@@ -17,6 +17,10 @@ int AnswerLengthValue(int slot) {
   const CountedText<2>& text = questionnaire.Slot(slot).answerLength;
   std::size_t i = 0;
   while (i < text.Size() && text[i] == ' ') ++i;
+  // A sign in front is part of a decimal number; only a loaded file can
+  // bring one, and a negative length gives no markoff dashes.
+  int sign = 1;
+  if (i < text.Size() && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
   int value = 0;
   bool any = false;
   for (; i < text.Size(); ++i) {
@@ -24,5 +28,5 @@ int AnswerLengthValue(int slot) {
     value = value * 10 + (text[i] - '0');
     any = true;
   }
-  return any ? value : 0;
+  return any ? sign * value : 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,14 +22,41 @@
 
 namespace {
 
+// Temporary files not yet renamed over their targets. The program may end
+// from inside Save (Ctrl-Break while the script is echoed) without unwinding
+// the stack; the exit handler removes what is still listed here. Fixed
+// buffers, so nothing here is destroyed before the handler runs.
+constexpr int kPendingSlots = 2;
+char pendingTemps[kPendingSlots][4096];
+
+void RemovePendingTemps() {
+  for (char* temp : pendingTemps) {
+    if (temp[0] != 0) ::unlink(temp);
+    temp[0] = 0;
+  }
+}
+
+int ListPending(const std::string& temp) {
+  static const bool registered = std::atexit(RemovePendingTemps) == 0;
+  (void)registered;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    if (pendingTemps[i][0] == 0 && temp.size() < sizeof pendingTemps[i]) {
+      std::memcpy(pendingTemps[i], temp.c_str(), temp.size() + 1);
+      return i;
+    }
+  }
+  return -1;
+}
+
 // A file being written under a temporary name next to its target. Until
 // Commit renames it over the target, the destructor closes and removes it,
-// also when the run is ended from inside Save (Ctrl-Break while echoing).
+// also when the run is ended from inside Save by an unwinding end.
 struct TempFile {
   std::string target;  // host path
   std::string temp;    // host path of the temporary file, empty until created
   std::FILE* stream = nullptr;
   bool committed = false;
+  int pendingSlot = -1;
 
   TempFile() = default;
   TempFile(const TempFile&) = delete;
@@ -36,6 +64,7 @@ struct TempFile {
   ~TempFile() {
     if (stream != nullptr) std::fclose(stream);
     if (!temp.empty() && !committed) ::unlink(temp.c_str());
+    if (pendingSlot >= 0) pendingTemps[pendingSlot][0] = 0;
   }
 
   // Returns 0, or the system's error number.
@@ -58,6 +87,7 @@ struct TempFile {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return errno;
     temp = name;
+    pendingSlot = ListPending(temp);
     if (::fchmod(fd, mode) != 0 || (stream = ::fdopen(fd, "wb")) == nullptr) {
       const int error = errno;
       ::close(fd);
@@ -78,6 +108,8 @@ struct TempFile {
   int Commit() {
     if (::rename(temp.c_str(), target.c_str()) != 0) return errno;
     committed = true;
+    if (pendingSlot >= 0) pendingTemps[pendingSlot][0] = 0;
+    pendingSlot = -1;
     return 0;
   }
 };
@@ -89,6 +121,7 @@ int scriptError = 0;
 
 void ScriptBytes(std::string_view bytes) {
   if (scriptFile == nullptr || scriptError != 0) return;
+  errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), scriptFile) != bytes.size())
     scriptError = errno != 0 ? errno : EIO;
 }
@@ -173,6 +206,7 @@ void WriteScript() {
 // Writes the whole buffer; returns 0 or errno (a short write on a full disk
 // is followed by a failing one).
 int WriteAll(std::FILE* file, const void* data, std::size_t size) {
+  errno = 0;
   if (std::fwrite(data, 1, size, file) != size) return errno != 0 ? errno : EIO;
   return 0;
 }

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "questionnaire/example_preview.h"
+#include "questionnaire/questionnaire.h"
+#include "screen/drawing.h"
+#include "support/headless_run.h"
+
+namespace {
+
+// A row of the 80-column screen holding the text, padded with blanks.
+std::string Line(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+const std::string kSysOp = "\xFE SysOp Only: User Doesn't See This";
+const std::string kPause = "\xFE Pause: Press any key to continue...";
+const std::string kExample = "\xFE Example Output File";
+const std::string kCompletion = "*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***";
+
+void SetSlot(int q, std::string_view text, std::string_view label, std::string_view length) {
+  questionnaire.Slot(q).questionText.Assign(text);
+  questionnaire.Slot(q).outputLabel.Assign(label);
+  questionnaire.Slot(q).answerLength.Assign(length);
+}
+
+// Two complete slots and one without a label, a centred header, a security
+// level and two flags; markoffs and justified labels, no review.
+void SetWorkedExample() {
+  questionnaire.headers[0].Assign("Welcome to the new user survey");
+  questionnaire.centerHeaders.Assign("Y");
+  questionnaire.security = 20;
+  questionnaire.flagActions[0][0] = 1;  // A1 ON
+  questionnaire.flagActions[1][2] = 2;  // B3 OFF
+  SetSlot(1, "What is your full name?", "Full name", "30");
+  SetSlot(2, "Which city do you call from?", "City", "25");
+  SetSlot(3, "Any comments?", "", "40");
+  useMarkoffs = 1;
+  askBeforeSaving = 0;
+  justifyLabels = 1;
+}
+
+struct ExamplePreviewTest : ::testing::Test {
+  ScratchDir dir;
+  HeadlessRun run;
+
+  ExamplePreviewTest() {
+    ResetHeadlessState(run.console);
+    for (auto& answer : previewAnswers) answer.Clear();
+  }
+
+  // Runs one preview with the keys; it must use them all, leave the
+  // questionnaire as it was and write nothing to disk.
+  void Preview(HeadlessRun& r, std::string_view keys) {
+    const Questionnaire before = questionnaire;
+    RunScreenHeadless(r, keys, ExamplePreview);
+    ASSERT_TRUE(r.exhausted.empty()) << r.exhausted;
+    ASSERT_FALSE(r.ended);
+    EXPECT_EQ(r.console.KeysLeft(), 0u);
+    EXPECT_EQ(questionnaire, before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+  void Preview(std::string_view keys) { Preview(run, keys); }
+
+  // The two pauses are the last two key reads.
+  const TextScreen& FirstPause() const { return run.screens.at(run.screens.size() - 3); }
+  const TextScreen& SecondPause() const { return run.screens.at(run.screens.size() - 2); }
+
+  // Window rows 1 to 21 are screen rows 3 to 23; rows not listed are blank.
+  static void ExpectWindow(const TextScreen& s, const std::vector<std::string>& rows) {
+    for (int r = 3; r <= 23; ++r) {
+      const std::size_t i = static_cast<std::size_t>(r - 3);
+      EXPECT_EQ(Row(s, r), Line(i < rows.size() ? rows[i] : "")) << "screen row " << r << "\n" << ScreenDump(s);
+    }
+  }
+};
+
+TEST_F(ExamplePreviewTest, DefaultsShowOnlyTheSysopPartAndTheCompletionLine) {
+  // Marks outside the preview's window, which it must not touch.
+  SetWindow(1, 1, 80, 25);
+  FillWindow('#', 7);
+  Preview("a<Up>");
+
+  ExpectWindow(FirstPause(), {"", "", kSysOp, "No security change", kPause});
+  ExpectWindow(SecondPause(),
+               {"", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, kPause});
+  for (const TextScreen* s : {&FirstPause(), &SecondPause()}) {
+    EXPECT_EQ(AttrAt(*s, 1, 5), 2);   // green
+    EXPECT_EQ(AttrAt(*s, 1, 6), 7);
+    EXPECT_EQ(AttrAt(*s, 1, 7), 2);
+  }
+  EXPECT_EQ(AttrAt(SecondPause(), 1, 9), 2);
+  EXPECT_EQ(AttrAt(SecondPause(), 1, 10), 7);
+
+  const TextScreen& end = run.Last();
+  for (int r = 3; r <= 23; ++r) EXPECT_EQ(Row(end, r), std::string(80, '\xB0')) << r;
+  EXPECT_EQ(AttrAt(end, 1, 3), 7);
+  EXPECT_EQ(AttrAt(end, 80, 23), 7);
+  for (int r : {1, 2, 24, 25}) EXPECT_EQ(Row(end, r), std::string(80, '#')) << r;
+  EXPECT_EQ(end.windowLeft, 1);
+  EXPECT_EQ(end.windowTop, 1);
+  EXPECT_EQ(end.windowRight, 80);
+  EXPECT_EQ(end.windowBottom, 24);
+}
+
+TEST_F(ExamplePreviewTest, WorkedExampleShowsMarkoffsChangesAndJustifiedAnswers) {
+  SetWorkedExample();
+  // Esc ends an answer just as Enter does, keeping what was typed.
+  Preview("John Smith<Enter>Springfield<Esc>xx");
+
+  const std::vector<std::string> firstPage = {
+      Blanks(25) + "Welcome to the new user survey",
+      "",
+      Blanks(23) + "[" + std::string(30, '-') + "]",
+      "What is your full name? John Smith",
+      "",
+      Blanks(28) + "[" + std::string(25, '-') + "]",
+      "Which city do you call from? Springfield",
+      "",
+      "",
+      kSysOp,
+      "Security level altered to 20",
+      "Flag A1 set ON",
+      "Flag B3 set OFF",
+      kPause,
+  };
+  ExpectWindow(FirstPause(), firstPage);
+  std::vector<std::string> secondPage = firstPage;
+  secondPage.insert(secondPage.end(), {"", kExample, kCompletion, Blanks(11) + "Full name John Smith",
+                                       Blanks(16) + "City Springfield", kPause});
+  ExpectWindow(SecondPause(), secondPage);
+
+  const TextScreen& s = FirstPause();
+  EXPECT_EQ(AttrAt(s, 1, 3), 11);   // header in the question colour
+  EXPECT_EQ(AttrAt(s, 24, 5), 4);   // "[" in the border colour
+  EXPECT_EQ(AttrAt(s, 25, 5), 7);   // dashes in the markoff colour
+  EXPECT_EQ(AttrAt(s, 54, 5), 7);
+  EXPECT_EQ(AttrAt(s, 55, 5), 4);   // "]"
+  EXPECT_EQ(AttrAt(s, 1, 6), 11);   // question text
+  EXPECT_EQ(AttrAt(s, 25, 6), 11);  // the answer, typed in the question colour
+
+  // While slot 1 is answered the field starts under the first dash.
+  const TextScreen& typing = run.Before(0);
+  EXPECT_EQ(typing.cursorCol, 25);
+  EXPECT_EQ(typing.cursorRow, 6);
+  EXPECT_EQ(typing.cursorShape, kEditCursorColour);
+  EXPECT_EQ(previewAnswers[0].View(), "John Smith");
+  EXPECT_EQ(previewAnswers[1].View(), "Springfield");
+}
+
+TEST_F(ExamplePreviewTest, ReviewChoiceDecidesChangesAndAnswerFile) {
+  struct Case {
+    const char* name;
+    std::string choiceKeys;
+    std::vector<std::string> firstPage;
+    std::vector<std::string> secondPage;
+  };
+  const std::vector<Case> cases = {
+      {"N",
+       "N",
+       {kSysOp, "No security change", kPause},
+       {kSysOp, "No security change", kPause, "", kExample, kCompletion, kPause}},
+      {"lower-case y after ignored keys",
+       // Other keys, and an extended key whose scan code is the byte of
+       // "N", are not a choice.
+       "x<Enter>1<Ext:78><Down>y",
+       {kSysOp, "Security level altered to 20", "Flag A1 set ON", "Flag B3 set OFF", kPause},
+       {kSysOp, "Security level altered to 20", "Flag A1 set ON", "Flag B3 set OFF", kPause, "", kExample,
+        kCompletion, "Full name John Smith", "City Springfield", kPause}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessRun r;
+    ResetHeadlessState(r.console);
+    SetWorkedExample();
+    useMarkoffs = 0;
+    justifyLabels = 0;
+    askBeforeSaving = 1;
+    questionnaire.centerHeaders.Assign("N");
+    questionnaire.questionLimit = 19;
+    Preview(r, "John Smith<Enter>Springfield<Enter>" + c.choiceKeys + "xx");
+
+    const TextScreen& review = r.Before(23);
+    ExpectWindow(review, {"Full name John Smith", "City Springfield", "", "Save these answers (Y/N)?"});
+    EXPECT_EQ(review.cursorCol, 26);
+    EXPECT_EQ(review.cursorShape, kEditCursorColour);
+    ExpectWindow(r.screens.at(r.screens.size() - 3), c.firstPage);
+    ExpectWindow(r.screens.at(r.screens.size() - 2), c.secondPage);
+    EXPECT_EQ(r.console.beeps, 0);
+  }
+}
+
+TEST_F(ExamplePreviewTest, AnswerLengthSetsMarkoffAndFieldCapacity) {
+  struct Case {
+    const char* length;
+    const char* typed;
+    std::string markoff;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"0", "abc", "    []", ""},
+      {"00", "abc", "    []", ""},
+      {"05", "abcdefg", "    [-----]", "abcde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    HeadlessRun r;
+    ResetHeadlessState(r.console);
+    SetSlot(1, "Age?", "Age", c.length);
+    useMarkoffs = 1;
+    justifyLabels = 0;
+    Preview(r, std::string(c.typed) + "<Enter>xx");
+    ExpectWindow(r.screens.at(r.screens.size() - 2),
+                 {"", c.markoff, "Age? " + c.answer, "", "", kSysOp, "No security change", kPause, "", kExample,
+                  kCompletion, "Age " + c.answer, kPause});
+  }
+}
+
+TEST_F(ExamplePreviewTest, AnswersAreEmptiedAtTheNextPreviewButNotBeyondTheLimit) {
+  SetSlot(1, "Age?", "Age", "3");
+  SetSlot(20, "Never asked?", "Twenty", "5");
+  useMarkoffs = 0;
+  askBeforeSaving = 0;
+  justifyLabels = 0;
+  questionnaire.questionLimit = 19;
+  previewAnswers[19].Assign("kept");
+
+  Preview("42<Enter>xx");
+  EXPECT_EQ(previewAnswers[0].View(), "42");
+  for (const TextScreen& s : run.screens)
+    for (int r = 1; r <= 25; ++r) ASSERT_EQ(Row(s, r).find("Never"), std::string::npos);
+
+  HeadlessRun again;
+  Preview(again, "<Enter>xx");
+  EXPECT_EQ(Row(again.Before(0), 4), Line("Age? "));
+  ExpectWindow(again.screens.at(again.screens.size() - 2),
+               {"", "Age? ", "", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, "Age ",
+                kPause});
+  EXPECT_EQ(previewAnswers[0].View(), "");
+  EXPECT_EQ(previewAnswers[19].View(), "kept");
+}
+
+TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
+  const std::string h30(30, 'a');
+  const std::string h40(40, 'b');
+  std::string h61;
+  for (int i = 0; i < 61; ++i) h61 += static_cast<char>('0' + i % 10);
+  struct Case {
+    std::string header;
+    const char* center;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {h30, "Y", Blanks(25) + h30},
+      {h30, "y", h30},
+      {h40, "Y", Blanks(20) + h40},
+      {h61, "N", h61.substr(0, 60)},
+      {h61, "Y", Blanks(10) + h61.substr(0, 50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    HeadlessRun r;
+    ResetHeadlessState(r.console);
+    questionnaire.headers[1].Assign(c.header);
+    questionnaire.centerHeaders.Assign(c.center);
+    Preview(r, "xx");
+    ExpectWindow(r.screens.at(r.screens.size() - 3), {c.shown, "", "", kSysOp, "No security change", kPause});
+  }
+}
+
+TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
+  for (int q = 1; q <= 12; ++q)
+    SetSlot(q, "Question " + std::to_string(q) + "?", "L" + std::to_string(q), "1");
+  useMarkoffs = 0;
+  justifyLabels = 0;
+  SetWindow(1, 1, 80, 25);
+  FillWindow('#', 7);
+  // Question q is answered with the q-th letter.
+  std::string keys;
+  for (int q = 1; q <= 12; ++q) keys += std::string(1, static_cast<char>('a' + q - 1)) + "<Enter>";
+  keys += "xx";
+  Preview(keys);
+
+  // Question 12 is answered on the window's bottom row.
+  const TextScreen& last = run.Before(22);
+  EXPECT_EQ(Row(last, 23), Line("Question 12? "));
+  EXPECT_EQ(last.cursorRow, 23);
+  EXPECT_EQ(last.cursorCol, 14);
+
+  // Questions 1 to 4 have scrolled away.
+  std::vector<std::string> page;
+  for (int q = 5; q <= 12; ++q) {
+    page.push_back("");
+    page.push_back("Question " + std::to_string(q) + "? " + static_cast<char>('a' + q - 1));
+  }
+  page.insert(page.end(), {"", "", kSysOp, "No security change", kPause});
+  ExpectWindow(FirstPause(), page);
+
+  const TextScreen& second = SecondPause();
+  EXPECT_EQ(Row(second, 23), Line(kPause));
+  EXPECT_EQ(Row(second, 22), Line("L12 l"));
+  EXPECT_EQ(Row(second, 11), Line("L1 a"));
+  EXPECT_EQ(Row(second, 10), Line(kCompletion));
+  for (const TextScreen* s : {&last, &FirstPause(), &second})
+    for (int r : {1, 2, 24, 25}) EXPECT_EQ(Row(*s, r), std::string(80, '#')) << r;
+}
+
+TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
+  // A 55-character question leaves columns 57 to 78 for the field; a longer
+  // answer scrolls left inside them, and the markoff frames those cells.
+  const std::string text = std::string(54, 'q') + "?";
+  std::string typed100;
+  for (int i = 0; i < 100; ++i) typed100 += static_cast<char>('A' + i % 26);
+  struct Case {
+    const char* length;
+    std::string keys;
+    std::string markoff;  // columns 56 to 80 of the markoff row
+    std::string field;    // columns 57 to 80 of the question row
+    int cursorCol;
+    std::string answer;
+  };
+  std::string backspaces10;
+  for (int i = 0; i < 10; ++i) backspaces10 += "<BS>";
+  const std::string shut = "[" + std::string(22, '-') + "] ";
+  const std::vector<Case> cases = {
+      {"22", typed100.substr(0, 30), shut, typed100.substr(0, 22) + "  ", 79, typed100.substr(0, 22)},
+      {"23", typed100.substr(0, 23), shut, typed100.substr(2, 21) + "   ", 78, typed100.substr(0, 23)},
+      {"99", typed100.substr(0, 60), shut, typed100.substr(39, 21) + "   ", 78, typed100.substr(0, 60)},
+      {"99", typed100, shut, typed100.substr(78, 21) + "   ", 78, typed100.substr(0, 99)},
+      {"99", typed100.substr(0, 30) + backspaces10, shut, typed100.substr(0, 20) + "    ", 77, typed100.substr(0, 20)},
+      {"99", "ab<Left><F1>", shut, "ab" + Blanks(22), 59, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.length) + " " + c.keys);
+    HeadlessRun r;
+    ResetHeadlessState(r.console);
+    SetSlot(1, text, "Long", c.length);
+    useMarkoffs = 1;
+    Preview(r, c.keys + "<Enter>xx");
+    const TextScreen& before = r.screens.at(r.screens.size() - 4);  // just before Enter
+    EXPECT_EQ(Row(before, 4, 1, 55), Blanks(55));
+    EXPECT_EQ(Row(before, 4, 56, 80), c.markoff);
+    EXPECT_EQ(Row(before, 5, 1, 56), text + " ");
+    EXPECT_EQ(Row(before, 5, 57, 80), c.field);
+    EXPECT_EQ(before.cursorRow, 5);
+    EXPECT_EQ(before.cursorCol, c.cursorCol);
+    EXPECT_EQ(Row(before, 6), Line(""));
+    EXPECT_EQ(previewAnswers[0].View(), c.answer);
+  }
+}
+
+TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {
+  ScratchDir dir;
+  HeadlessRun run;
+  // Title key, Entry on the main menu, Output on the question-entry menu,
+  // the two pauses.
+  RunProgramHeadless(run, " e<Enter>o<Enter>xx");
+  ASSERT_FALSE(run.ended);
+  ASSERT_EQ(run.console.KeysRead(), 7u);
+  const TextScreen& opened = run.Before(3);  // the question-entry menu before Output
+  EXPECT_EQ(Row(run.Before(5), 5), Line("\xFE SysOp Only: User Doesn't See This"));
+  const TextScreen& back = run.Last();  // the menu waiting for its next key
+  for (int r : {1, 2, 24, 25}) EXPECT_EQ(Row(back, r), Row(opened, r)) << r;
+  for (int r = 3; r <= 23; ++r) EXPECT_EQ(Row(back, r), std::string(80, '\xB0')) << r;
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Shared set-up for the tests that save and load questionnaires.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/entry_menu.h"
+#include "config/settings.h"
+#include "questionnaire/questionnaire.h"
+#include "support/headless_run.h"
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string Golden(const std::string& name) {
+  return ReadBytes(std::filesystem::path(ASKWRITE_TEST_DATA) / name);
+}
+
+inline void SetSlot(int q, std::string_view text, std::string_view label, std::string_view length) {
+  Question& slot = questionnaire.Slot(q);
+  slot.questionText.Assign(text);
+  slot.outputLabel.Assign(label);
+  slot.answerLength.Assign(length);
+}
+
+// The questionnaire of the worked example: one centred header, two complete
+// slots and an incomplete third, security 20, A1 ON and B3 OFF.
+inline void SetUpWorkedExample() {
+  Questionnaire& qn = questionnaire;
+  qn.headers[0].Assign("Welcome to the new user survey");
+  qn.centerHeaders.Assign("Y");
+  qn.security = 20;
+  qn.flagActions[0][0] = 1;
+  qn.flagActions[1][2] = 2;
+  SetSlot(1, "What is your full name?", "Full name", "30");
+  SetSlot(2, "Which city do you call from?", "City", "25");
+  SetSlot(3, "Any comments?", "", "40");
+}
+
+inline void SetSwitches(int markoffs, int ask, int justify) {
+  useMarkoffs = static_cast<std::uint8_t>(markoffs);
+  askBeforeSaving = static_cast<std::uint8_t>(ask);
+  justifyLabels = static_cast<std::uint8_t>(justify);
+}
+
+struct SaveFixture : ::testing::Test {
+  ScratchDir dir;
+  HeadlessRun run;
+  void SetUp() override {
+    ResetHeadlessState(run.console);
+    SetSwitches(0, 0, 0);
+    qaPath.Clear();  // the scratch directory
+    svyPath.Clear();
+  }
+  // Question-entry mode, S then Enter: Save, and whatever keys follow.
+  void Save(const std::string& more = "") { RunScreenHeadless(run, "S<Enter>" + more, EntryMenu); }
+  std::string Script(const std::string& name = "FILENAME.Q-A") { return ReadBytes(dir.path() / name); }
+};

@@ -1,0 +1,347 @@
+// Save through question-entry mode: the script and the definition file byte
+// for byte, the lines the switches and the slots decide, and what a failed
+// save leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <sys/resource.h>
+#include <vector>
+
+#include "questionnaire/definition_file.h"
+#include "questionnaire/script_writer.h"
+#include "save_fixture.h"
+#include "screen/drawing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& script) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = script.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(script.substr(start, end - start));
+  return lines;
+}
+
+// Every file under the directory with its bytes, by relative path.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    files[fs::relative(entry.path(), root).string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<dir>";
+  return files;
+}
+
+struct GoldenCase {
+  const char* name;
+  std::function<void()> setUp;
+  const char* qa;
+  const char* svy;
+  const char* golden;
+};
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+struct SaveGoldenTest : SaveFixture, ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(SaveGoldenTest, WritesTheScriptByteForByteAndEndsThroughTheExitScreen) {
+  const GoldenCase& c = GetParam();
+  c.setUp();
+  qaPath.Assign(c.qa);
+  svyPath.Assign(c.svy);
+  for (const char* prefix : {c.qa, c.svy})
+    if (*prefix != 0) fs::create_directories(dir.path() / std::string(prefix).substr(0, std::string(prefix).size() - 1));
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_EQ(run.ended->exitCode, 0);
+  EXPECT_EQ(run.ended->kind, EndKind::Normal);
+  EXPECT_EQ(Row(run.Last(), 9, 23, 59), "\xFE\xFE\xFE Thank you for using Askwrite! \xFE\xFE\xFE");
+
+  const std::string qaDir = std::string(c.qa).empty() ? "" : std::string(c.qa, strlen(c.qa) - 1) + "/";
+  const std::string svyDir = std::string(c.svy).empty() ? "" : std::string(c.svy, strlen(c.svy) - 1) + "/";
+  EXPECT_EQ(Script(qaDir + "FILENAME.Q-A"), Golden(c.golden));
+  const std::string record = ReadBytes(dir.path() / (svyDir + "FILENAME.SVY"));
+  ASSERT_EQ(record.size(), kDefinitionRecordSize);
+  // Nothing but the two files: no temporary file is left.
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
+}
+
+void WorkedExampleSwitches() {
+  SetUpWorkedExample();
+  questionnaire.centerHeaders.Assign("N");
+  SetSwitches(0, 1, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, SaveGoldenTest,
+    ::testing::Values(
+        GoldenCase{"WorkedExample", [] { SetUpWorkedExample(); SetSwitches(1, 0, 1); }, "", "", "worked_example.Q-A"},
+        GoldenCase{"WorkedExampleInDirectories", [] { SetUpWorkedExample(); SetSwitches(1, 0, 1); }, "OUT\\", "DEF\\",
+                   "worked_example.Q-A"},
+        GoldenCase{"WorkedExampleOtherSwitches", WorkedExampleSwitches, "", "", "worked_example_switches.Q-A"},
+        GoldenCase{"EmptyAllOff", [] {}, "", "", "empty_all_off.Q-A"},
+        GoldenCase{"EmptyAskBeforeSaving", [] { askBeforeSaving = 1; }, "", "", "empty_ask.Q-A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFixture, DefinitionRecordOfTheWorkedExampleMatchesTheRecordLayout) {
+  SetUpWorkedExample();
+  SetSwitches(1, 0, 1);
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  const std::string record = ReadBytes(dir.path() / "FILENAME.SVY");
+  EXPECT_EQ(record.substr(14), Golden("worked_example.SVY").substr(14));
+  // The name's unused bytes carry no meaning; its length and text do.
+  EXPECT_EQ(record.substr(0, 9), std::string("\x08" "FILENAME"));
+  // Slot 1's question text: length byte at 203, text, then "." to byte 258.
+  EXPECT_EQ(record[203], 23);
+  EXPECT_EQ(record.substr(204, 23), "What is your full name?");
+  EXPECT_EQ(record.substr(227, 32), std::string(32, '.'));
+  EXPECT_EQ(record[259], 28);  // slot 2 follows at 203 + 56
+}
+
+// One row: what to set up, and the script lines that must and must not be
+// there (a line must not start with any of the absent prefixes).
+struct LineCase {
+  const char* name;
+  std::function<void()> setUp;
+  std::vector<std::string> present;
+  std::vector<std::string> absentPrefixes;
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+struct SaveLinesTest : SaveFixture, ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(SaveLinesTest, WritesTheLinesTheQuestionnaireCallsFor) {
+  GetParam().setUp();
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  const std::vector<std::string> lines = Lines(Script());
+  for (const std::string& line : GetParam().present)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+  for (const std::string& prefix : GetParam().absentPrefixes)
+    for (const std::string& line : lines) EXPECT_NE(line.rfind(prefix, 0), 0u) << "unexpected: " << line;
+}
+
+void OneSlot(int q, const char* text, const char* label, const char* length) {
+  SetSlot(q, text, label, length);
+}
+
+const std::string k61 = "1234567890123456789012345678901234567890123456789012345678901";
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, SaveLinesTest,
+    ::testing::Values(
+        LineCase{"LengthZeroGivesNoDashes",
+                 [] { useMarkoffs = 1; OneSlot(1, "Age?", "Age", "0"); },
+                 {"Display \"    [\"", "Display \"\"", "Ask 0 1"}, {"Display \"-"}},
+        LineCase{"LengthWithLeadingZeroStaysAsTyped",
+                 [] { useMarkoffs = 1; OneSlot(1, "Age?", "Age", "05"); },
+                 {"Display \"-----\"", "Ask 05 1", "OutputAnswer \"Age \" 1"}, {}},
+        LineCase{"NegativeLengthFromAFileGivesNoDashes",
+                 [] { useMarkoffs = 1; SetSlot(1, "Age?", "Age", "-5"); },
+                 {"Display \"\"", "Ask -5 1"}, {"Display \"-"}},
+        LineCase{"QuotesAndBarsAreWrittenUnchanged",
+                 [] { questionnaire.headers[0].Assign("Say \"hi\"|"); SetSlot(1, "A|B?", "X\"Y", "3"); },
+                 {"Display \"Say \"hi\"||\"", "Display \"A|B? \"", "OutputAnswer \"X\"Y \" 1"}, {}},
+        LineCase{"SlotsKeepTheirNumbers",
+                 [] { OneSlot(3, "Three?", "Three", "30"); OneSlot(7, "Seven?", "Seven", "30"); },
+                 {"Ask 30 3", "Ask 30 7", "OutputAnswer \"Seven \" 7"}, {"Ask 30 1", "Ask 30 2"}},
+        LineCase{"IncompleteSlotsBetweenAreSkipped",
+                 [] { OneSlot(1, "One?", "One", "5"); OneSlot(2, "Two?", "", "5"); OneSlot(3, "Three?", "Three", "");
+                      OneSlot(4, "Four?", "Four", "5"); },
+                 {"Ask 5 1", "Ask 5 4"}, {"Ask 5 2", "Ask  3", "Display \"Two?", "Display \"Three?"}},
+        LineCase{"SecurityZeroWritesNoLine", [] { questionnaire.security = 0; }, {}, {"SetSecurity"}},
+        LineCase{"NegativeSecurityWritesNoLine", [] { questionnaire.security = -5; }, {}, {"SetSecurity"}},
+        LineCase{"Security32000", [] { questionnaire.security = 32000; }, {"SetSecurity 32000"}, {}},
+        LineCase{"TwentyCharacterLabelIsNotPadded",
+                 [] { justifyLabels = 1; OneSlot(1, "Q?", "ABCDEFGHIJKLMNOPQRST", "9"); },
+                 {"OutputAnswer \"ABCDEFGHIJKLMNOPQRST \" 1"}, {}},
+        LineCase{"JustifiedLabelsInTheReview",
+                 [] { justifyLabels = 1; askBeforeSaving = 1; OneSlot(2, "Q?", "Name", "9"); },
+                 {"Display \"                Name \"", "ListAnswer 2", "OutputAnswer \"                Name \" 2"}, {}},
+        LineCase{"LowerCaseYCentresNothing",
+                 [] { questionnaire.headers[1].Assign("Hello"); questionnaire.centerHeaders.Assign("y"); },
+                 {"Display \"Hello|\""}, {"Display \" "}},
+        LineCase{"FortyAndOneCharacterHeadersCentred",
+                 [] { questionnaire.headers[0].Assign(std::string(40, 'H')); questionnaire.headers[2].Assign("X");
+                      questionnaire.centerHeaders.Assign("Y"); },
+                 {"Display \"" + std::string(20, ' ') + std::string(40, 'H') + "|\"",
+                  "Display \"" + std::string(39, ' ') + "X|\""}, {}},
+        LineCase{"SixtyOneCharacterHeaderCentredIsCut",
+                 [] { questionnaire.headers[0].Assign(k61); questionnaire.centerHeaders.Assign("Y"); },
+                 {"Display \"" + std::string(9, ' ') + k61.substr(0, 52) + "|\""}, {}},
+        LineCase{"SlotTwentyIsLeftOutWhileAsking",
+                 [] { askBeforeSaving = 1; OneSlot(20, "Last?", "Last", "10"); },
+                 {"GetChoice YN 20"}, {"Ask 10 20", "ListAnswer 20", "OutputAnswer"}},
+        LineCase{"SlotTwentyIsWrittenOtherwise",
+                 [] { OneSlot(20, "Last?", "Last", "10"); }, {"Ask 10 20", "OutputAnswer \"Last \" 20"}, {}},
+        LineCase{"FlagsInOrderAndUnknownActionsWriteNothing",
+                 [] { auto& f = questionnaire.flagActions; f[3][7] = 1; f[2][0] = 2; f[0][1] = 3; f[1][1] = 200; },
+                 {"SetFlag C1 OFF", "SetFlag D8 ON"}, {"SetFlag A", "SetFlag B"}},
+        LineCase{"SecurityAndFlagsInsideTheConfirmation",
+                 [] { askBeforeSaving = 1; questionnaire.security = 5; questionnaire.flagActions[0][0] = 1; },
+                 {"If 20 = \"Y\"", "SetSecurity 5", "SetFlag A1 ON", "EndIf"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFixture, SecurityAndFlagsStandBetweenIfAndEndIf) {
+  askBeforeSaving = 1;
+  questionnaire.security = 5;
+  questionnaire.flagActions[0][0] = 1;
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  const std::vector<std::string> lines = Lines(Script());
+  const auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+  EXPECT_LT(at("If 20 = \"Y\""), at("SetSecurity 5"));
+  EXPECT_LT(at("SetFlag A1 ON"), at("EndIf"));
+  EXPECT_EQ(at("EndIf") + 1, at("Quit"));
+}
+
+// A failed save: the old files stay, no temporary file is left, the
+// questionnaire is as it was and question-entry mode is back.
+struct FaultCase {
+  const char* name;
+  const char* qa;
+  const char* svy;
+  std::function<void(const fs::path&)> prepare;
+  rlim_t fileSizeLimit;  // RLIM_INFINITY for none
+  bool bigQuestionnaire;
+  const char* message;   // the start of row 1 of the error screen
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+void OldFilesIn(const fs::path& dir) {
+  fs::create_directories(dir);
+  WriteBytes(dir / "FILENAME.Q-A", "old script\r\n");
+  WriteBytes(dir / "FILENAME.SVY", std::string(kDefinitionRecordSize, 'x'));
+}
+
+// Sets the file size limit with SIGXFSZ ignored, so a write beyond it fails
+// with an error instead of ending the test runner; undone on destruction.
+struct FileSizeLimit {
+  rlimit old{};
+  void (*oldHandler)(int) = nullptr;
+  bool active = false;
+  explicit FileSizeLimit(rlim_t limit) {
+    if (limit == RLIM_INFINITY) return;
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = old;
+    lowered.rlim_cur = limit;
+    active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    if (!active) return;
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+};
+
+struct SaveFaultTest : SaveFixture, ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
+  const FaultCase& c = GetParam();
+  SetUpWorkedExample();
+  useMarkoffs = 1;
+  if (c.bigQuestionnaire)
+    for (int q = 1; q <= 20; ++q) SetSlot(q, std::string(55, 'Q'), "Label", "99");
+  qaPath.Assign(c.qa);
+  svyPath.Assign(c.svy);
+  c.prepare(dir.path());
+  const auto before = Snapshot(dir.path());
+  const Questionnaire kept = questionnaire;
+  entryMenuPos = 6;
+  {
+    FileSizeLimit limit(c.fileSizeLimit);
+    ASSERT_TRUE(c.fileSizeLimit == RLIM_INFINITY || limit.active);
+    RunScreenHeadless(run, "<Enter><Space><Esc>", EntryMenu);
+  }
+  EXPECT_FALSE(run.ended) << run.ended->message;
+  EXPECT_EQ(run.exhausted, "");
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(questionnaire, kept);
+  ASSERT_EQ(run.screens.size(), 4u);
+  const std::string error = Row(run.Before(1), 1);
+  EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+  // Back in question-entry mode: row 1 redrawn with Save highlighted, the
+  // desktop pattern refilled below.
+  const TextScreen& menu = run.Before(2);
+  EXPECT_EQ(Row(menu, 1, 1, 14), "\xAF" "FILENAME.Q-A\xAE");
+  EXPECT_EQ(Row(menu, 1, 58, 61), "Save");
+  EXPECT_EQ(AttrAt(menu, 58, 1), palette.selectBack * 16 + palette.selectFore);
+  EXPECT_EQ(Row(menu, 12, 1, 80), std::string(80, '\xB0'));
+  EXPECT_EQ(Row(menu, 2, 1, 3), "\xCD\xCD\xCD");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveFaultTest,
+    ::testing::Values(
+        FaultCase{"MissingScriptDirectory", "MISSING\\", "OUT\\", OldFilesIn, RLIM_INFINITY, false,
+                  "Error writing to file - MISSING\\FILENAME.Q-A"},
+        FaultCase{"MissingDefinitionDirectory", "OUT\\", "MISSING\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
+                  RLIM_INFINITY, false, "Error writing to file - MISSING\\FILENAME.SVY"},
+        FaultCase{"DefinitionPrefixIsAFile", "OUT\\", "PLAIN\\",
+                  [](const fs::path& d) { OldFilesIn(d / "OUT"); WriteBytes(d / "PLAIN", "a file"); }, RLIM_INFINITY,
+                  false, "Error writing to file - PLAIN\\FILENAME.SVY"},
+        FaultCase{"DiskFullInTheRecord", "OUT\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); }, 1000,
+                  false, "Error writing to file - OUT\\FILENAME.SVY: File too large"},
+        FaultCase{"DiskFullInTheScript", "OUT\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); }, 3000,
+                  true, "Error writing to file - OUT\\FILENAME.Q-A: File too large"},
+        FaultCase{"TargetIsADirectory", "", "", [](const fs::path& d) { fs::create_directories(d / "FILENAME.SVY"); },
+                  RLIM_INFINITY, false, "Error writing to file - FILENAME.SVY"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
+  OldFilesIn(dir.path());
+  const auto before = Snapshot(dir.path());
+  run.console.breakRequested = true;
+  RunScreenHeadless(run, "", SaveQuestionnaire);
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_EQ(run.ended->kind, EndKind::Break);
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  // The echo window: its frame title over row 9, the first line on row 11.
+  const TextScreen& s = run.Last();
+  EXPECT_EQ(Row(s, 9, 28, 52), " Saving questionnaire... ");
+  EXPECT_EQ(AttrAt(s, 30, 9), palette.valueFore + 128);
+  EXPECT_EQ(CharAt(s, 3, 9), 213);
+  EXPECT_EQ(Row(s, 11, 4, 13), "PostInfo^C");
+  EXPECT_EQ(AttrAt(s, 4, 11), 5);
+  EXPECT_EQ(Row(s, 6, 3, 78), std::string(76, '\xB0'));
+}
+
+// A loaded name is outside input: one that would leave the directory is
+// refused with nothing written and nothing lost.
+struct NameCase {
+  const char* name;
+  std::string outputName;
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+struct SaveNameTest : SaveFixture, ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SaveNameTest, RefusesANameThatLeavesTheDirectory) {
+  questionnaire.outputName.Assign(GetParam().outputName);
+  fs::create_directories(dir.path() / "OUT");
+  qaPath.Assign("OUT\\");
+  svyPath.Assign("OUT\\");
+  const Questionnaire kept = questionnaire;
+  RunScreenHeadless(run, "S<Enter><Space><Esc>", EntryMenu);
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.exhausted, "");
+  EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"OUT", "<dir>"}}));
+  EXPECT_EQ(questionnaire, kept);
+  EXPECT_EQ(Row(run.Before(2), 1).rfind("Cannot save - the output name \"", 0), 0u) << Row(run.Before(2), 1);
+  EXPECT_EQ(Row(run.Before(3), 1, 10, 14), ".Q-A\xAE");  // the menu is back
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveNameTest,
+                         ::testing::Values(NameCase{"Dot", "."}, NameCase{"DotDot", ".."},
+                                           NameCase{"Slash", "../../ETC"}, NameCase{"Backslash", "..\\UP"},
+                                           NameCase{"Drive", "C:X"}, NameCase{"Nul", std::string("A\0B", 3)},
+                                           NameCase{"ControlByte", "A\x0D" "B"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
