@@ -1,0 +1,75 @@
+// Measures the terminal backend through the probe program on a pty:
+// the bytes of the first frame, of a one-cell change and of a full repaint,
+// and how long a bare Esc takes to arrive compared with a plain key.
+// Usage: askwrite_terminal_bench path/to/askwrite_terminal_probe
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "terminal_session.h"
+
+namespace {
+
+const std::string kMark = "\x1b]9999;mark\x07";
+
+// Sends the key and returns the bytes of the update it caused and the time
+// until the update was complete, or -1 bytes when it did not come.
+struct Update {
+  long bytes = -1;
+  double ms = 0;
+};
+
+Update Measure(TerminalSession& s, const std::string& key) {
+  const std::size_t from = s.output().size();
+  const auto start = std::chrono::steady_clock::now();
+  s.Send(key);
+  if (!s.WaitForRaw(kMark, from)) return {};
+  const auto end = std::chrono::steady_clock::now();
+  return {static_cast<long>(s.output().find(kMark, from) - from),
+          std::chrono::duration<double, std::milli>(end - start).count()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s path/to/askwrite_terminal_probe\n", argv[0]);
+    return 2;
+  }
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SessionOptions options;
+    options.term = term;
+    options.writeConfig = false;
+    TerminalSession s(std::filesystem::absolute(argv[1]).string(), options);
+    if (!s.WaitForRaw(kMark, 0)) {
+      std::fprintf(stderr, "no first frame:\n%s\n", s.Dump().c_str());
+      return 1;
+    }
+    const long first = static_cast<long>(s.output().find(kMark));
+    constexpr int kRounds = 20;
+    long oneCell = 0, full = 0;
+    double escMs = 0, keyMs = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      const Update o = Measure(s, "o");
+      const Update f = Measure(s, "f");
+      const Update esc = Measure(s, "\x1b");
+      const Update x = Measure(s, "x");
+      if (o.bytes < 0 || f.bytes < 0 || esc.bytes < 0 || x.bytes < 0) {
+        std::fprintf(stderr, "an update did not come\n");
+        return 1;
+      }
+      oneCell += o.bytes;
+      full += f.bytes;
+      escMs += esc.ms;
+      keyMs += x.ms;
+    }
+    s.Send("q");
+    s.WaitExit();
+    std::printf("%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
+                "bare Esc %.1f ms, plain key %.1f ms\n",
+                term, first, oneCell / double(kRounds), full / double(kRounds), escMs / kRounds,
+                keyMs / kRounds);
+  }
+}
