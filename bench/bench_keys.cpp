@@ -31,19 +31,21 @@ std::string BenchKeyScript() {
 
 std::string BaselineKeyScript() { return "<Space>Q<Enter>"; }
 
+// The cursor keys and Home/End in application mode: the program switches
+// the keypad to transmit mode, as full-screen programs do.
 std::string XtermKeyBytes(KeyPress key) {
   if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
   switch (key.scan) {
     case 15: return "\x1b[Z";     // Shift-Tab
     case 59: return "\x1bOP";     // F1
     case 60: return "\x1bOQ";     // F2
-    case 71: return "\x1b[H";     // Home
-    case 72: return "\x1b[A";     // Up
+    case 71: return "\x1bOH";     // Home
+    case 72: return "\x1bOA";     // Up
     case 73: return "\x1b[5~";    // PgUp
-    case 75: return "\x1b[D";     // Left
-    case 77: return "\x1b[C";     // Right
-    case 79: return "\x1b[F";     // End
-    case 80: return "\x1b[B";     // Down
+    case 75: return "\x1bOD";     // Left
+    case 77: return "\x1bOC";     // Right
+    case 79: return "\x1bOF";     // End
+    case 80: return "\x1bOB";     // Down
     case 81: return "\x1b[6~";    // PgDn
     case 118: return "\x1b[6;5~"; // Ctrl-PgDn
     case 132: return "\x1b[5;5~"; // Ctrl-PgUp

@@ -16,6 +16,6 @@ std::string BenchKeyScript();
 // the whole run's so that start-up and exit don't count as work per key.
 std::string BaselineKeyScript();
 
-// The bytes an xterm sends for the key. Keys that xterm has no sequence for
+// The bytes an xterm sends for the key, its keypad in transmit mode. Keys that xterm has no sequence for
 // come back empty.
 std::string XtermKeyBytes(KeyPress key);
