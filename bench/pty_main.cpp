@@ -5,8 +5,9 @@
 // scripts/bench.sh.
 //
 //   askwrite_bench_pty run PROGRAM       the whole key script, once
-//   askwrite_bench_pty startup PROGRAM N start-up to the title frame, N times
-//   askwrite_bench_pty dialog N          dialog --msgbox, N times
+//   askwrite_bench_pty startup PROGRAM N start-up to the title frame and
+//                                        Quit, and dialog --msgbox started
+//                                        the same way, in turn, N times each
 //
 // A frame counts as complete when the emulated screen shows the characters
 // of the headless run's frame for that key and the program sleeps in a wait
@@ -379,57 +380,76 @@ int RunScript(const std::string& program) {
   return 0;
 }
 
+struct StartupFigures {
+  double startupMs = 0, wholeMs = 0, peakRssKb = 0;
+};
+
+// The program to its title frame, then Quit at once (a key for the title,
+// Q and Enter).
+StartupFigures AskwriteStartup(const std::string& program, const std::vector<TextScreen>& frames) {
+  BenchScratchDir dir;
+  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+  PtyRun pty({program}, dir.path());
+  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+  StartupFigures f;
+  f.startupMs = Ms(pty.start(), pty.lastByte());
+  pty.WriteMaster(" ");
+  pty.WaitSettled([&] { return ShowsFrame(pty, frames[1]); }, kFrameTimeoutMs, Clock::now());
+  pty.WriteMaster("Q");
+  pty.WaitSettled([&] { return ShowsFrame(pty, frames[2]); }, kFrameTimeoutMs, Clock::now());
+  pty.WriteMaster("\r");
+  if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
+  f.wholeMs = Ms(pty.start(), pty.end());
+  f.peakRssKb = static_cast<double>(pty.usage().ru_maxrss);
+  return f;
+}
+
+// dialog --msgbox to its first frame, then Enter.
+StartupFigures DialogStartup() {
+  const std::string text = "The benchmark compares start-up with this box";
+  BenchScratchDir dir;
+  PtyRun pty({"dialog", "--msgbox", text, "7", "60"}, dir.path());
+  if (!pty.WaitSettled([&] { return pty.Shows(text) && pty.Shows("OK"); }, kFrameTimeoutMs, Clock::now()))
+    Die("dialog's box did not come; the terminal shows:\n" + pty.Dump());
+  StartupFigures f;
+  f.startupMs = Ms(pty.start(), pty.lastByte());
+  pty.WriteMaster("\r");
+  if (!pty.WaitExit(kFrameTimeoutMs)) Die("dialog did not end after Enter");
+  f.wholeMs = Ms(pty.start(), pty.end());
+  f.peakRssKb = static_cast<double>(pty.usage().ru_maxrss);
+  return f;
+}
+
+// Both programs in turn, so that a change in the machine's load falls on
+// both alike; medians of each.
 int Startup(const std::string& program, int times) {
   std::vector<TextScreen> frames;
   {
     BenchScratchDir dir;
     if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
     std::string why;
-    RunKeysHeadless(BaselineKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why);
+    if (!RunKeysHeadless(BaselineKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why))
+      Die(why);
   }
-  std::vector<double> startup, whole, rss;
+  std::vector<StartupFigures> ours, theirs;
   for (int n = 0; n < times; ++n) {
-    BenchScratchDir dir;
-    if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-    PtyRun pty({program}, dir.path());
-    if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
-      Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
-    startup.push_back(Ms(pty.start(), pty.lastByte()));
-    // Quit at once: a key for the title, then Q and Enter.
-    pty.WriteMaster(" ");
-    pty.WaitSettled([&] { return ShowsFrame(pty, frames[1]); }, kFrameTimeoutMs, Clock::now());
-    pty.WriteMaster("Q");
-    pty.WaitSettled([&] { return ShowsFrame(pty, frames[2]); }, kFrameTimeoutMs, Clock::now());
-    pty.WriteMaster("\r");
-    if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
-    whole.push_back(Ms(pty.start(), pty.end()));
-    rss.push_back(static_cast<double>(pty.usage().ru_maxrss));
+    ours.push_back(AskwriteStartup(program, frames));
+    theirs.push_back(DialogStartup());
   }
-  std::printf("startup_median_ms %.2f\n", Median(startup));
-  std::printf("startup_min_ms %.2f\n", *std::min_element(startup.begin(), startup.end()));
-  std::printf("quit_run_median_ms %.2f\n", Median(whole));
-  std::printf("quit_run_peak_rss_kb %.0f\n", *std::max_element(rss.begin(), rss.end()));
-  return 0;
-}
-
-int Dialog(int times) {
-  const std::string text = "The benchmark compares start-up with this box";
-  std::vector<double> startup, whole, rss;
-  for (int n = 0; n < times; ++n) {
-    BenchScratchDir dir;
-    PtyRun pty({"dialog", "--msgbox", text, "7", "60"}, dir.path());
-    if (!pty.WaitSettled([&] { return pty.Shows(text) && pty.Shows("OK"); }, kFrameTimeoutMs, Clock::now()))
-      Die("dialog's box did not come; the terminal shows:\n" + pty.Dump());
-    startup.push_back(Ms(pty.start(), pty.lastByte()));
-    pty.WriteMaster("\r");
-    if (!pty.WaitExit(kFrameTimeoutMs)) Die("dialog did not end after Enter");
-    whole.push_back(Ms(pty.start(), pty.end()));
-    rss.push_back(static_cast<double>(pty.usage().ru_maxrss));
-  }
-  std::printf("dialog_startup_median_ms %.2f\n", Median(startup));
-  std::printf("dialog_startup_min_ms %.2f\n", *std::min_element(startup.begin(), startup.end()));
-  std::printf("dialog_run_median_ms %.2f\n", Median(whole));
-  std::printf("dialog_peak_rss_kb %.0f\n", *std::max_element(rss.begin(), rss.end()));
+  auto print = [](const char* prefix, const std::vector<StartupFigures>& runs) {
+    std::vector<double> startup, whole, rss;
+    for (const StartupFigures& f : runs) {
+      startup.push_back(f.startupMs);
+      whole.push_back(f.wholeMs);
+      rss.push_back(f.peakRssKb);
+    }
+    std::printf("%s_startup_ms %.2f\n", prefix, Median(startup));
+    std::printf("%s_quit_run_ms %.2f\n", prefix, Median(whole));
+    std::printf("%s_peak_rss_kb %.0f\n", prefix, *std::max_element(rss.begin(), rss.end()));
+  };
+  print("askwrite", ours);
+  print("dialog", theirs);
   return 0;
 }
 
@@ -441,7 +461,6 @@ int main(int argc, char** argv) {
   if (mode == "run" && argc == 3) return RunScript(std::filesystem::absolute(argv[2]).string());
   if (mode == "startup" && argc == 4)
     return Startup(std::filesystem::absolute(argv[2]).string(), std::max(1, std::atoi(argv[3])));
-  if (mode == "dialog" && argc == 3) return Dialog(std::max(1, std::atoi(argv[2])));
-  std::fprintf(stderr, "usage: askwrite_bench_pty run PROGRAM | startup PROGRAM N | dialog N\n");
+  std::fprintf(stderr, "usage: askwrite_bench_pty run PROGRAM | startup PROGRAM N\n");
   return 2;
 }

@@ -235,6 +235,12 @@ bool TerminalConsole::Open(std::string& error) {
   leaveok(stdscr, TRUE);
   wtimeout(stdscr, kReadTimeoutMs);
   InitColours();
+  // Until the screen has once been suspended and resumed, ncurses 6.4
+  // flushes its output after every cursor move of an update, so a frame
+  // went out as dozens of small writes. One endwin/doupdate cycle before
+  // the first frame makes every later update a single write.
+  endwin();
+  doupdate();
 
   cursorStyle_ = Capability("Ss");
   cursorStyleReset_ = Capability("Se");
