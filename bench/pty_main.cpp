@@ -5,6 +5,7 @@
 // scripts/bench.sh.
 //
 //   askwrite_bench_pty run PROGRAM       the whole key script, once
+//   askwrite_bench_pty repaint PROGRAM   a full repaint of the main menu
 //   askwrite_bench_pty startup PROGRAM N start-up to the title frame and
 //                                        Quit, and dialog --msgbox started
 //                                        the same way, in turn, N times each
@@ -20,7 +21,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +101,11 @@ class PtyRun {
       execvp(args[0], args.data());
       _exit(127);
     }
+    // Traced only to stop it once as it exits, when its peak memory and
+    // write count can still be read: wait4's ru_maxrss would also count
+    // the copy of this process that the child was before its exec.
+    if (ptrace(PTRACE_SEIZE, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) != 0)
+      Die(Errno("ptrace"));
     // The slave stays open here so that its input queue can be watched.
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
@@ -130,6 +136,7 @@ class PtyRun {
   // Reads what the program wrote, waiting up to timeoutMs for the first
   // byte. Returns whether anything came.
   bool Pump(int timeoutMs) {
+    ServiceChild();
     bool any = false;
     pollfd pfd{master_, POLLIN, 0};
     while (poll(&pfd, 1, any ? 0 : timeoutMs) > 0 && (pfd.revents & POLLIN)) {
@@ -174,26 +181,47 @@ class PtyRun {
     return false;
   }
 
-  // Waits for the program to end; keeps its write count and resource use.
-  bool WaitExit(int timeoutMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-      Pump(2);
-      siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == pid_) {
-        end_ = Clock::now();
-        exitWrites_ = WriteCalls();
-        while (Pump(0)) {
-        }
-        int status = 0;
-        if (wait4(pid_, &status, 0, &usage_) != pid_) Die(Errno("wait4"));
+  // Lets a traced stop go on; at the exit stop keeps the figures that
+  // go with the process image. Reaps the program once it has ended.
+  void ServiceChild() {
+    while (!reaped_) {
+      int status = 0;
+      const pid_t r = wait4(pid_, &status, WNOHANG | __WALL, nullptr);
+      if (r != pid_) return;
+      if (!WIFSTOPPED(status)) {
         reaped_ = true;
         exitStatus_ = status;
-        return true;
+        if (end_ == Clock::time_point{}) end_ = Clock::now();
+        return;
       }
+      long signal = 0;
+      if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        end_ = Clock::now();
+        exitWrites_ = WriteCalls();
+        peakRssKb_ = PeakRssKb();
+      } else if ((status >> 16) == 0) {
+        signal = WSTOPSIG(status);  // a signal on its way: deliver it
+      }
+      ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(signal));
     }
-    return false;
+  }
+
+  // Waits for the program to end.
+  bool WaitExit(int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!reaped_ && Clock::now() < deadline) Pump(2);
+    while (Pump(0)) {
+    }
+    return reaped_;
+  }
+
+  // The peak resident set so far, in KB.
+  long PeakRssKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
   }
 
   // The write calls the program has made (write, writev and the like).
@@ -244,7 +272,7 @@ class PtyRun {
   Clock::time_point start() const { return start_; }
   Clock::time_point lastByte() const { return lastByte_; }
   Clock::time_point end() const { return end_; }
-  const rusage& usage() const { return usage_; }
+  long peakRssKb() const { return peakRssKb_; }
   long exitWrites() const { return exitWrites_; }
   int exitStatus() const { return exitStatus_; }
 
@@ -256,7 +284,7 @@ class PtyRun {
   VTermScreen* screen_ = nullptr;
   std::string output_;
   Clock::time_point start_{}, lastByte_{}, end_{};
-  rusage usage_{};
+  long peakRssKb_ = -1;
   long exitWrites_ = -1;
   int exitStatus_ = -1;
 };
@@ -313,27 +341,9 @@ int RunScript(const std::string& program) {
   const std::size_t firstFrameBytes = pty.output().size();
 
   std::vector<double> bytes, writes;
-  double repaintBytes = -1, repaintWrites = -1, repaintBound = -1;
   long writesBefore = pty.WriteCalls();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const bool last = i + 1 == keys.size();
-    if (last) {
-      // A full repaint, on the screen the last key is read from: the
-      // terminal is made larger and then 80 x 25 again, and the second
-      // redraw is counted.
-      pty.Resize(kScreenRows + 5, kScreenCols + 20);
-      pty.WaitSettled([] { return true; }, kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50));
-      const std::size_t from = pty.output().size();
-      const long w = pty.WriteCalls();
-      pty.Resize(kScreenRows, kScreenCols);
-      if (!pty.WaitSettled([&] { return pty.output().size() > from && ShowsFrame(pty, frames[i]); },
-                           kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50)))
-        Die("no redraw after the resize; the terminal shows:\n" + pty.Dump());
-      repaintBytes = static_cast<double>(pty.output().size() - from);
-      repaintWrites = static_cast<double>(pty.WriteCalls() - w);
-      repaintBound = static_cast<double>(FullRepaintBytes(frames[i]));
-      writesBefore = pty.WriteCalls();
-    }
     const std::size_t from = pty.output().size();
     const std::string sequence = XtermKeyBytes(keys[i]);
     if (sequence.empty()) Die("the key script holds a key that an xterm cannot send");
@@ -358,9 +368,6 @@ int RunScript(const std::string& program) {
     writesBefore = w;
   }
 
-  const rusage& u = pty.usage();
-  const double cpuMs = (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
-                        static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0);
   std::printf("keys %zu\n", keys.size());
   std::printf("startup_ms %.2f\n", startupMs);
   std::printf("first_frame_bytes %zu\n", firstFrameBytes);
@@ -370,13 +377,46 @@ int RunScript(const std::string& program) {
   std::printf("writes_mean %.3f\n", Mean(writes));
   std::printf("writes_p95 %.0f\n", Percentile(writes, 0.95));
   std::printf("writes_max %.0f\n", *std::max_element(writes.begin(), writes.end()));
-  std::printf("repaint_bytes %.0f\n", repaintBytes);
-  std::printf("repaint_writes %.0f\n", repaintWrites);
-  std::printf("repaint_bound %.0f\n", repaintBound);
   std::printf("run_ms %.1f\n", Ms(pty.start(), pty.end()));
-  std::printf("run_cpu_ms %.1f\n", cpuMs);
-  std::printf("peak_rss_kb %ld\n", u.ru_maxrss);
+  std::printf("peak_rss_kb %ld\n", pty.peakRssKb());
   std::printf("exit_status %d\n", WIFEXITED(pty.exitStatus()) ? WEXITSTATUS(pty.exitStatus()) : -1);
+  return 0;
+}
+
+// A full repaint, on the main menu: the terminal is made larger and then
+// 80 x 25 again, and the second redraw is counted. A run of its own, since
+// the library's buffers for the larger size would count as the key
+// script's memory.
+int Repaint(const std::string& program) {
+  std::vector<TextScreen> frames;
+  {
+    BenchScratchDir dir;
+    if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+    std::string why;
+    if (!RunKeysHeadless(BaselineKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why))
+      Die(why);
+  }
+  BenchScratchDir dir;
+  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+  PtyRun pty({program}, dir.path());
+  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+  pty.WriteMaster(" ");
+  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the main menu did not come; the terminal shows:\n" + pty.Dump());
+  pty.Resize(kScreenRows + 5, kScreenCols + 20);
+  pty.WaitSettled([] { return true; }, kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50));
+  const std::size_t from = pty.output().size();
+  const long writes = pty.WriteCalls();
+  pty.Resize(kScreenRows, kScreenCols);
+  if (!pty.WaitSettled([&] { return pty.output().size() > from && ShowsFrame(pty, frames[1]); },
+                       kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50)))
+    Die("no redraw after the resize; the terminal shows:\n" + pty.Dump());
+  std::printf("repaint_bytes %zu\n", pty.output().size() - from);
+  std::printf("repaint_writes %ld\n", pty.WriteCalls() - writes);
+  std::printf("repaint_bound %zu\n", FullRepaintBytes(frames[1]));
+  pty.WriteMaster("Q\r");
+  if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
   return 0;
 }
 
@@ -401,7 +441,7 @@ StartupFigures AskwriteStartup(const std::string& program, const std::vector<Tex
   pty.WriteMaster("\r");
   if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
   f.wholeMs = Ms(pty.start(), pty.end());
-  f.peakRssKb = static_cast<double>(pty.usage().ru_maxrss);
+  f.peakRssKb = static_cast<double>(pty.peakRssKb());
   return f;
 }
 
@@ -417,7 +457,7 @@ StartupFigures DialogStartup() {
   pty.WriteMaster("\r");
   if (!pty.WaitExit(kFrameTimeoutMs)) Die("dialog did not end after Enter");
   f.wholeMs = Ms(pty.start(), pty.end());
-  f.peakRssKb = static_cast<double>(pty.usage().ru_maxrss);
+  f.peakRssKb = static_cast<double>(pty.peakRssKb());
   return f;
 }
 
@@ -459,8 +499,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "run" && argc == 3) return RunScript(std::filesystem::absolute(argv[2]).string());
+  if (mode == "repaint" && argc == 3) return Repaint(std::filesystem::absolute(argv[2]).string());
   if (mode == "startup" && argc == 4)
     return Startup(std::filesystem::absolute(argv[2]).string(), std::max(1, std::atoi(argv[3])));
-  std::fprintf(stderr, "usage: askwrite_bench_pty run PROGRAM | startup PROGRAM N\n");
+  std::fprintf(stderr, "usage: askwrite_bench_pty run PROGRAM | repaint PROGRAM | startup PROGRAM N\n");
   return 2;
 }
