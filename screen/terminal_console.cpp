@@ -309,10 +309,11 @@ void TerminalConsole::Draw() {
   for (int row = 0; row < kScreenRows; ++row)
     for (int col = 0; col < kScreenCols; ++col) PutCell(row, col, frame_.cells[row][col]);
   const CursorLook look = LookOf(shape_);
+  // The cursor's look goes first, into the same write as the update: a
+  // hidden cursor does not wander over the cells being drawn, and a hidden
+  // cursor need not be parked after every update.
+  ApplyCursorLook(look);
   if (look == CursorLook::Hidden) {
-    // Hidden before the update, so it does not wander over the cells being
-    // drawn; and a hidden cursor need not be parked after every update.
-    ApplyCursorLook(look);
     leaveok(stdscr, TRUE);
   } else {
     leaveok(stdscr, FALSE);
@@ -320,7 +321,6 @@ void TerminalConsole::Draw() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  ApplyCursorLook(look);
 }
 
 void TerminalConsole::DrawSizeNotice() {
@@ -335,9 +335,9 @@ void TerminalConsole::DrawSizeNotice() {
     mvwaddnstr(stdscr, row++, col, text->c_str(), COLS);
   }
   leaveok(stdscr, TRUE);
+  ApplyCursorLook(CursorLook::Hidden);
   wnoutrefresh(stdscr);
   doupdate();
-  ApplyCursorLook(CursorLook::Hidden);
   noticeShown_ = true;
 }
 
@@ -375,24 +375,27 @@ TerminalConsole::CursorLook TerminalConsole::LookOf(CursorShape shape) {
 void TerminalConsole::ApplyCursorLook(CursorLook look) {
   if (look == sentLook_) return;
   sentLook_ = look;
-  std::string bytes;
+  // Into the library's output buffer: the next doupdate sends it with the
+  // update, in one write. (curs_set would flush it at once, a write of its
+  // own; it is left for the exit, where the library's idea of the cursor
+  // is then still "unknown", so it always sends cnorm.)
+  auto put = [](const char* sequence) {
+    if (sequence != nullptr) putp(sequence);
+  };
   switch (look) {
     case CursorLook::Hidden:
-      curs_set(0);
+      put(Capability("civis"));
       return;
     case CursorLook::Editing:
-      curs_set(1);
-      if (cursorStyle_) bytes = Expand(tiparm(cursorStyle_, 4));  // steady underline
-      break;
+      put(Capability("cnorm"));
+      if (cursorStyle_) put(tiparm(cursorStyle_, 4));  // steady underline
+      return;
     case CursorLook::TerminalOwn:
     case CursorLook::Unknown:
-      curs_set(1);
-      bytes = Expand(cursorStyleReset_);
-      break;
+      put(Capability("cnorm"));
+      put(cursorStyleReset_);
+      return;
   }
-  // curs_set has flushed the library's own output, so these follow it.
-  std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, bytes);
 }
 
 bool TerminalConsole::InputGone() {
@@ -481,7 +484,8 @@ bool TerminalConsole::RunChild(std::string_view program) {
   const std::string path(program);
   def_prog_mode();
   endwin();
-  WriteAll(STDOUT_FILENO, Expand(cursorStyleReset_));
+  // The library does not know the cursor was hidden (see ApplyCursorLook).
+  WriteAll(STDOUT_FILENO, Expand(Capability("cnorm")) + Expand(cursorStyleReset_));
   sentLook_ = CursorLook::Unknown;
 
   // The child reports a failed exec through a pipe that a successful one
