@@ -93,7 +93,7 @@ void FillQuestionnaire() {
 }
 
 bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
-                     std::string& why) {
+                     std::string& why, int* presents) {
   HeadlessConsole console(keys);
   console.onKeyRead = onFrame;
   UseConsole(&console);
@@ -101,6 +101,7 @@ bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextS
     RunAskwrite();
   } catch (const ProgramEnded& end) {
     onFrame(console.finalScreen);
+    if (presents) *presents = console.presents;
     if (end.kind != EndKind::Normal || end.exitCode != 0) {
       why = "the program ended with code " + std::to_string(end.exitCode) + ": " + end.message;
       return false;

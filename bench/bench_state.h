@@ -45,5 +45,6 @@ void FillQuestionnaire();
 // keys. onFrame gets the screen at every key read and, at the end, the
 // screen the program ended on. Returns false (with why) when the program
 // did not end through the exit screen exactly when the keys ran out.
+// presents, when given, gets the number of frames the program presented.
 bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
-                     std::string& why);
+                     std::string& why, int* presents = nullptr);

@@ -54,7 +54,8 @@ int Frames() {
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) return Fail(e);
   std::vector<TextScreen> frames;
   std::string why;
-  if (!RunKeysHeadless(BenchKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why))
+  int presents = 0;
+  if (!RunKeysHeadless(BenchKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why, &presents))
     return Fail(why);
   // frames[i] stood when key i was read; key i's output turns it into
   // frames[i + 1], the last being the exit screen.
@@ -71,6 +72,9 @@ int Frames() {
   const double total = static_cast<double>(std::accumulate(perKey.begin(), perKey.end(), std::size_t{0}));
   std::printf("keys %zu\n", keys);
   std::printf("first_frame_bound %zu\n", firstFrame);
+  // Frames handed to the console: one per key read, and one more for a
+  // long pause that shows a message.
+  std::printf("presents_per_key %.3f\n", static_cast<double>(presents) / static_cast<double>(keys));
   std::printf("bound_mean %.1f\n", total / static_cast<double>(keys));
   std::printf("bound_p95 %.0f\n", Percentile(perKey, 0.95));
   std::printf("repaint_bound_mean %.1f\n", static_cast<double>(repaint) / static_cast<double>(keys));

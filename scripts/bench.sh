@@ -38,6 +38,7 @@ load_ir=$(callgrind load --collect-atstart=no '--toggle-collect=BenchLoadOnce*' 
 
 "$bench/askwrite_bench_headless" frames >"$out/frames"
 "$bench/askwrite_bench_pty" run "$build/askwrite" >"$out/pty"
+"$bench/askwrite_bench_pty" repaint "$build/askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" startup "$build/askwrite" "$runs" >"$out/startup"
 "$bench/askwrite_bench_files" --benchmark_min_time=0.5 --benchmark_format=csv \
   2>/dev/null >"$out/files"
@@ -75,15 +76,16 @@ awk '
     row("full repaint, write calls", v["repaint_writes"], "", "", "")
     row("write calls per key, mean", sprintf("%.3f", v["writes_mean"]), "<= 1", sprintf("%.2f", v["writes_mean"]), ok(v["writes_mean"] <= 1))
     row("write calls per key, p95 / max", v["writes_p95"] " / " v["writes_max"], "", "", "")
+    row("frames presented per key read", sprintf("%.3f", v["presents_per_key"]), "<= 1", sprintf("%.2f", v["presents_per_key"]), ok(v["presents_per_key"] <= 1))
     r = v["askwrite_startup_ms"] / v["dialog_startup_ms"]
     row("start-up to title frame, ms (median)", v["askwrite_startup_ms"], "<= 1.0 x dialog", sprintf("%.2f", r), ok(r <= 1.0))
     row("dialog --msgbox to first frame, ms", v["dialog_startup_ms"], "", "", "")
     row("start-up and Quit, ms (median)", v["askwrite_quit_run_ms"], "", "", "")
     row("dialog --msgbox and Enter, ms", v["dialog_quit_run_ms"], "", "", "")
     row("whole key script on the pty, ms", v["run_ms"], "", "", "")
-    row("whole key script, CPU ms", v["run_cpu_ms"], "", "", "")
     r = v["peak_rss_kb"] / v["dialog_peak_rss_kb"]
     row("peak RSS over the key script, KB", v["peak_rss_kb"], "<= 1.2 x dialog", sprintf("%.2f", r), ok(r <= 1.2))
+    row("peak RSS, start-up and Quit, KB", v["askwrite_peak_rss_kb"], "", "", "")
     row("dialog peak RSS, KB", v["dialog_peak_rss_kb"], "", "", "")
     row("instructions per key (callgrind)", sprintf("%.0f", ir), "<= 100000", sprintf("%.3f", ir / 100000), ok(ir <= 100000))
     row("Save, full 20 slots: instructions", sprintf("%.0f", v["save_ir"] / 20), "", "", "")
