@@ -1,8 +1,114 @@
 #include "config/file_location.h"
 
-// Placeholder: backslashes become slashes; drives are not mapped yet.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+bool IsDirectory(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// The entry of dir that name stands for: the exact name when it exists,
+// else the first (in byte order) that matches regardless of case and is a
+// directory when wantDirectory, a non-directory otherwise. Nothing when no
+// entry fits, also when dir cannot be read.
+std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& name, bool wantDirectory) {
+  std::error_code ec;
+  if (fs::exists(dir / name, ec) && IsDirectory(dir / name) == wantDirectory) return name;
+  std::optional<std::string> best;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return best;
+  for (const fs::directory_entry& entry : it) {
+    const std::string candidate = entry.path().filename().string();
+    if (!SameIgnoringCase(candidate, name) || IsDirectory(entry.path()) != wantDirectory) continue;
+    if (!best || candidate < *best) best = candidate;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string DriveVariable(char drive) { return std::string("ASKWRITE_DRIVE_") + UpperAscii(drive); }
+
 HostPath ResolveDosPath(std::string_view dosPath) {
   HostPath result;
-  for (char c : dosPath) result.path += (c == '\\') ? '/' : c;
+  if (dosPath.find('\0') != std::string_view::npos) {
+    result.error = "the path holds a NUL byte";
+    return result;
+  }
+
+  // Where the path starts, and whether ".." may leave that place.
+  std::string base;
+  bool rooted = false;
+  std::string_view rest = dosPath;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    const char drive = UpperAscii(rest[0]);
+    if (drive < 'A' || drive > 'Z') {
+      result.error = "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive";
+      return result;
+    }
+    const std::string variable = DriveVariable(drive);
+    const char* mapped = std::getenv(variable.c_str());
+    if (mapped == nullptr || *mapped == '\0') {
+      // Short enough for a screen line after the path it stands for.
+      result.error = std::string("no directory for drive ") + drive + ": (set " + variable + ")";
+      return result;
+    }
+    base = mapped;
+    rooted = true;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    base = "/";
+    rooted = true;
+  }
+
+  // The components, with "." and empty ones dropped and ".." applied.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  const bool endsWithSeparator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
+  while (start <= rest.size()) {
+    std::size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!rooted) parts.emplace_back("..");
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+
+  fs::path current = base.empty() ? fs::path(".") : fs::path(base);
+  std::string out = base;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool isDirectory = i + 1 < parts.size() || endsWithSeparator;
+    std::string name = parts[i];
+    if (name != "..")
+      if (std::optional<std::string> found = MatchEntry(current, name, isDirectory)) name = *found;
+    current /= name;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+  }
+  if (out.empty()) out = ".";
+  if (endsWithSeparator && out.back() != '/') out += '/';
+  result.path = out;
   return result;
 }

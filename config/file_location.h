@@ -2,6 +2,15 @@
 // Where files go on Linux: a DOS-style path ("C:\RA\SURVEY.SVY", or a bare
 // name for the current directory) mapped to a host path. Every file the
 // program opens by a configured prefix goes through here.
+//
+// "\" separates directories ("/" is taken as one too, as DOS does), and a
+// path without a drive or a leading "\" is relative to the current
+// directory. A drive "X:" stands for the directory in the environment
+// variable ASKWRITE_DRIVE_X; a leading "\" without a drive is the host's
+// root. Each directory matches an existing entry regardless of case, so
+// "C:\RA\" finds /srv/bbs/c/ra/. The file name is kept as written unless a
+// file of that name exists in another case. "." is dropped and ".." goes up
+// one level, but never above a drive's (or the host's) root.
 
 #include <string>
 #include <string_view>
@@ -12,4 +21,10 @@ struct HostPath {
   bool ok() const { return error.empty(); }
 };
 
+// A path that ends with a separator gives a host path that ends with "/";
+// an empty path gives ".". A drive with no mapping gives an error naming
+// the variable to set.
 HostPath ResolveDosPath(std::string_view dosPath);
+
+// The environment variable that maps a drive letter: ASKWRITE_DRIVE_C.
+std::string DriveVariable(char drive);

@@ -48,7 +48,7 @@ const std::array<TerminfoKeyName, 19> kTerminfoKeyNames = {{
     {"kDC3", 163},   // Alt-Delete
 }};
 
-const std::array<ExtraKeySequence, 21> kExtraKeySequences = {{
+const std::array<ExtraKeySequence, 29> kExtraKeySequences = {{
     {"\x1b[1~", 71},  {"\x1b[7~", 71},  {"\x1b[H", 71},  {"\x1bOH", 71},    // Home
     {"\x1b[4~", 79},  {"\x1b[8~", 79},  {"\x1b[F", 79},  {"\x1bOF", 79},    // End
     {"\x1b[Z", 15},                                                         // Shift-Tab
@@ -57,6 +57,9 @@ const std::array<ExtraKeySequence, 21> kExtraKeySequences = {{
     {"\x1b[11~", 59}, {"\x1b[[A", 59},  {"\x1bOP", 59},                     // F1
     {"\x1b[12~", 60}, {"\x1b[[B", 60},  {"\x1bOQ", 60},                     // F2
     {"\x1b[5~", 73},  {"\x1b[6~", 81},                                      // PgUp, PgDn
+    // The arrows in both cursor-key modes: terminfo knows only one of them.
+    {"\x1b[A", 72},   {"\x1b[B", 80},  {"\x1b[C", 77},  {"\x1b[D", 75},
+    {"\x1bOA", 72},   {"\x1bOB", 80},  {"\x1bOC", 77},  {"\x1bOD", 75},
 }};
 
 void RuntimeKeyCodes::Add(int code, std::uint8_t scan) {

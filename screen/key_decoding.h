@@ -64,4 +64,4 @@ struct ExtraKeySequence {
   const char* sequence;
   std::uint8_t scan;
 };
-extern const std::array<ExtraKeySequence, 21> kExtraKeySequences;
+extern const std::array<ExtraKeySequence, 29> kExtraKeySequences;

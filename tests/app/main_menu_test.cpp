@@ -12,6 +12,7 @@
 namespace {
 
 struct MainMenuTest : ::testing::Test {
+  MainMenuTest() { WriteDefaultConfigFile(); }
   ScratchDir dir;
   HeadlessRun run;
 };
@@ -90,6 +91,7 @@ TEST_F(MainMenuTest, KeyMapMovesTheHighlightAndWraps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     ScratchDir caseDir;
+    WriteDefaultConfigFile();
     HeadlessRun r;
     RunProgramHeadless(r, std::string(" ") + c.keys);
     EXPECT_EQ(r.ended.has_value(), c.quits) << r.exhausted;

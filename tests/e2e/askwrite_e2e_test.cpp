@@ -8,15 +8,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include <vterm.h>
 
 #include "terminal_session.h"
 
 namespace {
 
 std::string askwriteBinary;
+std::string probeBinary;  // the terminal backend alone, showing the keys it reads
 
 // ANSI palette indexes of the DOS colours the screens use.
 constexpr int kAnsiWhite = 15, kAnsiMagenta = 5, kAnsiBlack = 0, kAnsiLightGrey = 7,
@@ -72,6 +78,34 @@ TEST_F(E2eTest, TitleScreenShowsItsFrameGlyphsInWhiteOnMagenta) {
   const int press = static_cast<int>(s.RowText(19).find("press")) + 1;
   EXPECT_EQ(s.Colours(19, press).fg, kAnsiLightGrey);
   EXPECT_EQ(s.Colours(19, press).bg, kAnsiBlack);
+}
+
+// The frame's white on magenta on each kind of terminal: 16 colours, 8
+// colours (bright as bold, only 64 colour pairs) and none (reverse video).
+TEST_F(E2eTest, TitleFrameColoursOnEachKindOfTerminal) {
+  struct Case {
+    const char* term;
+    CellColours frame;
+    CellColours text;  // light cyan on black
+  };
+  const Case cases[] = {
+      {"xterm-256color", {kAnsiWhite, kAnsiMagenta, false, false, false}, {kAnsiLightCyan, kAnsiBlack, false, false, false}},
+      {"xterm", {kAnsiLightGrey, kAnsiMagenta, true, false, false}, {6, kAnsiBlack, true, false, false}},
+      {"vt100", {-1, -1, true, false, true}, {-1, -1, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SessionOptions options;
+    options.term = c.term;
+    TerminalSession s(askwriteBinary, options);
+    StartAtTitle(s);
+    for (auto [cell, want] : {std::pair{std::pair{5, 10}, c.frame}, std::pair{std::pair{7, 29}, c.text}}) {
+      const CellColours got = s.Colours(cell.first, cell.second);
+      EXPECT_EQ(got.fg, want.fg) << c.term << " " << cell.first << "," << cell.second;
+      EXPECT_EQ(got.bg, want.bg) << c.term << " " << cell.first << "," << cell.second;
+      EXPECT_EQ(got.bold, want.bold) << c.term << " " << cell.first << "," << cell.second;
+      EXPECT_EQ(got.reverse, want.reverse) << c.term << " " << cell.first << "," << cell.second;
+    }
+  }
 }
 
 TEST_F(E2eTest, HelpShowsTheArrowGlyphsAndEscRefillsTheShade) {
@@ -134,9 +168,11 @@ TEST_F(E2eTest, QuitLeavesTheClosingLinesOnTheNormalScreen) {
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_FALSE(s.altScreen());
   EXPECT_TRUE(s.cursorVisible());
-  bool found = false;
-  for (int row = 1; row <= 25; ++row) found = found || s.RowText(row).find(kThankYou) != std::string::npos;
-  EXPECT_TRUE(found) << s.Dump();
+  int row = 1;
+  while (row <= 25 && s.RowText(row).find(kThankYou) == std::string::npos) ++row;
+  ASSERT_LE(row, 25) << s.Dump();
+  // Written after the alternate screen was left, in the exit screen's colour.
+  EXPECT_EQ(s.Colours(row, 23).fg, kAnsiLightGreen) << s.Dump();
 }
 
 // Each way out restores the terminal and ends with its exit code.
@@ -153,6 +189,7 @@ TEST_F(E2eTest, WaysOutRestoreTheTerminal) {
       {"SIGTERM", [](TerminalSession& s) { kill(s.pid(), SIGTERM); }, 128 + SIGTERM, ""},
       {"SIGHUP", [](TerminalSession& s) { kill(s.pid(), SIGHUP); }, 128 + SIGHUP, ""},
       {"SIGSEGV", [](TerminalSession& s) { kill(s.pid(), SIGSEGV); }, 128 + SIGSEGV, ""},
+      {"SIGQUIT", [](TerminalSession& s) { kill(s.pid(), SIGQUIT); }, 128 + SIGQUIT, ""},
   };
   for (const Case& c : cases) {
     TerminalSession s(askwriteBinary);
@@ -167,13 +204,22 @@ TEST_F(E2eTest, WaysOutRestoreTheTerminal) {
   }
 }
 
+TEST_F(E2eTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
+  TerminalSession s(askwriteBinary);
+  StartAtMainMenu(s);
+  EXPECT_EQ(s.HangUp(), 128 + SIGHUP);
+}
+
 TEST_F(E2eTest, ATooSmallTerminalShowsANoticeUntilItIsBigEnough) {
   SessionOptions small;
   small.rows = 20;
   small.cols = 60;
   TerminalSession s(askwriteBinary, small);
-  ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("at least 80 x 25") != std::string::npos; })) << s.Dump();
-  EXPECT_NE(s.Dump().find("60 x 20"), std::string::npos) << s.Dump();
+  ASSERT_TRUE(s.WaitFor([&] {
+    const std::string shown = s.Dump();
+    return shown.find("needs a terminal of at least 80 x 25") != std::string::npos &&
+           shown.find("This one is 60 x 20") != std::string::npos;
+  })) << s.Dump();
   s.Resize(25, 80);
   StartAtTitle(s);
   EXPECT_EQ(s.Text(5, 10, 1), "╔");
@@ -233,14 +279,182 @@ TEST(E2eNoTerminal, StandardInputNotATerminalGetsAOneLineMessage) {
   EXPECT_EQ(err, "askwrite: standard input and output must be a terminal\n");
 }
 
+// What the backend delivers for what each terminal sends, including the
+// keys whose codes it looks up in terminfo at run time (Ctrl-PgUp is kPRV5,
+// with a different key code under each TERM) and the sequences it teaches
+// the library where terminfo lacks them.
+TEST(E2eKeys, TerminalSequencesArriveAsPcKeyBytes) {
+  struct Case {
+    const char* term;
+    const char* name;
+    const char* bytes;
+    const char* delivered;  // "key <ch> <scan>"
+  };
+  const Case cases[] = {
+      {"xterm-256color", "Enter", "\r", "key 13 0"},
+      {"xterm-256color", "Esc", "\x1b", "key 27 0"},
+      {"xterm-256color", "Backspace as ^?", "\x7f", "key 8 0"},
+      {"xterm-256color", "Backspace as ^H", "\x08", "key 8 0"},
+      {"xterm-256color", "Tab", "\t", "key 9 0"},
+      {"xterm-256color", "Ctrl-X", "\x18", "key 24 0"},
+      {"xterm-256color", "Ctrl-S is a plain byte", "\x13", "key 19 0"},
+      {"xterm-256color", "Ctrl-Z is a plain byte", "\x1a", "key 26 0"},
+      {"xterm-256color", "Ctrl-@", std::string_view("\0", 1).data(), "key 0 3"},
+      {"xterm-256color", "printable", "~", "key 126 0"},
+      {"xterm-256color", "e acute typed in UTF-8", "\xc3\xa9", "key 130 0"},
+      {"xterm-256color", "Shift-Tab", "\x1b[Z", "key 0 15"},
+      {"xterm-256color", "F1", "\x1bOP", "key 0 59"},
+      {"xterm-256color", "F1 (vt220)", "\x1b[11~", "key 0 59"},
+      {"xterm-256color", "F2", "\x1bOQ", "key 0 60"},
+      {"xterm-256color", "F2 (linux console)", "\x1b[[B", "key 0 60"},
+      {"xterm-256color", "F5", "\x1b[15~", "key 0 63"},
+      {"xterm-256color", "Home", "\x1bOH", "key 0 71"},
+      {"xterm-256color", "Home (tmux)", "\x1b[1~", "key 0 71"},
+      {"xterm-256color", "Home (rxvt)", "\x1b[7~", "key 0 71"},
+      {"xterm-256color", "End (tmux)", "\x1b[4~", "key 0 79"},
+      {"xterm-256color", "End (rxvt)", "\x1b[8~", "key 0 79"},
+      {"xterm-256color", "Up", "\x1bOA", "key 0 72"},
+      {"xterm-256color", "Down", "\x1bOB", "key 0 80"},
+      {"xterm-256color", "Down (normal cursor mode)", "\x1b[B", "key 0 80"},
+      {"xterm-256color", "Left (normal cursor mode)", "\x1b[D", "key 0 75"},
+      {"xterm-256color", "PgUp", "\x1b[5~", "key 0 73"},
+      {"xterm-256color", "PgDn", "\x1b[6~", "key 0 81"},
+      {"xterm-256color", "Insert", "\x1b[2~", "key 0 82"},
+      {"xterm-256color", "Delete", "\x1b[3~", "key 0 83"},
+      {"xterm-256color", "Ctrl-PgUp", "\x1b[5;5~", "key 0 132"},
+      {"xterm-256color", "Ctrl-PgDn", "\x1b[6;5~", "key 0 118"},
+      {"xterm-256color", "Ctrl-PgUp (rxvt)", "\x1b[5^", "key 0 132"},
+      {"xterm-256color", "Ctrl-PgDn (rxvt)", "\x1b[6^", "key 0 118"},
+      {"screen", "Home", "\x1b[1~", "key 0 71"},
+      {"screen", "Ctrl-PgUp", "\x1b[5;5~", "key 0 132"},
+      {"screen", "Ctrl-PgDn", "\x1b[6;5~", "key 0 118"},
+      {"xterm", "Ctrl-PgUp", "\x1b[5;5~", "key 0 132"},
+      {"xterm", "End", "\x1bOF", "key 0 79"},
+      {"linux", "F1", "\x1b[[A", "key 0 59"},
+      {"linux", "Home", "\x1b[1~", "key 0 71"},
+  };
+  std::string term;
+  std::unique_ptr<TerminalSession> s;
+  auto shown = [&] {
+    std::string text = s->Text(1, 1, 20);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  for (const Case& c : cases) {
+    if (c.term != term) {
+      term = c.term;
+      SessionOptions options;
+      options.term = term;
+      options.writeConfig = false;
+      options.env = {{"PROBE_ECHO", "1"}};
+      s = std::make_unique<TerminalSession>(probeBinary, options);
+    }
+    // A plain key first, so each case starts from a known row 1.
+    s->Send("a");
+    ASSERT_TRUE(s->WaitFor([&] { return shown() == "key 97 0"; })) << term << "\n" << s->Dump();
+    s->Send(std::string_view(c.bytes, *c.bytes ? std::strlen(c.bytes) : 1));
+    s->WaitFor([&] { return shown() == c.delivered; }, 2000);
+    EXPECT_EQ(shown(), c.delivered) << term << " " << c.name;
+  }
+}
+
+struct ProbeTest : ::testing::Test {
+  std::unique_ptr<TerminalSession> Start(std::vector<std::pair<std::string, std::string>> env = {}) {
+    SessionOptions options;
+    options.writeConfig = false;
+    options.env = std::move(env);
+    options.env.emplace_back("PROBE_ECHO", "1");
+    auto s = std::make_unique<TerminalSession>(probeBinary, options);
+    EXPECT_TRUE(s->WaitFor([&] { return s->Text(25, 80, 1) == "░"; })) << s->Dump();
+    return s;
+  }
+  static std::string Shown(const TerminalSession& s) {
+    std::string text = s.Text(1, 1, 20);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+};
+
+// Hidden, the editing shape (a steady underline at the cursor), the
+// terminal's own; and the terminal's own again after the program ends.
+TEST_F(ProbeTest, CursorShapesReachTheTerminal) {
+  auto s = Start();
+  struct Step {
+    const char* key;
+    bool visible;
+    int shape;
+  };
+  for (const Step& step : {Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}, Step{"h", false, 0},
+                           Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+                           Step{"r", true, VTERM_PROP_CURSORSHAPE_BLOCK}, Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}}) {
+    s->Send(step.key);
+    EXPECT_TRUE(s->WaitFor([&] {
+      return s->cursorVisible() == step.visible && (!step.visible || s->cursorShape() == step.shape);
+    })) << step.key;
+    if (step.visible && *step.key == 'e') {
+      EXPECT_EQ(s->cursorPosition(), std::make_pair(3, 5));
+    }
+  }
+  s->Send("\x03");
+  EXPECT_EQ(s->WaitExit(), 255);
+  EXPECT_TRUE(s->cursorVisible());
+  EXPECT_EQ(s->cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+// A child gets the normal screen and the terminal's normal modes, then the
+// cells come back. A program that cannot start is reported.
+TEST_F(ProbeTest, ChildProgramsGetTheTerminalAndGiveItBack) {
+  auto s = Start({{"PROBE_CHILD", "/bin/sh"}, {"PS1", "ready> "}});
+  auto prompts = [&] {
+    const std::string shown = s->Dump();
+    int n = 0;
+    for (std::size_t at = shown.find("ready>"); at != std::string::npos; at = shown.find("ready>", at + 1)) ++n;
+    return n;
+  };
+  s->Send("c");
+  ASSERT_TRUE(s->WaitFor([&] { return !s->altScreen() && prompts() == 1; })) << s->Dump();
+  // Ctrl-C belongs to the child now: the shell gives a new prompt and the
+  // probe waits on.
+  s->Send("\x03");
+  ASSERT_TRUE(s->WaitFor([&] { return prompts() == 2; })) << s->Dump();
+  s->Send("echo shell-$((6*7))\r");
+  ASSERT_TRUE(s->WaitFor([&] { return s->Dump().find("shell-42") != std::string::npos; })) << s->Dump();
+  s->Send("exit\r");
+  ASSERT_TRUE(s->WaitFor([&] { return s->altScreen() && Shown(*s) == "key 99 0 child 1"; })) << s->Dump();
+  EXPECT_TRUE(s->WaitFor([&] { return s->Text(25, 80, 1) == "░" && s->Text(2, 1, 1) == "░"; })) << s->Dump();
+  s->Send("a");
+  EXPECT_TRUE(s->WaitFor([&] { return Shown(*s) == "key 97 0"; })) << s->Dump();
+}
+
+// Without the hangup signal, the key read itself notices that the terminal
+// has gone, and the run ends as for a hangup instead of spinning.
+TEST_F(ProbeTest, AKeyReadOnAVanishedTerminalEndsTheRun) {
+  auto s = Start({{"PROBE_NO_HUP", "1"}});
+  EXPECT_EQ(s->HangUp(), 128 + SIGHUP);
+}
+
+// The message goes out after the alternate screen is left, so it stays.
+TEST_F(ProbeTest, AFatalErrorIsPrintedAfterTheTerminalIsRestored) {
+  auto s = Start();
+  s->Send("F");
+  EXPECT_EQ(s->WaitExit(), 5);
+  EXPECT_FALSE(s->altScreen());
+  EXPECT_EQ(s->RowText(1), "probe: cannot write PROBE.DAT: No space left on device") << s->Dump();
+}
+
+TEST_F(ProbeTest, AChildThatCannotStartIsReported) {
+  auto s = Start({{"PROBE_CHILD", "/nonexistent/program"}});
+  s->Send("c");
+  EXPECT_TRUE(s->WaitFor([&] { return s->altScreen() && Shown(*s) == "key 99 0 child 0"; })) << s->Dump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s path/to/askwrite path/to/askwrite_terminal_probe\n", argv[0]);
     return 2;
   }
   askwriteBinary = std::filesystem::absolute(argv[1]).string();
+  probeBinary = std::filesystem::absolute(argv[2]).string();
   return RUN_ALL_TESTS();
 }

@@ -38,9 +38,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s path/to/askwrite_terminal_probe\n", argv[0]);
     return 2;
   }
-  for (const char* term : {"xterm-256color", "xterm"}) {
+  struct Setup {
+    const char* term;
+    const char* escDelay;  // ESCDELAY from the environment, or null
+  };
+  for (const Setup& setup : {Setup{"xterm-256color", nullptr}, Setup{"xterm", nullptr},
+                             Setup{"xterm-256color", "100"}}) {
+    const char* term = setup.term;
     SessionOptions options;
     options.term = term;
+    if (setup.escDelay) options.env = {{"ESCDELAY", setup.escDelay}};
     options.writeConfig = false;
     TerminalSession s(std::filesystem::absolute(argv[1]).string(), options);
     if (!s.WaitForRaw(kMark, 0)) {
@@ -65,11 +72,11 @@ int main(int argc, char** argv) {
       escMs += esc.ms;
       keyMs += x.ms;
     }
-    s.Send("q");
+    s.Send("\x03");
     s.WaitExit();
-    std::printf("%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
+    std::printf("%s%s%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
                 "bare Esc %.1f ms, plain key %.1f ms\n",
-                term, first, oneCell / double(kRounds), full / double(kRounds), escMs / kRounds,
+                term, setup.escDelay ? " ESCDELAY=" : "", setup.escDelay ? setup.escDelay : "", first, oneCell / double(kRounds), full / double(kRounds), escMs / kRounds,
                 keyMs / kRounds);
   }
 }

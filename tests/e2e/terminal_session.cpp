@@ -187,6 +187,13 @@ bool TerminalSession::WaitForRaw(std::string_view bytes, std::size_t from, int t
   return WaitFor([&] { return output_.find(bytes, from) != std::string::npos; }, timeoutMs);
 }
 
+int TerminalSession::HangUp() {
+  close(master_);
+  master_ = -1;
+  exited_ = true;
+  return WaitExit(0);
+}
+
 int TerminalSession::WaitExit(int timeoutMs) {
   if (!WaitFor([&] { return exited_; }, timeoutMs)) return -1;
   if (!reaped_) {
@@ -223,7 +230,14 @@ CellColours TerminalSession::Colours(int row, int col) const {
   if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) colours.bg = cell.bg.indexed.idx;
   colours.bold = cell.attrs.bold != 0;
   colours.blink = cell.attrs.blink != 0;
+  colours.reverse = cell.attrs.reverse != 0;
   return colours;
+}
+
+std::pair<int, int> TerminalSession::cursorPosition() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row + 1, pos.col + 1};
 }
 
 std::string TerminalSession::Dump() const {

@@ -38,6 +38,7 @@ struct CellColours {
   int bg = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 class TerminalSession {
@@ -68,12 +69,17 @@ class TerminalSession {
   bool altScreen() const { return altScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }
+  // 1-based row and column of the terminal's cursor.
+  std::pair<int, int> cursorPosition() const;
   bool exited() const { return exited_; }
   pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }  // every byte received
   const std::filesystem::path& dir() const { return dir_; }
 
   void Resize(int rows, int cols);
+  // Closes the terminal's side, as when the terminal window goes away, and
+  // returns the program's exit code as WaitExit does.
+  int HangUp();
 
  private:
   void Pump(int timeoutMs);

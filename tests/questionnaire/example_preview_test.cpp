@@ -354,6 +354,7 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
 
 TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {
   ScratchDir dir;
+  WriteDefaultConfigFile();
   HeadlessRun run;
   // Title key, Entry on the main menu, Output on the question-entry menu,
   // the two pauses.

@@ -33,6 +33,11 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+void WriteDefaultConfigFile() {
+  std::filesystem::copy_file(std::filesystem::path(ASKWRITE_TEST_DATA) / "config" / "default.cfg", "ASKWRITE.CFG",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 void ResetHeadlessState(HeadlessConsole& console) {
   UseConsole(&console);
   InitTextScreen();

@@ -26,6 +26,11 @@ class ScratchDir {
   std::filesystem::path previous_;
 };
 
+// Writes a valid ASKWRITE.CFG with the default settings into the current
+// directory, so that a whole-program run goes from the title screen
+// straight to the main menu.
+void WriteDefaultConfigFile();
+
 // What a run left behind.
 struct HeadlessRun {
   HeadlessConsole console;

@@ -1,0 +1,58 @@
+// A whole first run in an empty directory, as a sysop would make it: the
+// configuration screen that start-up opens sets both prefixes empty and the
+// three switches of the second worked questionnaire, then the questionnaire
+// is typed in and saved.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/headless_run.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
+  ScratchDir dir;
+  HeadlessRun run;
+  const std::string keys =
+      " "                          // the title screen
+      "<Enter><Enter>"             // .Q-A prefix: Enter on the empty field empties it
+      "<Down><Enter><Enter>"       // .SVY prefix likewise
+      "<Down><Enter>"              // answer markoffs off
+      "<Down><Enter>"              // ask before saving on
+      "<Down><Enter>"              // justified labels off
+      "<Esc>"                      // written to ASKWRITE.CFG on closing
+      "E<Enter>E<Enter>"           // question-entry mode, then the question editor
+      "<Enter>What is your full name?<Enter><Down><Enter>Full name<Enter><Down><Enter>30<Enter>"
+      "<PgDn><Home><Enter>Which city do you call from?<Enter><Down><Enter>City<Enter><Down><Enter>25<Enter>"
+      "<PgDn><Home><Enter>Any comments?<Enter><End><Enter>40<Enter><Esc>"
+      "M<Enter><Enter>Welcome to the new user survey<Enter>"
+      "<Down><Down><Down><Down><Enter><BS>20<Enter>"
+      "<Down><Enter><Enter><Esc>"                     // A1 ON
+      "<Down><Enter><Down><Down><Enter><Enter><Esc>"  // B3 OFF
+      "<Esc>S<Enter>";
+  RunProgramHeadless(run, keys);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
+  EXPECT_EQ(ReadAll("FILENAME.Q-A"), ReadAll(std::string(ASKWRITE_TEST_DATA) + "/worked_example_switches.Q-A"));
+  EXPECT_EQ(std::filesystem::file_size("FILENAME.SVY"), 1839u);
+  // The configuration as the screen left it: empty prefixes, switches 0 1 0 0.
+  std::string expected(86, '\0');
+  expected[83] = 1;
+  const std::string cfg = ReadAll("ASKWRITE.CFG");
+  ASSERT_EQ(cfg.size(), 86u);
+  EXPECT_EQ(cfg[0], 0);
+  EXPECT_EQ(cfg[41], 0);
+  EXPECT_EQ(cfg.substr(82), expected.substr(82));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config/settings.h"
+#include "config_test_files.h"
+#include "screen/drawing.h"
+#include "support/headless_run.h"
+
+namespace {
+
+using namespace config_test;
+
+struct ConfigFileTest : ::testing::Test {
+  ConfigFileTest() { ResetHeadlessState(console); }
+  ScratchDir dir;
+  HeadlessConsole console;
+};
+
+struct Settings {
+  std::string qa, svy;
+  int markoffs, ask, justify, mono;
+};
+
+Settings Current() {
+  return {qaPath.Str(), svyPath.Str(), useMarkoffs, askBeforeSaving, justifyLabels, monochrome};
+}
+
+void ExpectSettings(const Settings& want) {
+  EXPECT_EQ(qaPath.Str(), want.qa);
+  EXPECT_EQ(svyPath.Str(), want.svy);
+  EXPECT_EQ(useMarkoffs, want.markoffs);
+  EXPECT_EQ(askBeforeSaving, want.ask);
+  EXPECT_EQ(justifyLabels, want.justify);
+  EXPECT_EQ(monochrome, want.mono);
+}
+
+const Settings kDefaults{"C:\\RA\\", "C:\\RA\\ASKWRITE\\", 1, 0, 1, 0};
+
+TEST_F(ConfigFileTest, RecordTable) {
+  const std::string custom = RecordBytes("D:\\BBS\\", "", 0, 1, 0, 1);
+  std::string overlong = RecordBytes("", "X:\\", 1, 1, 1, 0);
+  overlong[0] = static_cast<char>(200);  // a length above the capacity
+  overlong.replace(1, 40, std::string(40, 'Q'));
+  struct Case {
+    std::string name;
+    std::optional<std::string> file;  // nothing: no file at all
+    bool created;
+    Settings loaded;
+    std::string onDisk;  // empty: the file as it was
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, true, kDefaults, GoldenDefaultConfig()},
+      {"empty", std::string(), true, kDefaults, GoldenDefaultConfig()},
+      {"50 bytes", std::string(50, '\x07'), true, kDefaults, GoldenDefaultConfig()},
+      {"85 bytes", custom.substr(0, 85), true, kDefaults, GoldenDefaultConfig()},
+      {"86 bytes", custom, false, {"D:\\BBS\\", "", 0, 1, 0, 1}, ""},
+      {"100 bytes", custom + std::string(14, '\xEE'), false, {"D:\\BBS\\", "", 0, 1, 0, 1}, ""},
+      {"length over capacity", overlong, false, {std::string(40, 'Q'), "X:\\", 1, 1, 1, 0}, ""},
+      {"switch bytes of 2", RecordBytes("", "", 2, 2, 2, 2), false, {"", "", 2, 2, 2, 2}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kConfigFileName);
+    if (c.file) WriteBytes(kConfigFileName, *c.file);
+    SelectPalette(false);
+    LoadConfig();
+    EXPECT_EQ(configCreated, c.created);
+    ExpectSettings(c.loaded);
+    EXPECT_EQ(palette.monochrome, c.loaded.mono != 0);
+    EXPECT_EQ(ReadBytes(kConfigFileName), c.onDisk.empty() ? c.file : c.onDisk);
+  }
+}
+
+TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
+  WriteBytes(kConfigFileName, RecordBytes("OLD\\", "OLD\\", 1, 1, 1, 1) + "trailing bytes");
+  ::chmod(kConfigFileName, 0640);
+  qaPath = CountedText<40>("E:\\Q\\");
+  svyPath = CountedText<40>("");
+  useMarkoffs = 0;
+  askBeforeSaving = 1;
+  justifyLabels = 2;  // kept as it is, whatever the screen shows
+  monochrome = 0;
+  ASSERT_EQ(SaveConfig(), 0);
+  EXPECT_EQ(ReadBytes(kConfigFileName), RecordBytes("E:\\Q\\", "", 0, 1, 2, 0));
+  struct stat st{};
+  ::stat(kConfigFileName, &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replacement keeps the file's mode
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{kConfigFileName});
+
+  // And it loads back as it was saved.
+  const Settings saved = Current();
+  SetDefaultSettings();
+  LoadConfig();
+  EXPECT_FALSE(configCreated);
+  ExpectSettings(saved);
+}
+
+TEST_F(ConfigFileTest, SaveThatCannotReplaceTheFileReportsTheReason) {
+  std::filesystem::create_directory(kConfigFileName);
+  EXPECT_EQ(SaveConfig(), EISDIR);
+  EXPECT_EQ(ConfigErrorReason(EISDIR), "Is a directory");
+  EXPECT_EQ(ConfigErrorReason(kShortWriteError), "fewer than 86 bytes could be written");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{kConfigFileName});  // the temporary file is gone
+}
+
+TEST_F(ConfigFileTest, StartUpThatCannotCreateTheFileEndsWithTheErrorNumber) {
+  // Not even root can replace a directory with a file.
+  std::filesystem::create_directory(kConfigFileName);
+  HeadlessRun run;
+  RunProgramHeadless(run, " <Esc><Esc>");
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_EQ(run.ended->exitCode, EISDIR);
+  EXPECT_EQ(run.ended->kind, EndKind::Fatal);
+  EXPECT_EQ(run.ended->message, "askwrite: cannot create ASKWRITE.CFG: Is a directory");
+  EXPECT_EQ(run.console.KeysRead(), 0u);  // before the title screen
+}
+
+// Runs fn in a child process without root's power to ignore permissions,
+// and gives its exit code (or -1 when the child could not drop them).
+int RunUnprivileged(const std::function<int()>& fn) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(120);
+    ::_exit(fn());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 120) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileInReadOnlyDirectory) {
+  const std::string valid = RecordBytes("D:\\BBS\\", "D:\\SVY\\", 0, 0, 0, 1);
+  struct Case {
+    std::string name;
+    std::string file;
+    int exitCode;  // 0: loaded; otherwise the fatal error's code
+  };
+  const std::vector<Case> cases = {
+      {"valid file is loaded", valid, 0},
+      {"short file cannot be replaced", valid.substr(0, 50), EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir caseDir;
+    WriteBytes(kConfigFileName, c.file);
+    ::chmod(kConfigFileName, 0444);
+    ::chmod(".", 0555);
+    const int code = RunUnprivileged([] {
+      HeadlessConsole child;
+      ResetHeadlessState(child);
+      try {
+        LoadConfig();
+      } catch (const ProgramEnded& end) {
+        return end.exitCode;
+      }
+      const bool ok = !configCreated && qaPath.Str() == "D:\\BBS\\" && svyPath.Str() == "D:\\SVY\\" &&
+                      monochrome == 1 && palette.monochrome;
+      return ok ? 0 : 99;
+    });
+    ::chmod(".", 0755);
+    if (code == -1) GTEST_SKIP() << "cannot drop root's privileges here";
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(ReadBytes(kConfigFileName), c.file);
+  }
+}
+
+}  // namespace

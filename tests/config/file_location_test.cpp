@@ -1,0 +1,115 @@
+#include "config/file_location.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(FileLocationTest, DosPathsToHostPaths) {
+  ScratchDir dir;
+  // A board's tree as a Linux sysop keeps it: lower case, one file in
+  // another case than the program spells it, and one directory name that
+  // exists twice in different cases.
+  const std::string c = (dir.path() / "c").string();
+  fs::create_directories(dir.path() / "c" / "ra" / "askwrite");
+  fs::create_directories(dir.path() / "c" / "Files");
+  fs::create_directories(dir.path() / "c" / "files");
+  std::ofstream(dir.path() / "c" / "ra" / "askwrite" / "survey.svy") << "x";
+  fs::create_directories(dir.path() / "local");
+  std::ofstream(dir.path() / "local" / "Intro.q-a") << "x";
+  const std::string cSlash = c + "/";
+  const std::string empty;
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", &c);
+  ScopedEnv driveD("ASKWRITE_DRIVE_D", &cSlash);
+  ScopedEnv driveE("ASKWRITE_DRIVE_E", &empty);
+  ScopedEnv driveZ("ASKWRITE_DRIVE_Z", nullptr);
+
+  struct Case {
+    std::string dos;
+    std::string host;   // expected host path; empty when an error is expected
+    std::string error;  // a part of the expected error text
+  };
+  const std::vector<Case> cases = {
+      // Relative to the current directory.
+      {"", ".", ""},
+      {"FILENAME.Q-A", "FILENAME.Q-A", ""},
+      {"LOCAL\\", "local/", ""},
+      {"LOCAL\\INTRO.Q-A", "local/Intro.q-a", ""},
+      {"LOCAL\\NEW.Q-A", "local/NEW.Q-A", ""},
+      {"NEWDIR\\SUB\\X.SVY", "NEWDIR/SUB/X.SVY", ""},
+      // Drives, matched regardless of case, the file name kept as written.
+      {"C:\\RA\\", c + "/ra/", ""},
+      {"c:\\ra\\askwrite\\SURVEY.SVY", c + "/ra/askwrite/survey.svy", ""},
+      {"C:\\RA\\ASKWRITE\\FILENAME.SVY", c + "/ra/askwrite/FILENAME.SVY", ""},
+      {"C:\\RA\\INTRO.Q-A", c + "/ra/INTRO.Q-A", ""},
+      {"C:\\", c + "/", ""},
+      {"C:", c, ""},
+      {"C:RA\\", c + "/ra/", ""},
+      {"D:\\RA\\X", c + "/ra/X", ""},
+      {"C:\\FILES\\", c + "/Files/", ""},
+      {"C:\\files\\", c + "/files/", ""},
+      // A directory name as a file name, and the other way round, is not a match.
+      {"C:\\RA\\ASKWRITE", c + "/ra/ASKWRITE", ""},
+      {"C:\\RA\\ASKWRITE\\SURVEY.SVY\\", c + "/ra/askwrite/SURVEY.SVY/", ""},
+      // Separators and dots from a hand-edited file.
+      {"C:\\\\RA\\.\\", c + "/ra/", ""},
+      {"C:\\RA/ASKWRITE\\", c + "/ra/askwrite/", ""},
+      {"C:\\..\\..\\ETC\\PASSWD", c + "/ETC/PASSWD", ""},
+      {"C:\\RA\\..\\RA\\", c + "/ra/", ""},
+      {"C:\\RA/../../X", c + "/X", ""},
+      {"..\\X.Q-A", "../X.Q-A", ""},
+      {"A\\..\\..\\X", "../X", ""},
+      // The host's root.
+      {"\\", "/", ""},
+      {"\\..\\TMP", "/TMP", ""},
+      // Drives without a directory.
+      {"Z:\\RA\\", "", "set ASKWRITE_DRIVE_Z"},
+      {"z:X", "", "set ASKWRITE_DRIVE_Z"},
+      {"E:\\", "", "set ASKWRITE_DRIVE_E"},
+      {"1:\\", "", "is not a drive"},
+      {std::string("C:\\RA\0X", 7), "", "NUL"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("\"" + k.dos + "\"");
+    const HostPath got = ResolveDosPath(k.dos);
+    if (k.error.empty()) {
+      EXPECT_TRUE(got.ok()) << got.error;
+      EXPECT_EQ(got.path, k.host);
+    } else {
+      EXPECT_FALSE(got.ok()) << got.path;
+      EXPECT_NE(got.error.find(k.error), std::string::npos) << got.error;
+      EXPECT_EQ(got.error.find('/'), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
