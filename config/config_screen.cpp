@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "config/dos_shell.h"
 #include "config/settings.h"
+#include "screen/arrow_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
@@ -108,9 +109,8 @@ void ConfigScreen(std::uint8_t restoreChar) {
     } else if (key == 27) {
       leave = true;
     } else if (key == 0) {
-      const std::uint8_t scan = ReadKeyByte();
-      if (scan == 80 || scan == 77) ++item;
-      else if (scan == 72 || scan == 75) --item;
+      const int step = ArrowStep(ReadKeyByte());
+      if (step != 0) item += step;
       else Beep();
     } else {
       Beep();

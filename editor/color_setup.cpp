@@ -3,6 +3,7 @@
 #include <string>
 
 #include "questionnaire/questionnaire.h"
+#include "screen/arrow_keys.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -78,19 +79,9 @@ void ColorSetup() {
     if (k == 13 || k == 32) {
       StepColour(colorItem);
     } else if (k == 0) {
-      switch (ReadKeyByte()) {
-        case 80:  // Down
-        case 77:  // Right
-          ++colorItem;
-          break;
-        case 72:  // Up
-        case 75:  // Left
-          --colorItem;
-          break;
-        default:
-          Beep();
-          break;
-      }
+      const int step = ArrowStep(ReadKeyByte());
+      if (step != 0) colorItem = static_cast<std::uint8_t>(colorItem + step);
+      else Beep();
     } else {
       Beep();
     }

@@ -4,6 +4,7 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
+#include "screen/arrow_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
@@ -162,19 +163,9 @@ void FlagEditor(std::uint8_t group) {
       std::uint8_t& state = flags[selected - 1];
       if (state <= 2) state = static_cast<std::uint8_t>((state + 1) % 3);
     } else if (k == 0) {
-      switch (ReadKeyByte()) {
-        case 80:  // Down
-        case 77:  // Right
-          ++selected;
-          break;
-        case 72:  // Up
-        case 75:  // Left
-          --selected;
-          break;
-        default:
-          Beep();
-          break;
-      }
+      const int step = ArrowStep(ReadKeyByte());
+      if (step != 0) selected += step;
+      else Beep();
     } else {
       Beep();
     }

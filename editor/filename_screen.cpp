@@ -5,6 +5,7 @@
 
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "screen/arrow_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
@@ -80,19 +81,9 @@ void FilenameScreen() {
       GotoCell(kNameColumn, 4);
       ClearToLineEnd();
     } else if (k == 0) {
-      switch (ReadKeyByte()) {
-        case 77:  // Right
-        case 80:  // Down
-          ++filenameItem;
-          break;
-        case 75:  // Left
-        case 72:  // Up
-          --filenameItem;
-          break;
-        default:
-          Beep();
-          break;
-      }
+      const int step = ArrowStep(ReadKeyByte());
+      if (step != 0) filenameItem = static_cast<std::uint8_t>(filenameItem + step);
+      else Beep();
     } else {
       Beep();
     }

@@ -112,6 +112,13 @@ int CollectByte(int c) {
   return c;
 }
 
+// ncurses's own output routine: appends a byte to the library's output
+// buffer. Not in its headers, but exported by every ncurses 6 built with
+// the SCREEN-pointer functions; weak, so that without it the cursor's look
+// goes out through curs_set and a write of its own.
+extern "C" int _nc_outch_sp(SCREEN*, int) __attribute__((weak));
+int (*const NcursesOutputByte)(SCREEN*, int) = _nc_outch_sp;
+
 // A terminfo string with its padding applied, as bytes to write.
 std::string Expand(const char* capability) {
   std::string out;
@@ -235,6 +242,12 @@ bool TerminalConsole::Open(std::string& error) {
   leaveok(stdscr, TRUE);
   wtimeout(stdscr, kReadTimeoutMs);
   InitColours();
+  // Until the screen has once been suspended and resumed, ncurses 6.4
+  // flushes its output after every cursor move of an update, so a frame
+  // went out as dozens of small writes. One endwin/doupdate cycle before
+  // the first frame makes every later update a single write.
+  endwin();
+  doupdate();
 
   cursorStyle_ = Capability("Ss");
   cursorStyleReset_ = Capability("Se");
@@ -258,10 +271,16 @@ void TerminalConsole::InitColours() {
   hasColour_ = has_colors();
   if (!hasColour_) return;
   start_color();
-  colours16_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-  // Pair 0 is light grey on black (attribute 7), the commonest cell, and
-  // that also holds on terminals with only 64 pairs.
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+  // The library ends every update by going back to pair 0. With 16 colours
+  // pair 0 is left as the terminal's own colours and no cell uses it, which
+  // makes that return 10 bytes shorter on every frame. With 8 colours pair
+  // 0 is light grey on black (attribute 7), the commonest cell, and that
+  // also holds on terminals with only 64 pairs.
+  if (colours16_)
+    use_default_colors();
+  else
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   const int foregrounds = colours16_ ? 16 : 8;
   for (int bg = 0; bg < 8; ++bg)
     for (int fg = 0; fg < foregrounds; ++fg) {
@@ -273,8 +292,8 @@ void TerminalConsole::InitColours() {
 }
 
 short TerminalConsole::PairNumber(int fg, int bg) const {
+  if (colours16_) return static_cast<short>(1 + fg + 16 * bg);
   // fg XOR 7 puts light grey on black at pair 0.
-  if (colours16_) return static_cast<short>((fg ^ 7) + 16 * bg);
   return static_cast<short>(((fg & 7) ^ 7) + 8 * bg);
 }
 
@@ -303,10 +322,11 @@ void TerminalConsole::Draw() {
   for (int row = 0; row < kScreenRows; ++row)
     for (int col = 0; col < kScreenCols; ++col) PutCell(row, col, frame_.cells[row][col]);
   const CursorLook look = LookOf(shape_);
+  // The cursor's look goes first, into the same write as the update: a
+  // hidden cursor does not wander over the cells being drawn, and a hidden
+  // cursor need not be parked after every update.
+  ApplyCursorLook(look);
   if (look == CursorLook::Hidden) {
-    // Hidden before the update, so it does not wander over the cells being
-    // drawn; and a hidden cursor need not be parked after every update.
-    ApplyCursorLook(look);
     leaveok(stdscr, TRUE);
   } else {
     leaveok(stdscr, FALSE);
@@ -314,7 +334,6 @@ void TerminalConsole::Draw() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  ApplyCursorLook(look);
 }
 
 void TerminalConsole::DrawSizeNotice() {
@@ -329,9 +348,9 @@ void TerminalConsole::DrawSizeNotice() {
     mvwaddnstr(stdscr, row++, col, text->c_str(), COLS);
   }
   leaveok(stdscr, TRUE);
+  ApplyCursorLook(CursorLook::Hidden);
   wnoutrefresh(stdscr);
   doupdate();
-  ApplyCursorLook(CursorLook::Hidden);
   noticeShown_ = true;
 }
 
@@ -369,24 +388,26 @@ TerminalConsole::CursorLook TerminalConsole::LookOf(CursorShape shape) {
 void TerminalConsole::ApplyCursorLook(CursorLook look) {
   if (look == sentLook_) return;
   sentLook_ = look;
-  std::string bytes;
-  switch (look) {
-    case CursorLook::Hidden:
-      curs_set(0);
-      return;
-    case CursorLook::Editing:
-      curs_set(1);
-      if (cursorStyle_) bytes = Expand(tiparm(cursorStyle_, 4));  // steady underline
-      break;
-    case CursorLook::TerminalOwn:
-    case CursorLook::Unknown:
-      curs_set(1);
-      bytes = Expand(cursorStyleReset_);
-      break;
+  const bool visible = look != CursorLook::Hidden;
+  std::string style;
+  if (look == CursorLook::Editing) {
+    if (cursorStyle_) style = Expand(tiparm(cursorStyle_, 4));  // steady underline
+  } else if (visible) {
+    style = Expand(cursorStyleReset_);
   }
+  if (NcursesOutputByte != nullptr) {
+    // Into the library's output buffer, so the doupdate that follows sends
+    // it with the update in one write (curs_set would flush it at once, a
+    // write of its own). The library's idea of the cursor then stays as it
+    // was; Restore and RunChild show the cursor themselves.
+    const std::string bytes = Expand(Capability(visible ? "cnorm" : "civis")) + style;
+    for (char c : bytes) NcursesOutputByte(term_, static_cast<unsigned char>(c));
+    return;
+  }
+  curs_set(visible ? 1 : 0);
   // curs_set has flushed the library's own output, so these follow it.
   std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, bytes);
+  WriteAll(STDOUT_FILENO, style);
 }
 
 bool TerminalConsole::InputGone() {
@@ -475,7 +496,8 @@ bool TerminalConsole::RunChild(std::string_view program) {
   const std::string path(program);
   def_prog_mode();
   endwin();
-  WriteAll(STDOUT_FILENO, Expand(cursorStyleReset_));
+  // The library does not know the cursor was hidden (see ApplyCursorLook).
+  WriteAll(STDOUT_FILENO, Expand(Capability("cnorm")) + Expand(cursorStyleReset_));
   sentLook_ = CursorLook::Unknown;
 
   // The child reports a failed exec through a pipe that a successful one
@@ -530,7 +552,8 @@ void TerminalConsole::Restore() {
     endwin();
   }
   std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, Expand(cursorStyleReset_));
+  // The library need not know the cursor was hidden (see ApplyCursorLook).
+  WriteAll(STDOUT_FILENO, Expand(Capability("cnorm")) + Expand(cursorStyleReset_));
   if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
 }
 

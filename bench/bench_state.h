@@ -1,0 +1,50 @@
+#pragma once
+// Set-up shared by the benchmark tools: a scratch directory with a valid
+// ASKWRITE.CFG, the program's globals at their start-up values on the
+// headless backend, and a full questionnaire for Save.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/headless_console.h"
+#include "screen/text_screen.h"
+
+// A fresh directory that is the current directory while the object lives;
+// removed afterwards (the previous directory is restored first).
+class BenchScratchDir {
+ public:
+  BenchScratchDir();
+  ~BenchScratchDir();
+  BenchScratchDir(const BenchScratchDir&) = delete;
+  BenchScratchDir& operator=(const BenchScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// The 86-byte configuration record: the .Q-A prefix "C:\RA\", the .SVY
+// prefix "C:\RA\ASKWRITE\", then markoffs on, ask before saving off, justify
+// labels on, monochrome off.
+std::string ValidConfigBytes();
+// Writes ValidConfigBytes() as ASKWRITE.CFG into the directory. Returns an
+// error message naming the file and the reason, or an empty string.
+std::string WriteValidConfig(const std::filesystem::path& directory);
+
+// Installs the console and brings every global to its start-up value.
+void ResetBenchState(HeadlessConsole& console);
+
+// All 20 slots complete, headers, centring, security and flags set.
+void FillQuestionnaire();
+
+// Runs the whole program from start-up on the headless backend with the
+// keys. onFrame gets the screen at every key read and, at the end, the
+// screen the program ended on. Returns false (with why) when the program
+// did not end through the exit screen exactly when the keys ran out.
+// presents, when given, gets the number of frames the program presented.
+bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
+                     std::string& why, int* presents = nullptr);

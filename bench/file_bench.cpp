@@ -1,0 +1,60 @@
+// askwrite_bench_files: Google Benchmark timings of Save (both files of a
+// full 20-slot questionnaire, into a scratch directory) and of loading the
+// .SVY file it wrote.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench_state.h"
+#include "config/settings.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire.h"
+#include "questionnaire/script_writer.h"
+
+namespace {
+
+void PrepareFullQuestionnaire(HeadlessConsole& console) {
+  ResetBenchState(console);
+  qaPath.Assign("");
+  svyPath.Assign("");
+  FillQuestionnaire();
+}
+
+void SaveOnce() {
+  try {
+    SaveQuestionnaire();
+  } catch (const ProgramEnded&) {
+    // Save ends the program through the exit screen; on this backend that
+    // comes back here.
+  }
+}
+
+void BM_SaveFullQuestionnaire(benchmark::State& state) {
+  BenchScratchDir dir;
+  HeadlessConsole console;
+  PrepareFullQuestionnaire(console);
+  for (auto _ : state) SaveOnce();
+  if (!std::filesystem::exists("NEWUSER.Q-A") || !std::filesystem::exists("NEWUSER.SVY"))
+    state.SkipWithError("Save wrote no files");
+  state.counters["script_bytes"] = static_cast<double>(std::filesystem::file_size("NEWUSER.Q-A"));
+}
+BENCHMARK(BM_SaveFullQuestionnaire)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadDefinition(benchmark::State& state) {
+  BenchScratchDir dir;
+  HeadlessConsole console;
+  PrepareFullQuestionnaire(console);
+  SaveOnce();
+  const Questionnaire filled = questionnaire;
+  for (auto _ : state) {
+    LoadDefinition("NEWUSER");
+    benchmark::DoNotOptimize(questionnaire);
+  }
+  if (!(questionnaire == filled)) state.SkipWithError("the loaded questionnaire differs");
+}
+BENCHMARK(BM_LoadDefinition)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
