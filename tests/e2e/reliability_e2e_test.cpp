@@ -214,12 +214,20 @@ std::string HostileRecord() {
 
 // Decodes the bytes as UTF-8; returns what in them is not a glyph or a
 // terminal sequence the program itself writes: an invalid byte, a C1
-// control (U+0080 to U+009F, among them U+009B, the 8-bit CSI), NUL or BEL.
+// control (U+0080 to U+009F, among them U+009B, the 8-bit CSI), NUL, or a
+// BEL other than the one that ends an operating system command (the
+// library resets the palette with ESC ] 104 BEL).
 std::string ForeignBytes(const std::string& out) {
   for (std::size_t i = 0; i < out.size();) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (b == 0) return "NUL at " + std::to_string(i);
     if (b == 7) return "BEL at " + std::to_string(i);
+    if (b == 0x1b && i + 1 < out.size() && out[i + 1] == ']') {
+      const std::size_t end = out.find('\x07', i);
+      if (end == std::string::npos) return "unended OSC at " + std::to_string(i);
+      i = end + 1;
+      continue;
+    }
     if (b < 0x80) {
       ++i;
       continue;
@@ -302,7 +310,7 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
 
   const std::string& out = s.output();
   EXPECT_EQ(ForeignBytes(out), "");
-  for (const char* sequence : {"\x1b]0;PWNED", "\x1b[5n", "\x1b[6n", "\x1b" "cH", "\x1b\x1c", "\x1b[2J\xc2"})
+  for (const char* sequence : {"\x1b]0;PWNED", "PWNED\x07", "\x1b[5n", "\x1b[6n", "\x1b" "cH", "\x1b\x1c", "\x1b[2J\xc2"})
     EXPECT_EQ(out.find(sequence), std::string::npos) << "reached the terminal: " << sequence + 1;
 }
 
