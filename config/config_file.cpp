@@ -49,7 +49,7 @@ int WriteRecord(const ConfigRecord& record) {
   // An existing file that we may not write stays as it is, even where the
   // directory would let us replace it.
   if (::access(kConfigFileName, F_OK) == 0 && ::access(kConfigFileName, W_OK) != 0) return errno;
-  std::string temp = std::string(kConfigFileName) + ".XXXXXX";
+  std::string temp = TempTemplateFor(kConfigFileName);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   int error = 0;

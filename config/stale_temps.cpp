@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::string_view kTempMark = ".askwrite-";
+
 bool IsTempSuffix(std::string_view suffix) {
   if (suffix.size() != 6) return false;
   for (char c : suffix)
@@ -17,11 +19,15 @@ bool IsTempSuffix(std::string_view suffix) {
 
 }  // namespace
 
+std::string TempTemplateFor(const std::string& hostTarget) {
+  return hostTarget + std::string(kTempMark) + "XXXXXX";
+}
+
 void RemoveStaleTemps(const std::string& hostTarget) {
   const std::size_t slash = hostTarget.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : hostTarget.substr(0, slash + 1);
   const std::string prefix = slash == std::string::npos ? "" : directory;
-  const std::string base = (slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1)) + ".";
+  const std::string base = (slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1)) + std::string(kTempMark);
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {

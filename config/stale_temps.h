@@ -1,15 +1,19 @@
 #pragma once
 // Temporary files that a killed write left beside its target.
 //
-// Files are replaced by writing NAME.XXXXXX (mkstemp's six letters and
-// digits) beside NAME and renaming it over NAME. A process killed in
+// Files are replaced by writing NAME.askwrite-XXXXXX (mkstemp's six letters
+// and digits) beside NAME and renaming it over NAME. A process killed in
 // between (SIGKILL, power loss) leaves the temporary file; once a later
-// write has replaced NAME, those leftovers are of no use.
+// write has replaced NAME, those leftovers are of no use. The "askwrite-"
+// part keeps the sysop's own files, such as NAME.backup, out of the match.
 
 #include <string>
 
-// Removes the regular files named hostTarget + "." + six letters or digits
-// in the target's directory. Tidying only: a file that can't be removed
+// The mkstemp template for a temporary file beside hostTarget.
+std::string TempTemplateFor(const std::string& hostTarget);
+
+// Removes the regular files named hostTarget + ".askwrite-" + six letters or
+// digits in the target's directory. Tidying only: a file that can't be removed
 // stays, without a report. Call after the target was replaced, never while
 // another write to the same target may be under way.
 void RemoveStaleTemps(const std::string& hostTarget);

@@ -84,7 +84,7 @@ struct TempFile {
       ::umask(mask);
       mode = 0666 & ~mask;
     }
-    std::string name = target + ".XXXXXX";
+    std::string name = TempTemplateFor(target);
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return errno;
     temp = name;

@@ -37,7 +37,7 @@ int TempsBeside(const fs::path& dir, const std::string& target) {
   int temps = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    temps += name.size() == target.size() + 7 && name.rfind(target + ".", 0) == 0;
+    temps += name.size() == target.size() + 16 && name.rfind(target + ".askwrite-", 0) == 0;
   }
   return temps;
 }

@@ -76,7 +76,7 @@ int SaveInChild(long killAt, std::chrono::microseconds killAfter) {
 }
 
 bool IsTemp(const std::string& file) {
-  for (const char* target : {"FILENAME.Q-A.", "FILENAME.SVY."})
+  for (const char* target : {"FILENAME.Q-A.askwrite-", "FILENAME.SVY.askwrite-"})
     if (file.rfind(target, 0) == 0 && file.size() == std::string(target).size() + 6) return true;
   return false;
 }

@@ -83,20 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"FlagOutOfRange", "SetFlag E1 ON\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A killed Save leaves NAME.Q-A.XXXXXX and NAME.SVY.XXXXXX behind; the next
-// Save that succeeds removes them and nothing else.
+// A killed Save leaves NAME.Q-A.askwrite-XXXXXX and NAME.SVY.askwrite-XXXXXX
+// behind; the next Save that succeeds removes them and nothing else, not even
+// a sysop's file whose extra extension happens to have six letters.
 TEST_F(SaveFixture, StaleTempsOfAKilledSaveWereNeverRemoved) {
-  const std::vector<std::string> stale = {"FILENAME.Q-A.a1B2c3", "FILENAME.SVY.ZZ9yy8"};
-  const std::vector<std::string> kept = {"FILENAME.Q-A.backup7", "FILENAME.Q-A.old", "OTHER.Q-A.a1B2c3",
-                                         "FILENAME.Q-A.a-B2c3"};
+  const std::vector<std::string> stale = {"FILENAME.Q-A.askwrite-a1B2c3", "FILENAME.SVY.askwrite-ZZ9yy8"};
+  const std::vector<std::string> kept = {"FILENAME.Q-A.backup", "FILENAME.Q-A.a1B2c3", "FILENAME.Q-A.old",
+                                         "OTHER.Q-A.askwrite-a1B2c3", "FILENAME.Q-A.askwrite-a-B2c3"};
   for (const auto& name : stale) WriteBytes(dir.path() / name, "half a script");
   for (const auto& name : kept) WriteBytes(dir.path() / name, "the sysop's");
-  fs::create_directories(dir.path() / "FILENAME.SVY.dir123");  // not a file: stays
+  fs::create_directories(dir.path() / "FILENAME.SVY.askwrite-dir123");  // not a file: stays
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
   for (const auto& name : kept) EXPECT_EQ(ReadBytes(dir.path() / name), "the sysop's") << name;
-  EXPECT_TRUE(fs::is_directory(dir.path() / "FILENAME.SVY.dir123"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "FILENAME.SVY.askwrite-dir123"));
 }
 
 }  // namespace
