@@ -14,12 +14,18 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
-void RunAskwrite() {
+void ResetProgramState() {
   InitTextScreen();
   ResetQuestionnaire();
+  SetDefaultSettings();
+  configCreated = false;
   mainMenuPos = entryMenuPos = currentField = optionsItem = filenameItem = colorItem = 1;
   // The palette holds the colour scheme until the configuration chooses.
   palette = Palette{};
+}
+
+void RunAskwrite() {
+  ResetProgramState();
   HideCursor();
   StartUp();
   MainMenu();

@@ -64,12 +64,7 @@ std::string WriteValidConfig(const std::filesystem::path& directory) {
 
 void ResetBenchState(HeadlessConsole& console) {
   UseConsole(&console);
-  InitTextScreen();
-  ResetQuestionnaire();
-  SetDefaultSettings();
-  configCreated = false;
-  SelectPalette(false);
-  mainMenuPos = entryMenuPos = currentField = optionsItem = filenameItem = colorItem = 1;
+  ResetProgramState();
 }
 
 void FillQuestionnaire() {

@@ -40,12 +40,7 @@ void WriteDefaultConfigFile() {
 
 void ResetHeadlessState(HeadlessConsole& console) {
   UseConsole(&console);
-  InitTextScreen();
-  ResetQuestionnaire();
-  SetDefaultSettings();
-  configCreated = false;
-  SelectPalette(false);
-  mainMenuPos = entryMenuPos = currentField = optionsItem = filenameItem = colorItem = 1;
+  ResetProgramState();
 }
 
 namespace {
