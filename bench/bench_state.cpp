@@ -5,16 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/entry_menu.h"
-#include "app/main_menu.h"
 #include "app/start_up.h"
-#include "config/settings.h"
-#include "editor/color_setup.h"
-#include "editor/extended_options.h"
-#include "editor/filename_screen.h"
-#include "editor/question_editor.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/drawing.h"
 
 BenchScratchDir::BenchScratchDir() {
   static int counter = 0;

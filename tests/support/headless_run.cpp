@@ -1,21 +1,10 @@
 #include "support/headless_run.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/entry_menu.h"
-#include "app/main_menu.h"
 #include "app/start_up.h"
-#include "config/settings.h"
-#include "editor/color_setup.h"
-#include "editor/extended_options.h"
-#include "editor/filename_screen.h"
-#include "editor/question_editor.h"
-#include "questionnaire/questionnaire.h"
-#include "screen/drawing.h"
 
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
