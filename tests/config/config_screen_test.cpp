@@ -16,6 +16,7 @@
 #include "config_test_files.h"
 #include "screen/drawing.h"
 #include "support/headless_run.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -302,26 +303,6 @@ TEST_F(ConfigScreenTest, FailedSaveIsReportedAndTheSettingsStay) {
   EXPECT_EQ(useMarkoffs, 0);
   EXPECT_EQ(CharAt(run.Last(), 7, ScreenRow(15)), 0xB0);
 }
-
-// Sets an environment variable, or removes it, until the end of the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(DosShellTest, RunsTheInterpreterAndGivesTheScreenBack) {
   struct Case {

@@ -9,30 +9,11 @@
 #include <vector>
 
 #include "support/headless_run.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(FileLocationTest, DosPathsToHostPaths) {
   ScratchDir dir;
@@ -48,10 +29,10 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
   std::ofstream(dir.path() / "local" / "Intro.q-a") << "x";
   const std::string cSlash = c + "/";
   const std::string empty;
-  ScopedEnv driveC("ASKWRITE_DRIVE_C", &c);
-  ScopedEnv driveD("ASKWRITE_DRIVE_D", &cSlash);
-  ScopedEnv driveE("ASKWRITE_DRIVE_E", &empty);
-  ScopedEnv driveZ("ASKWRITE_DRIVE_Z", nullptr);
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", c);
+  ScopedEnv driveD("ASKWRITE_DRIVE_D", cSlash);
+  ScopedEnv driveE("ASKWRITE_DRIVE_E", empty);
+  ScopedEnv driveZ("ASKWRITE_DRIVE_Z", std::nullopt);
 
   struct Case {
     std::string dos;
