@@ -72,13 +72,7 @@ void EditPathField(CountedText<40>& path, int row) {
 }
 
 void ConfigScreen(std::uint8_t restoreChar) {
-  SetForeground(15);
-  SetBackground(palette.windowBack);
-  SetWindow(5, 5, 76, 21);
-  FrameWindow(" Askwrite v2.0 Configuration ", BoxDoubleHoriz,
-              static_cast<std::uint8_t>(palette.windowBack * 16 + palette.hotkeyFore),
-              static_cast<std::uint8_t>(palette.windowBack * 16 + 15));
-  ClearWindow();
+  OpenTitledWindow(5, 5, 76, 21, " Askwrite v2.0 Configuration ", palette.windowBack);
 
   int item = 1;
   bool leave = false;

@@ -58,11 +58,7 @@ void StepColour(int item) {
 
 void ColorSetup() {
   if (colorItem < 1 || colorItem > 3) colorItem = 1;
-  SetWindow(19, 7, 62, 15);
-  FrameWindow(" Questionnaire Color Setup ", BoxDoubleHoriz, palette.hotkeyFore, 15);
-  SetForeground(15);
-  SetBackground(0);
-  ClearWindow();
+  OpenTitledWindow(19, 7, 62, 15, " Questionnaire Color Setup ", 0);
   for (const ColorItem& item : kItems) DrawMenuItem(2, item.row, item.label, 15, 15, 0);
 
   for (;;) {

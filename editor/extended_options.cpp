@@ -176,13 +176,7 @@ void FlagEditor(std::uint8_t group) {
 
 void ExtendedOptions() {
   if (optionsItem < 1 || optionsItem > 9) optionsItem = 1;
-  SetWindow(13, 5, 68, 19);
-  FrameWindow(" Extended Questionnaire Options ", BoxDoubleHoriz,
-              static_cast<std::uint8_t>(palette.windowBack * 16 + palette.hotkeyFore),
-              static_cast<std::uint8_t>(palette.windowBack * 16 + 15));
-  SetForeground(15);
-  SetBackground(palette.windowBack);
-  ClearWindow();
+  OpenTitledWindow(13, 5, 68, 19, " Extended Questionnaire Options ", palette.windowBack);
 
   for (;;) {
     DrawOptions();

@@ -52,11 +52,7 @@ void LoadByName() {
 
 void FilenameScreen() {
   if (filenameItem < 1 || filenameItem > 2) filenameItem = 1;
-  SetWindow(20, 8, 60, 14);
-  FrameWindow(" Questionnaire Filenames ", BoxDoubleHoriz, palette.hotkeyFore, 15);
-  SetForeground(15);
-  SetBackground(0);
-  ClearWindow();
+  OpenTitledWindow(20, 8, 60, 14, " Questionnaire Filenames ", 0);
 
   for (;;) {
     HideCursor();

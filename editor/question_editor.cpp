@@ -195,13 +195,7 @@ void QuestionEditor() {
   CenterLine(18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
   CenterLine(19, " F1 = Insert Question ; F2 = Delete Question ");
 
-  SetWindow(3, 6, 78, 16);
-  FrameWindow(" Questionnaire Entry Mode ", BoxDoubleHoriz,
-              static_cast<std::uint8_t>(palette.windowBack * 16 + palette.hotkeyFore),
-              static_cast<std::uint8_t>(palette.windowBack * 16 + 15));
-  SetForeground(15);
-  SetBackground(palette.windowBack);
-  ClearWindow();
+  OpenTitledWindow(3, 6, 78, 16, " Questionnaire Entry Mode ", palette.windowBack);
 
   for (;;) {
     DrawPass();

@@ -71,6 +71,15 @@ void FrameWindow(std::string_view title, const BoxChars& box, std::uint8_t title
   }
 }
 
+void OpenTitledWindow(int left, int top, int right, int bottom, std::string_view title, std::uint8_t back) {
+  SetWindow(left, top, right, bottom);
+  FrameWindow(title, BoxDoubleHoriz, static_cast<std::uint8_t>(back * 16 + palette.hotkeyFore),
+              static_cast<std::uint8_t>(back * 16 + 15));
+  SetForeground(15);
+  SetBackground(back);
+  ClearWindow();
+}
+
 void WriteXY(int x, int y, std::string_view text) {
   if (x < 1 || x > 80 || y < 1 || y > 25) {
     ShowError("Invalid WriteXY coordinates");

@@ -41,6 +41,12 @@ void SelectPalette(bool monochrome);
 void FrameWindow(std::string_view title, const BoxChars& box, std::uint8_t titleAttr,
                  std::uint8_t frameAttr);
 
+// Opens a titled window the way the program's framed screens do: the window
+// (screen columns and rows), a double-horizontal frame in white with the
+// title in hotkeyFore, both on the background colour, then the inside
+// cleared in white on that background. The window is left at the inside.
+void OpenTitledWindow(int left, int top, int right, int bottom, std::string_view title, std::uint8_t back);
+
 // Direct cell writes: they neither use nor change currentAttr, never move the
 // cursor, and stop at the window's right edge without wrapping or scrolling.
 void FastWrite(int x, int y, std::string_view text, std::uint8_t attr);
