@@ -60,6 +60,18 @@ class Console {
                                       const TextScreen& screen) = 0;
 };
 
+// Work that must be undone when the process ends without returning through
+// main: Terminate, and a signal whose default ends the process. Both
+// backends call it after the terminal is restored and before the process
+// ends. It may run inside a signal handler, so it must be
+// async-signal-safe (unlink on fixed buffers, no allocation, no stdio).
+using EndCleanup = void (*)();
+void SetEndCleanup(EndCleanup cleanup);
+// The cleanup set last, or nullptr.
+EndCleanup CurrentEndCleanup();
+// Calls the cleanup once; later calls do nothing.
+void RunEndCleanup();
+
 // The console that the text screen uses. Start-up installs it; it must
 // outlive every screen.
 void UseConsole(Console* console);

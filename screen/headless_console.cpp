@@ -132,6 +132,7 @@ bool HeadlessConsole::RunChild(std::string_view program) {
 void HeadlessConsole::Terminate(int exitCode, EndKind kind, std::string_view message,
                                 const TextScreen& screen) {
   finalScreen = screen;
+  RunEndCleanup();
   throw ProgramEnded{exitCode, kind, std::string(message)};
 }
 

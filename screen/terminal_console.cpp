@@ -70,6 +70,7 @@ void CrashSignal(int sig) {
     }
     if (haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
   }
+  RunEndCleanup();
   // SA_RESETHAND has put the default action back; it runs when we return.
   raise(sig);
 }
@@ -611,6 +612,7 @@ void TerminalConsole::Terminate(int exitCode, EndKind kind, std::string_view mes
     case EndKind::InputEnded:
       break;
   }
+  RunEndCleanup();
   _exit(exitCode);
 }
 

@@ -1,5 +1,6 @@
 #include "screen/text_screen.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,6 +64,24 @@ void CheckBreak() {
 }
 
 }  // namespace
+
+namespace {
+EndCleanup endCleanup = nullptr;
+volatile sig_atomic_t endCleanupDone = 0;
+}  // namespace
+
+void SetEndCleanup(EndCleanup cleanup) {
+  endCleanup = cleanup;
+  endCleanupDone = 0;
+}
+
+EndCleanup CurrentEndCleanup() { return endCleanup; }
+
+void RunEndCleanup() {
+  if (endCleanupDone) return;
+  endCleanupDone = 1;
+  if (endCleanup != nullptr) endCleanup();
+}
 
 void UseConsole(Console* console) { installedConsole = console; }
 
