@@ -7,7 +7,7 @@
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"
 #include "editor/question_editor.h"
-#include "questionnaire/example_preview.h"
+#include "editor/example_preview.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_writer.h"
 #include "screen/drawing.h"

@@ -6,7 +6,7 @@
 #include "app/entry_menu.h"
 #include "app/exit_screen.h"
 #include "app/notices.h"
-#include "config/config_screen.h"
+#include "editor/config_screen.h"
 #include "editor/color_setup.h"
 #include "editor/filename_screen.h"
 #include "screen/drawing.h"

@@ -4,7 +4,7 @@
 #include "app/main_menu.h"
 #include "app/notices.h"
 #include "config/config_file.h"
-#include "config/config_screen.h"
+#include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/color_setup.h"
 #include "editor/extended_options.h"

@@ -1,4 +1,4 @@
-#include "questionnaire/example_preview.h"
+#include "editor/example_preview.h"
 
 #include <cstdint>
 #include <string_view>

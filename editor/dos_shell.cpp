@@ -1,4 +1,4 @@
-#include "config/dos_shell.h"
+#include "editor/dos_shell.h"
 
 #include <cstdlib>
 #include <string_view>

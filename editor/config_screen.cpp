@@ -1,10 +1,10 @@
-#include "config/config_screen.h"
+#include "editor/config_screen.h"
 
 #include <array>
 #include <string>
 
 #include "config/config_file.h"
-#include "config/dos_shell.h"
+#include "editor/dos_shell.h"
 #include "config/settings.h"
 #include "screen/arrow_keys.h"
 #include "screen/drawing.h"

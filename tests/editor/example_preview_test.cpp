@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "questionnaire/example_preview.h"
+#include "editor/example_preview.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "support/headless_run.h"

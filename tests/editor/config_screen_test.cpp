@@ -1,4 +1,4 @@
-#include "config/config_screen.h"
+#include "editor/config_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "app/start_up.h"
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "config_test_files.h"
+#include "config/config_test_files.h"
 #include "screen/drawing.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
