@@ -1,7 +1,8 @@
 #include "bench_keys.h"
 
 std::string BenchKeyScript() {
-  std::string keys = "<Space>";  // the title screen
+  // The title screen; the sysop waits for the main menu before typing on.
+  std::string keys = "<Space><Wait>";
   keys += "E<Enter>";            // main menu: question-entry mode
   keys += "E<Enter>";            // entry menu: the question editor
   for (int slot = 1; slot <= 20; ++slot) {
@@ -29,7 +30,7 @@ std::string BenchKeyScript() {
   return keys;
 }
 
-std::string BaselineKeyScript() { return "<Space>Q<Enter>"; }
+std::string BaselineKeyScript() { return "<Space><Wait>Q<Enter>"; }
 
 // The cursor keys and Home/End in application mode: the program switches
 // the keypad to transmit mode, as full-screen programs do.
