@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "screen/cp437.h"
+#include "screen/keys.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,11 +23,26 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 20> kNamedKeys = {{
-    {"Enter", {13, 0}},    {"Esc", {27, 0}},       {"Tab", {9, 0}},        {"BS", {8, 0}},
-    {"Space", {32, 0}},    {"CtrlX", {24, 0}},     {"CtrlC", {3, 0}},      {"ShiftTab", {0, 15}},
-    {"F1", {0, 59}},       {"F2", {0, 60}},        {"Home", {0, 71}},      {"Up", {0, 72}},
-    {"PgUp", {0, 73}},     {"Left", {0, 75}},      {"Right", {0, 77}},     {"End", {0, 79}},
-    {"Down", {0, 80}},     {"PgDn", {0, 81}},      {"CtrlPgDn", {0, 118}}, {"CtrlPgUp", {0, 132}},
+    {"Enter", {Key::Enter, 0}},
+    {"Esc", {Key::Esc, 0}},
+    {"Tab", {Key::Tab, 0}},
+    {"BS", {Key::Backspace, 0}},
+    {"Space", {Key::Space, 0}},
+    {"CtrlX", {Key::CtrlX, 0}},
+    {"CtrlC", {3, 0}},  // an ordinary key byte; the Ctrl-Break key is <Break>
+    {"ShiftTab", {0, Key::ShiftTab}},
+    {"F1", {0, Key::F1}},
+    {"F2", {0, Key::F2}},
+    {"Home", {0, Key::Home}},
+    {"Up", {0, Key::Up}},
+    {"PgUp", {0, Key::PgUp}},
+    {"Left", {0, Key::Left}},
+    {"Right", {0, Key::Right}},
+    {"End", {0, Key::End}},
+    {"Down", {0, Key::Down}},
+    {"PgDn", {0, Key::PgDn}},
+    {"CtrlPgDn", {0, Key::CtrlPgDn}},
+    {"CtrlPgUp", {0, Key::CtrlPgUp}},
 }};
 
 int ParseNumber(std::string_view text, std::string_view whole) {
