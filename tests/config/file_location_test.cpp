@@ -69,9 +69,12 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
       {"C:\\RA/../../X", c + "/X", ""},
       {"..\\X.Q-A", "../X.Q-A", ""},
       {"A\\..\\..\\X", "../X", ""},
-      // The host's root.
-      {"\\", "/", ""},
-      {"\\..\\TMP", "/TMP", ""},
+      // A leading separator without a drive: the root of the current drive, C:.
+      {"\\", c + "/", ""},
+      {"\\RA\\", c + "/ra/", ""},
+      {"\\..\\TMP", c + "/TMP", ""},
+      {"/etc/passwd", c + "/etc/passwd", ""},
+      {"\\\\SERVER\\SHARE\\", c + "/SERVER/SHARE/", ""},
       // Drives without a directory.
       {"Z:\\RA\\", "", "set ASKWRITE_DRIVE_Z"},
       {"z:X", "", "set ASKWRITE_DRIVE_Z"},
@@ -90,6 +93,23 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
       EXPECT_NE(got.error.find(k.error), std::string::npos) << got.error;
       EXPECT_EQ(got.error.find('/'), std::string::npos);
     }
+  }
+}
+
+// With no directory for C:, a path on the current drive is the same clear
+// error as any unmapped drive; it never falls back to the host's root.
+TEST(FileLocationTest, CurrentDriveWithoutADirectoryIsAnError) {
+  ScratchDir dir;
+  for (const std::optional<std::string>& unset : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", unset);
+    for (const std::string dos : {"\\", "\\FILENAME.Q-A", "/", "\\..\\RA\\", "C:\\RA\\"}) {
+      SCOPED_TRACE("\"" + dos + "\"");
+      const HostPath got = ResolveDosPath(dos);
+      EXPECT_FALSE(got.ok()) << got.path;
+      EXPECT_EQ(got.error, "no directory for drive C: (set ASKWRITE_DRIVE_C)");
+    }
+    // A path relative to the current directory needs no drive.
+    EXPECT_EQ(ResolveDosPath("RA\\X.Q-A").path, "RA/X.Q-A");
   }
 }
 
