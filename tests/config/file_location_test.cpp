@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_test_files.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
 
@@ -110,6 +111,38 @@ TEST(FileLocationTest, CurrentDriveWithoutADirectoryIsAnError) {
     }
     // A path relative to the current directory needs no drive.
     EXPECT_EQ(ResolveDosPath("RA\\X.Q-A").path, "RA/X.Q-A");
+  }
+}
+
+// The keys a fuzzer once found: through Setup the .Q-A prefix becomes "\\",
+// then question-entry mode and Save. The script goes to the root of C:, or
+// Save reports that C: has no directory; never to the host's root.
+TEST(FileLocationTest, ATypedLeadingBackslashSavesOnDriveC) {
+  const std::string keys = "xS<Enter><Enter>\\<Enter><Esc>E<Enter>S<Enter>";
+  {
+    ScratchDir dir;
+    config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 0, 1, 0));
+    fs::create_directories(dir.path() / "c");
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "c").string());
+    HeadlessRun run;
+    RunProgramHeadless(run, keys);
+    ASSERT_TRUE(run.ended) << run.exhausted;
+    EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
+    EXPECT_TRUE(fs::exists(dir.path() / "c" / "FILENAME.Q-A"));
+    EXPECT_TRUE(fs::exists(dir.path() / "FILENAME.SVY"));
+  }
+  {
+    ScratchDir dir;
+    config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 0, 1, 0));
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+    HeadlessRun run;
+    RunProgramHeadless(run, keys);
+    ASSERT_FALSE(run.ended);  // the error waits for a key
+    const std::string shown = Row(run.Last(), 1) + Row(run.Last(), 2);
+    EXPECT_NE(shown.find("set ASKWRITE_DRIVE_C"), std::string::npos) << ScreenDump(run.Last());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ASKWRITE.CFG"});
   }
 }
 
