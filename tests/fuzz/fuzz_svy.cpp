@@ -18,6 +18,7 @@
 
 #include "config/settings.h"
 #include "editor/definition_load.h"
+#include "fuzz/fuzz_scratch.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "editor/save_screen.h"
@@ -30,15 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path& ScratchDirectory() {
-  static const fs::path dir = [] {
-    auto path = fs::temp_directory_path() / ("askwrite-fuzz-svy-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_svy: %s\n", what.c_str());
@@ -87,14 +79,12 @@ bool RunSave() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path& dir = ScratchDirectory();
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  static fuzz_scratch::Scratch scratch("svy");
+  scratch.Enter();
+  const fs::path& dir = scratch.work();
   fs::create_directories(dir / "in");
   fs::create_directories(dir / "out");
   std::ofstream(dir / "in" / "FUZZ.SVY", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
-
-  const fs::path home = fs::current_path();
-  fs::current_path(dir);
   HeadlessConsole console(" ");
   UseConsole(&console);
   InitTextScreen();
@@ -117,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size < kDefinitionRecordSize) {
     if (!(questionnaire == before)) Fail("a short file changed the questionnaire");
-    fs::current_path(home);
+    scratch.Leave();
     return 0;
   }
   questionnaire.questionLimit = 20;
@@ -144,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ReadAll(dir / "out" / (name + ".SVY")).size() != kDefinitionRecordSize) Fail("definition file size");
   const std::string fault = script_shape::Fault(ReadAll(dir / "out" / (name + ".Q-A")));
   if (!fault.empty()) Fail("malformed script: " + fault);
-  fs::current_path(home);
+  scratch.Leave();
   return 0;
 }
