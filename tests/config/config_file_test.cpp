@@ -1,3 +1,4 @@
+#include "app/load_config.h"
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F(ConfigFileTest, StartUpThatCannotCreateTheFileEndsWithTheErrorNumber) {
   // Not even root can replace a directory with a file.
   std::filesystem::create_directory(kConfigFileName);
   HeadlessRun run;
-  RunProgramHeadless(run, " <Esc><Esc>");
+  RunProgramHeadless(run, " <Wait><Esc><Esc>");
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, EISDIR);
   EXPECT_EQ(run.ended->kind, EndKind::Fatal);

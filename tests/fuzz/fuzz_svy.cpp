@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "editor/definition_load.h"
+#include "fuzz/fuzz_scratch.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 #include "reliability/script_shape.h"
 #include "screen/drawing.h"
@@ -28,15 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path& ScratchDirectory() {
-  static const fs::path dir = [] {
-    auto path = fs::temp_directory_path() / ("askwrite-fuzz-svy-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_svy: %s\n", what.c_str());
@@ -68,16 +62,14 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs Save on the headless backend; true when it ended through the exit
-// screen, false when it refused and returned (the one key is read then).
+// Runs Save on the headless backend; true when it saved, false when it refused and returned (the one key is read then).
 bool RunSave() {
   HeadlessConsole console(" ");
   UseConsole(&console);
   try {
-    SaveQuestionnaire();
+    if (SaveQuestionnaire() == SaveOutcome::Saved) return true;
   } catch (const ProgramEnded& end) {
-    if (end.kind != EndKind::Normal || end.exitCode != 0) Fail("Save ended with " + end.message);
-    return true;
+    Fail("Save ended the program with " + end.message);
   } catch (const ScriptExhausted&) {
     Fail("Save waited for more than one key");
   }
@@ -87,14 +79,12 @@ bool RunSave() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path& dir = ScratchDirectory();
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  static fuzz_scratch::Scratch scratch("svy");
+  scratch.Enter();
+  const fs::path& dir = scratch.work();
   fs::create_directories(dir / "in");
   fs::create_directories(dir / "out");
   std::ofstream(dir / "in" / "FUZZ.SVY", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
-
-  const fs::path home = fs::current_path();
-  fs::current_path(dir);
   HeadlessConsole console(" ");
   UseConsole(&console);
   InitTextScreen();
@@ -117,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size < kDefinitionRecordSize) {
     if (!(questionnaire == before)) Fail("a short file changed the questionnaire");
-    fs::current_path(home);
+    scratch.Leave();
     return 0;
   }
   questionnaire.questionLimit = 20;
@@ -144,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ReadAll(dir / "out" / (name + ".SVY")).size() != kDefinitionRecordSize) Fail("definition file size");
   const std::string fault = script_shape::Fault(ReadAll(dir / "out" / (name + ".Q-A")));
   if (!fault.empty()) Fail("malformed script: " + fault);
-  fs::current_path(home);
+  scratch.Leave();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "questionnaire/definition_file.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 #include "save_fixture.h"
 #include "screen/drawing.h"
@@ -257,7 +258,7 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
   {
     FileSizeLimit limit(c.fileSizeLimit);
     ASSERT_TRUE(c.fileSizeLimit == RLIM_INFINITY || limit.active);
-    RunScreenHeadless(run, "<Enter><Space><Esc>", EntryMenu);
+    RunScreenHeadless(run, "<Enter><Space><Wait><Esc>", EntryMenu);
   }
   EXPECT_FALSE(run.ended) << run.ended->message;
   EXPECT_EQ(run.exhausted, "");
@@ -279,7 +280,8 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaultTest,
     ::testing::Values(
-        FaultCase{"MissingScriptDirectory", "MISSING\\", "OUT\\", OldFilesIn, RLIM_INFINITY, false,
+        FaultCase{"MissingScriptDirectory", "MISSING\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
+                  RLIM_INFINITY, false,
                   "Error writing to file - MISSING\\FILENAME.Q-A"},
         FaultCase{"MissingDefinitionDirectory", "OUT\\", "MISSING\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
                   RLIM_INFINITY, false, "Error writing to file - MISSING\\FILENAME.SVY"},
@@ -328,7 +330,7 @@ TEST_P(SaveNameTest, RefusesANameThatLeavesTheDirectory) {
   qaPath.Assign("OUT\\");
   svyPath.Assign("OUT\\");
   const Questionnaire kept = questionnaire;
-  RunScreenHeadless(run, "S<Enter><Space><Esc>", EntryMenu);
+  RunScreenHeadless(run, "S<Enter><Space><Wait><Esc>", EntryMenu);
   EXPECT_FALSE(run.ended);
   EXPECT_EQ(run.exhausted, "");
   EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"OUT", "<dir>"}}));
