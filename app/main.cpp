@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/start_up.h"
 #include "screen/terminal_console.h"
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "askwrite: %s\n%s", line.error.c_str(), UsageText().c_str());
       return kUsageExit;
     case Command::Script:
+      return RunScriptCommand(line);
     case Command::Answers:
+      return RunAnswersCommand(line);
     case Command::Check:
       std::fprintf(stderr, "askwrite: this option is not available in this build\n");
       return kUsageExit;

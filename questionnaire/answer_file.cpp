@@ -61,14 +61,15 @@ const Utf8Table& Table() {
 
 void AppendUtf8Text(std::string& out, std::string_view text) {
   const Utf8Table& table = Table();
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127) {
-      out.push_back(c);
-    } else {
-      out.append(table.bytes[b].data(), table.size[b]);
-    }
+  std::size_t run = 0;  // start of the printable ASCII not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 32 && b < 127) continue;
+    out.append(text.data() + run, i - run);
+    out.append(table.bytes[b].data(), table.size[b]);
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
