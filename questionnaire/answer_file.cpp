@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -109,29 +110,84 @@ bool ParseCompletionLine(std::string_view line, std::string_view& user, std::str
   return IsClockTime(time) && !TrimBlanks(date).empty();
 }
 
+// What a byte needs in a CSV field: kQuoted puts the field in quotes, kQuote
+// is doubled inside them, kConverted goes through the table.
+enum : unsigned char { kPlain = 0, kQuoted = 1, kQuote = 2, kConverted = 4 };
+
+constexpr std::array<unsigned char, 256> kByteNeeds = [] {
+  std::array<unsigned char, 256> needs{};
+  for (int b = 0; b < 256; ++b) needs[b] = (b < 32 || b >= 127) ? kConverted : kPlain;
+  needs[','] = kQuoted;
+  needs['"'] = kQuoted | kQuote;
+  return needs;
+}();
+
+// What the bytes of text need together. Eight bytes at a time are tested
+// for any byte below 32, above 126, a comma or a quote; only words that
+// hold one go through the table.
+unsigned char FieldNeeds(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  unsigned char needs = kPlain;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + i, 8);
+    const std::uint64_t below32 = (x - kOnes * 32) & ~x & kHighs;
+    const std::uint64_t above126 = ((x + kOnes * (127 - 126)) | x) & kHighs;
+    if ((below32 | above126 | hasZero(x ^ (kOnes * ',')) | hasZero(x ^ (kOnes * '"'))) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) needs |= kByteNeeds[static_cast<unsigned char>(text[k])];
+  }
+  for (; i < text.size(); ++i) needs |= kByteNeeds[static_cast<unsigned char>(text[i])];
+  return needs;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
-  const bool quote = text.find_first_of(",\"") != std::string_view::npos;
-  if (!quote) {
-    AppendUtf8Text(out, text);
+  // Most fields are printable ASCII without a comma or a quote: one scan,
+  // one copy.
+  const unsigned char needs = FieldNeeds(text);
+  if (needs == kPlain) {
+    out.append(text);
     return;
   }
-  out.push_back('"');
-  std::size_t start = 0;
-  for (std::size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', start)) {
-    AppendUtf8Text(out, text.substr(start, q - start));
-    out += "\"\"";
-    start = q + 1;
+  if (needs == kQuoted) {  // a comma, nothing to double or convert
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return;
   }
-  AppendUtf8Text(out, text.substr(start));
-  out.push_back('"');
+  if (needs & kQuoted) out.push_back('"');
+  const Utf8Table& table = Table();
+  std::size_t run = 0;  // start of the plain bytes not yet copied
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    const unsigned char need = kByteNeeds[b];
+    if ((need & (kQuote | kConverted)) == 0) continue;
+    out.append(text.data() + run, k - run);
+    if (need & kQuote) out += "\"\"";
+    else out.append(table.bytes[b].data(), table.size[b]);
+    run = k + 1;
+  }
+  out.append(text.data() + run, text.size() - run);
+  if (needs & kQuoted) out.push_back('"');
 }
 
 AnswerCsv::AnswerCsv(std::vector<AnswerColumn> columns, std::string sourceName)
     : columns_(std::move(columns)),
       sourceName_(std::move(sourceName)),
+      bareLabels_(columns_.size()),
+      hasRival_(columns_.size(), false),
       cells_(columns_.size()),
       filled_(columns_.size(), false) {
   partial_.reserve(256);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    std::string_view bare = columns_[i].label;
+    while (!bare.empty() && bare.back() == ' ') bare.remove_suffix(1);
+    bareLabels_[i].assign(bare);
+    for (std::size_t j = 0; j < columns_.size(); ++j)
+      if (j != i && std::string_view(columns_[j].label).starts_with(columns_[i].label)) hasRival_[i] = true;
+  }
 }
 
 void AnswerCsv::Header(std::string& out) const {
@@ -189,7 +245,7 @@ void AnswerCsv::Finish(std::string& out, std::string& reports) {
 void AnswerCsv::Line(std::string_view line, std::string& out, std::string& reports) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   // Blank lines carry nothing; they are passed over wherever they stand.
-  if (TrimBlanks(line).empty()) return;
+  if (line.empty() || (line.back() == ' ' && line.find_first_not_of(' ') == std::string_view::npos)) return;
   if (line.starts_with("***")) {
     if (state_ == State::InEntry) EndEntry(out);
     std::string_view user, time, date;
@@ -218,11 +274,20 @@ void AnswerCsv::Line(std::string_view line, std::string& out, std::string& repor
 }
 
 void AnswerCsv::Answer(std::string_view line, std::string& reports) {
-  // The longest label the line starts with, among the columns this entry
-  // hasn't filled: the board writes each slot's line once, in slot order, so
-  // of two equal labels the first unfilled one is the line's. A line that
-  // is only the label without its trailing blanks (an editor may strip them)
-  // is an empty answer.
+  // The board writes each slot's line once, in slot order: most lines are
+  // the next column's, and when no other label starts with that column's
+  // label (or equals it), nothing else can claim the line.
+  if (next_ < columns_.size() && !hasRival_[next_] && !filled_[next_]) {
+    const std::string_view label = columns_[next_].label;
+    if (!label.empty() && line.starts_with(label)) {
+      Fill(next_, line.substr(label.size()));
+      return;
+    }
+  }
+  // Otherwise the longest label the line starts with, among the columns
+  // this entry hasn't filled; of two equal labels the first unfilled one is
+  // the line's. A line that is only the label without its trailing blanks
+  // (an editor may strip them) is an empty answer.
   std::size_t best = columns_.size();
   std::size_t bestLength = 0;
   bool repeated = false;
@@ -231,11 +296,10 @@ void AnswerCsv::Answer(std::string_view line, std::string& reports) {
     std::size_t length = 0;
     if (!label.empty() && line.starts_with(label)) {
       length = label.size();
+    } else if (!bareLabels_[i].empty() && line == bareLabels_[i]) {
+      length = bareLabels_[i].size();
     } else {
-      std::string_view bare = label;
-      while (!bare.empty() && bare.back() == ' ') bare.remove_suffix(1);
-      if (bare.empty() || line != bare) continue;
-      length = bare.size();
+      continue;
     }
     if (filled_[i]) {
       repeated = true;
@@ -252,8 +316,13 @@ void AnswerCsv::Answer(std::string_view line, std::string& reports) {
            line, reports);
     return;
   }
-  cells_[best].assign(line.substr(bestLength));
-  filled_[best] = true;
+  Fill(best, line.substr(bestLength));
+}
+
+void AnswerCsv::Fill(std::size_t column, std::string_view answer) {
+  cells_[column].assign(answer);
+  filled_[column] = true;
+  next_ = column + 1;
 }
 
 void AnswerCsv::EndEntry(std::string& out) {
@@ -268,6 +337,7 @@ void AnswerCsv::EndEntry(std::string& out) {
     cells_[i].clear();
     filled_[i] = false;
   }
+  next_ = 0;
   out += "\r\n";
   ++rows_;
 }

@@ -48,11 +48,17 @@ class AnswerCsv {
 
   void Line(std::string_view line, std::string& out, std::string& reports);
   void Answer(std::string_view line, std::string& reports);
+  void Fill(std::size_t column, std::string_view answer);
   void EndEntry(std::string& out);
   void Report(std::string_view message, std::string_view line, std::string& reports);
 
   std::vector<AnswerColumn> columns_;
   std::string sourceName_;
+  std::vector<std::string> bareLabels_;  // each label without its trailing blanks
+  // True when another column's label starts with this one's (or equals
+  // it), so a line that starts with it may still be the other's.
+  std::vector<bool> hasRival_;
+  std::size_t next_ = 0;  // the column after the last one filled
   State state_ = State::BeforeFirstEntry;
   std::size_t lineNumber_ = 0;
   std::string partial_;     // the line read so far

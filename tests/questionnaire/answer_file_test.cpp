@@ -157,6 +157,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "T.ASW:2: line matches no label of the questionnaire: \"Colour  ]0;x \"\n"}),
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
+// Fields are scanned eight bytes at a time: each byte that needs care is
+// found at every position of a long field, and bytes next to the limits
+// (31/32, 126/127) are told apart.
+TEST(AppendCsvFieldTest, FindsTheByteThatNeedsCareAtEveryPosition) {
+  struct Special {
+    char byte;
+    std::string quotedAs;  // the field in the CSV with the byte between two dots
+  };
+  const std::vector<Special> specials = {
+      {',', "\".,.\""},        {'"', "\".\"\".\""},          {'\x1f', ". ."},
+      {'\x7f', ". ."},          {'\x80', ".\xC3\x87."},      {'\xFF', ".\xC2\xA0."},
+      {' ', ". ."},            {'~', ".~."},
+  };
+  for (const Special& special : specials) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      const std::string field = std::string(at, 'a') + "." + special.byte + "." + std::string(16 - at, 'b');
+      std::string got;
+      AppendCsvField(got, field);
+      std::string inner = special.quotedAs;
+      const bool quoted = inner.front() == '"';
+      if (quoted) inner = inner.substr(1, inner.size() - 2);
+      std::string want = std::string(at, 'a') + inner + std::string(16 - at, 'b');
+      if (quoted) want = "\"" + want + "\"";
+      EXPECT_EQ(got, want) << "byte " << int(static_cast<unsigned char>(special.byte)) << " at " << at;
+    }
+  }
+}
+
 TEST(AnswerCsvTest, HeadingsAreQuotedLikeCells) {
   std::string header;
   AnswerCsv({{"A, b ", "A, b"}, {"Q\" ", "Q\""}}, "T.ASW").Header(header);
