@@ -53,5 +53,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   UseConsole(console.get());
-  RunAskwrite();
+  if (line.files.empty()) RunAskwrite();
+  RunAskwriteLoading(line.files.front());
 }
