@@ -4,11 +4,12 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
 
-std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+std::array<CountedText<255>, kQuestionSlots>& previewAnswers = runState.previewAnswers;
 
 namespace {
 
