@@ -11,11 +11,12 @@
 #include "editor/save_screen.h"
 #include "editor/example_preview.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t entryMenuPos = 1;
+std::uint8_t& entryMenuPos = runState.entryMenuPos;
 
 namespace {
 

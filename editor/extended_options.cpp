@@ -4,12 +4,13 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/run_state.h"
 #include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
 
-std::uint8_t optionsItem = 1;
+std::uint8_t& optionsItem = runState.optionsItem;
 
 const std::array<std::string_view, 3> flagMarks = {".", "X", "-"};
 const std::array<std::string_view, 3> flagStateNames = {"None", "On  ", "Off "};

@@ -5,12 +5,13 @@
 
 #include "editor/definition_load.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/run_state.h"
 #include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
 
-std::uint8_t filenameItem = 1;
+std::uint8_t& filenameItem = runState.filenameItem;
 
 namespace {
 

@@ -3,7 +3,8 @@
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev)
+# strace slows Save down in the end-to-end tests, so a signal lands in it.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev strace)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
