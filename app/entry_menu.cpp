@@ -154,7 +154,7 @@ void EntryHelp(std::string_view outputName) {
   WriteAtCursor("\x18\x19\x1A\x1B");
   WriteXY(61, 4, "Enter");
   SetForeground(palette.monochrome ? 9 : 13);
-  WriteXY(13, 6, FirstEight(outputName));
+  WriteGlyphsXY(13, 6, FirstEight(outputName));
   for (int item = 2; item <= 7; ++item) WriteXY(13, 5 + item, kEntryItems[item - 1].text);
   SetForeground(15);
   for (int i = 0; i < 7; ++i) WriteXY(22, 6 + i, "\xFA");

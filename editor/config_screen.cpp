@@ -82,8 +82,8 @@ void ConfigScreen(std::uint8_t restoreChar) {
     for (const ConfigItem& entry : kConfigItems)
       DrawMenuItem(2, entry.row, entry.label, palette.itemFore, palette.itemFore, palette.windowBack);
     SetForeground(palette.valueFore);
-    WriteXY(kValueColumn, 2, qaPath.View());
-    WriteXY(kValueColumn, 4, svyPath.View());
+    WriteGlyphsXY(kValueColumn, 2, qaPath.View());
+    WriteGlyphsXY(kValueColumn, 4, svyPath.View());
     WriteXY(kValueColumn, 6, YesNoText(useMarkoffs));
     WriteXY(kValueColumn, 8, YesNoText(askBeforeSaving));
     WriteXY(kValueColumn, 10, YesNoText(justifyLabels));

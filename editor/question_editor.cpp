@@ -73,7 +73,7 @@ void DrawPass() {
     const int row = kFields[field - 1].row;
     GotoCell(kValueColumn, row);
     ClearToLineEnd();
-    WriteXY(kValueColumn, row, FieldValue(field, q));
+    WriteGlyphsXY(kValueColumn, row, FieldValue(field, q));
   }
 
   DrawMenuItem(2, kFields[currentField - 1].row, kFields[currentField - 1].label, palette.selectFore,
