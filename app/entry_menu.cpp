@@ -38,7 +38,6 @@ constexpr std::array<std::string_view, 7> kHelpTexts = {
     "Enter question text for questionnaire", "Save current questionnaire and exit",
     "This help screen"};
 
-
 std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
 
 std::string_view ItemText(int item) {

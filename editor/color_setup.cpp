@@ -3,8 +3,8 @@
 #include <string>
 
 #include "questionnaire/questionnaire.h"
-#include "screen/menu_keys.h"
 #include "screen/drawing.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t colorItem = 1;

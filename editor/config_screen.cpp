@@ -6,9 +6,9 @@
 #include "config/config_file.h"
 #include "editor/dos_shell.h"
 #include "config/settings.h"
-#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 namespace {

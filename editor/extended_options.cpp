@@ -4,9 +4,9 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t optionsItem = 1;

@@ -5,9 +5,9 @@
 
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t filenameItem = 1;

@@ -6,8 +6,8 @@
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
-#include "screen/menu_keys.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t currentField = 1;
