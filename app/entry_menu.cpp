@@ -40,7 +40,6 @@ constexpr std::array<std::string_view, 7> kHelpTexts = {
     "Enter question text for questionnaire", "Save current questionnaire and exit",
     "This help screen"};
 
-
 std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
 
 std::string_view ItemText(int item) {
@@ -156,7 +155,7 @@ void EntryHelp(std::string_view outputName) {
   WriteAtCursor("\x18\x19\x1A\x1B");
   WriteXY(61, 4, "Enter");
   SetForeground(palette.monochrome ? 9 : 13);
-  WriteXY(13, 6, FirstEight(outputName));
+  WriteGlyphsXY(13, 6, FirstEight(outputName));
   for (int item = 2; item <= 7; ++item) WriteXY(13, 5 + item, kEntryItems[item - 1].text);
   SetForeground(15);
   for (int i = 0; i < 7; ++i) WriteXY(22, 6 + i, "\xFA");

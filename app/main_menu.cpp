@@ -31,7 +31,6 @@ constexpr std::array<std::string_view, 6> kHelpTexts = {
     "Define colors for questionnaire",    "Go to question-entry mode",
     "Abort Askwrite",                     "This help screen"};
 
-
 // Enter on an item. Returns true when the item is Quit.
 bool DoMainItem(int item) {
   switch (item) {

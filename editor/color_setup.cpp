@@ -4,8 +4,8 @@
 
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/run_state.h"
-#include "screen/menu_keys.h"
 #include "screen/drawing.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t& colorItem = runState.colorItem;
