@@ -46,7 +46,46 @@ std::string Repeat(const std::string& s, int times) {
   return out;
 }
 
+std::string StringCapability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
 }  // namespace
+
+TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
+  TerminalCapabilities caps;
+  struct StringCap {
+    std::string TerminalCapabilities::*field;
+    const char* name;
+  };
+  static constexpr StringCap kStrings[] = {
+      {&TerminalCapabilities::cup, "cup"},     {&TerminalCapabilities::hpa, "hpa"},
+      {&TerminalCapabilities::vpa, "vpa"},     {&TerminalCapabilities::cuf, "cuf"},
+      {&TerminalCapabilities::cuf1, "cuf1"},   {&TerminalCapabilities::cub, "cub"},
+      {&TerminalCapabilities::cub1, "cub1"},   {&TerminalCapabilities::cud1, "cud1"},
+      {&TerminalCapabilities::cr, "cr"},       {&TerminalCapabilities::home, "home"},
+      {&TerminalCapabilities::clear, "clear"}, {&TerminalCapabilities::el, "el"},
+      {&TerminalCapabilities::ech, "ech"},     {&TerminalCapabilities::rep, "rep"},
+      {&TerminalCapabilities::sgr0, "sgr0"},   {&TerminalCapabilities::bold, "bold"},
+      {&TerminalCapabilities::blink, "blink"}, {&TerminalCapabilities::rev, "rev"},
+      {&TerminalCapabilities::setaf, "setaf"}, {&TerminalCapabilities::setab, "setab"},
+      {&TerminalCapabilities::smacs, "smacs"}, {&TerminalCapabilities::rmacs, "rmacs"},
+      {&TerminalCapabilities::acsc, "acsc"},   {&TerminalCapabilities::civis, "civis"},
+      {&TerminalCapabilities::cnorm, "cnorm"}, {&TerminalCapabilities::ss, "Ss"},
+      {&TerminalCapabilities::se, "Se"},       {&TerminalCapabilities::smam, "smam"},
+      {&TerminalCapabilities::rmam, "rmam"},
+  };
+  for (const StringCap& c : kStrings) caps.*c.field = StringCapability(c.name);
+  caps.colours = tigetnum("colors");
+  caps.autoMargins = tigetflag("am") > 0;
+  caps.eatNewlineGlitch = tigetflag("xenl") > 0;
+  caps.backColourErase = tigetflag("bce") > 0;
+  caps.moveInStandout = tigetflag("msgr") > 0;
+  caps.utf8 = utf8;
+  return caps;
+}
 
 std::string FrameWriter::Expand(const std::string& capability) {
   if (capability.empty()) return {};

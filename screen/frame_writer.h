@@ -33,6 +33,9 @@ struct TerminalCapabilities {
   bool utf8 = true;                // the locale's glyphs, else the look-alikes
 };
 
+// The capabilities of the terminal type that setupterm has loaded.
+TerminalCapabilities CapabilitiesFromTerminfo(bool utf8);
+
 // What the cursor looks like in a frame.
 enum class CursorLook : std::uint8_t {
   Hidden,

@@ -316,8 +316,6 @@ std::string CapabilityOrEmpty(const char* name) {
   return value ? value : "";
 }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
-
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -419,30 +417,7 @@ bool TerminalConsole::Open(std::string& error) {
     return false;
   }
 
-  TerminalCapabilities caps;
-  struct StringCap {
-    std::string* field;
-    const char* name;
-  };
-  for (const StringCap& c : {
-           StringCap{&caps.cup, "cup"},     StringCap{&caps.hpa, "hpa"},     StringCap{&caps.vpa, "vpa"},
-           StringCap{&caps.cuf, "cuf"},     StringCap{&caps.cuf1, "cuf1"},   StringCap{&caps.cub, "cub"},
-           StringCap{&caps.cub1, "cub1"},   StringCap{&caps.cud1, "cud1"},   StringCap{&caps.cr, "cr"},
-           StringCap{&caps.home, "home"},   StringCap{&caps.clear, "clear"}, StringCap{&caps.el, "el"},
-           StringCap{&caps.ech, "ech"},     StringCap{&caps.rep, "rep"},     StringCap{&caps.sgr0, "sgr0"},
-           StringCap{&caps.bold, "bold"},   StringCap{&caps.blink, "blink"}, StringCap{&caps.rev, "rev"},
-           StringCap{&caps.setaf, "setaf"}, StringCap{&caps.setab, "setab"}, StringCap{&caps.smacs, "smacs"},
-           StringCap{&caps.rmacs, "rmacs"}, StringCap{&caps.acsc, "acsc"},   StringCap{&caps.civis, "civis"},
-           StringCap{&caps.cnorm, "cnorm"}, StringCap{&caps.ss, "Ss"},       StringCap{&caps.se, "Se"},
-           StringCap{&caps.smam, "smam"},   StringCap{&caps.rmam, "rmam"},
-       })
-    *c.field = CapabilityOrEmpty(c.name);
-  caps.colours = tigetnum("colors");
-  caps.autoMargins = Flag("am");
-  caps.eatNewlineGlitch = Flag("xenl");
-  caps.backColourErase = Flag("bce");
-  caps.moveInStandout = Flag("msgr");
-  caps.utf8 = utf8_;
+  const TerminalCapabilities caps = CapabilitiesFromTerminfo(utf8_);
   colours_ = caps.colours;
   hasColour_ = caps.colours >= 8 && !caps.setaf.empty() && !caps.setab.empty();
   writer_.emplace(caps);

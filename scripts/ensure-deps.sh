@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-term libgtest-dev libvterm-dev)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
