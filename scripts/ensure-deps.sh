@@ -3,7 +3,9 @@
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev)
+# ncurses-term: terminfo entries beyond the base set (rxvt-unicode and others)
+# that the key parser is tested against.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev ncurses-term)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
