@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "screen/console.h"
-#include "screen/key_parser.h"
+#include "screen/decoded_key.h"
 
 // Key codes that the backend hands to the terminal library for sequences
 // terminfo lacks: kPrivateKeyBase + scan code. Well above the library's own

@@ -14,23 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/console.h"
-
-// The scan code given to keys that have no PC equivalent. No screen acts on
-// it, so they beep, and it is never 0 (0, 0 would read as Ctrl-Break).
-constexpr std::uint8_t kUnknownScan = 0xFF;
-
-struct DecodedKey {
-  enum class Kind {
-    Key,     // key holds the bytes
-    Break,   // Ctrl-C: acts as Ctrl-Break
-    Resize,  // the terminal changed size; nothing for the screens
-    Ignore,  // nothing to deliver (a mouse report and the like)
-  };
-  Kind kind = Kind::Key;
-  KeyPress key{};
-  bool operator==(const DecodedKey&) const = default;
-};
+#include "screen/decoded_key.h"
 
 // One byte string a terminal sends for a key, and the key it stands for.
 struct KeyString {
