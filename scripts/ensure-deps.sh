@@ -3,6 +3,8 @@
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -euo pipefail
 
+# ncurses-term: terminfo entries beyond the base set (rxvt-unicode, vt220 and
+# others) that the key parser and the frame writer are tested against.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-term libgtest-dev libvterm-dev)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
