@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string askwriteBinary;
+std::string probeBinary;  // the terminal backend alone (see terminal_probe.cpp)
 
 const char* kPressAnyKey = "press any key to continue";
 
@@ -226,14 +227,33 @@ TEST(TerminalCursorTest, TheCursorShapeIsResetOnlyWhenTheProgramChangedIt) {
   }
 }
 
+// A normal end's message (the files a Save wrote) follows the exit screen's
+// closing lines on the normal screen, line by line, escapes made visible.
+TEST(TerminalMessageTest, ANormalEndPrintsItsMessageAfterTheClosingLines) {
+  SessionOptions options;
+  options.writeConfig = false;
+  TerminalSession s(probeBinary, options);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Text(25, 80, 1) == "░"; })) << s.Dump();
+  s.Send("W");
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_FALSE(s.altScreen());
+  EXPECT_EQ(s.output().find("\x1b[2JB"), std::string::npos);
+  const std::string shown = s.Dump();
+  const std::size_t first = shown.find("probe: wrote A.Q-A\nprobe: wrote \\x1b[2JB.SVY\n");
+  ASSERT_NE(first, std::string::npos) << shown;
+  // The closing lines (the probe's shaded frame) come first.
+  EXPECT_LT(shown.find("░░░"), first) << shown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s path/to/askwrite path/to/askwrite_terminal_probe\n", argv[0]);
     return 2;
   }
   askwriteBinary = fs::absolute(argv[1]).string();
+  probeBinary = fs::absolute(argv[2]).string();
   return RUN_ALL_TESTS();
 }
