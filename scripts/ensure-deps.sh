@@ -4,7 +4,9 @@
 set -euo pipefail
 
 # strace slows Save down in the end-to-end tests, so a signal lands in it.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev strace)
+# ncurses-term: terminfo entries beyond the base set (rxvt-unicode, vt220 and
+# others) that the key parser and the frame writer are tested against.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-term libgtest-dev libvterm-dev strace)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
