@@ -1,6 +1,8 @@
 #include "app/entry_menu.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "app/exit_screen.h"
 #include "app/main_menu.h"
@@ -19,6 +21,16 @@
 std::uint8_t& entryMenuPos = runState.entryMenuPos;
 
 namespace {
+
+// "askwrite: wrote C:\RA\SURVEY.Q-A (/srv/bbs/c/ra/SURVEY.Q-A)", a line per file.
+std::string SavedFilesMessage(const std::vector<SavedFile>& saved) {
+  std::string message;
+  for (const SavedFile& file : saved) {
+    if (!message.empty()) message += '\n';
+    message += "askwrite: wrote " + file.dosPath + " (" + file.hostPath + ")";
+  }
+  return message;
+}
 
 struct MenuItem {
   std::string_view text;
@@ -66,13 +78,16 @@ bool DoEntryItem(int item) {
     case 5:
       QuestionEditor();
       break;
-    case 6:
-      // A save ends the program. When nothing was saved the screen shows
-      // why; repaint the desktop, and the loop redraws row 1.
-      if (SaveQuestionnaire() == SaveOutcome::Saved) ExitScreen();
+    case 6: {
+      // A save ends the program, and below the closing lines the sysop
+      // reads what was written where. When nothing was saved the screen
+      // shows why; repaint the desktop, and the loop redraws row 1.
+      std::vector<SavedFile> saved;
+      if (SaveQuestionnaireListing(saved) == SaveOutcome::Saved) ExitScreen(SavedFilesMessage(saved));
       MainScreen();
       SetWindow(1, 1, 80, 24);
       break;
+    }
     case 7:
       EntryHelp(questionnaire.outputName.View());
       break;

@@ -6,7 +6,7 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
-void ExitScreen() {
+void ExitScreen(std::string_view message) {
   SetWindow(1, 1, 80, 25);
   SetBackground(0);
   ClearWindow();
@@ -17,5 +17,5 @@ void ExitScreen() {
   SetForeground(13);
   CenterLine(11, "\xAF " + std::string(kCreditLine) + " \xAE");
   GotoCell(1, 24);
-  EndProgram(0, EndKind::Normal);
+  EndProgram(0, EndKind::Normal, message);
 }

@@ -1,4 +1,8 @@
 #pragma once
 // Clears the screen, shows the closing lines and ends the program with exit
-// code 0. The closing lines stay above the shell prompt.
-[[noreturn]] void ExitScreen();
+// code 0. The closing lines stay above the shell prompt; message, when not
+// empty, follows them on the normal screen (one or more lines).
+
+#include <string_view>
+
+[[noreturn]] void ExitScreen(std::string_view message = {});

@@ -1,14 +1,51 @@
 // askwrite: designs questionnaires for RemoteAccess and QuickBBS boards.
-// The program takes no arguments; its settings live in ASKWRITE.CFG in the
-// current directory.
+// Without arguments it is the full-screen program; its settings live in
+// ASKWRITE.CFG in the current directory. The options that make scripts and
+// tables from files need no terminal.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "app/batch_commands.h"
+#include "app/command_line.h"
 #include "app/start_up.h"
 #include "screen/terminal_console.h"
 
-int main() {
+namespace {
+
+// Standard output that can't take the text (a closed pipe, a full disk) is
+// a failure, not a silent success.
+int PrintToStdout(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "askwrite: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.command) {
+    case Command::Help:
+      return PrintToStdout(UsageText());
+    case Command::Version:
+      return PrintToStdout(VersionText());
+    case Command::UsageError:
+      std::fprintf(stderr, "askwrite: %s\n%s", line.error.c_str(), UsageText().c_str());
+      return kUsageExit;
+    case Command::Script:
+      return RunScriptCommand(line);
+    case Command::Answers:
+      return RunAnswersCommand(line);
+    case Command::Check:
+      std::fprintf(stderr, "askwrite: this option is not available in this build\n");
+      return kUsageExit;
+    case Command::Interactive:
+      break;
+  }
   std::string error;
   std::unique_ptr<Console> console = OpenTerminalConsole(error);
   if (!console) {
@@ -16,5 +53,6 @@ int main() {
     return 1;
   }
   UseConsole(console.get());
-  RunAskwrite();
+  if (line.files.empty()) RunAskwrite();
+  RunAskwriteLoading(line.files.front());
 }

@@ -8,9 +8,12 @@
 #include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/color_setup.h"
+#include "editor/definition_load.h"
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"
 #include "editor/question_editor.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire.h"
 #include "questionnaire/run_state.h"
 #include "screen/console.h"
 #include "screen/drawing.h"
@@ -31,6 +34,33 @@ void RunAskwrite() {
   HideCursor();
   StartUp();
   MainMenu();
+}
+
+void RunAskwriteLoading(const std::string& hostPath) {
+  ResetProgramState();
+  HideCursor();
+  StartUp();
+  LoadAtStart(hostPath);
+  MainMenu();
+}
+
+void LoadAtStart(const std::string& hostPath) {
+  DefinitionRecord record;
+  std::string reason;
+  if (ReadDefinitionRecord(hostPath, record, reason)) {
+    const std::uint8_t limit = questionnaire.questionLimit;
+    questionnaire = QuestionnaireFromRecord(record);
+    questionnaire.questionLimit = limit;
+    return;
+  }
+  MainScreen();
+  // The message row has room for a path of about 40 characters; a longer
+  // one is shown by its end, which names the file.
+  constexpr std::size_t kShownPath = 40;
+  std::string shown = hostPath;
+  if (shown.size() > kShownPath) shown = "..." + shown.substr(shown.size() - (kShownPath - 3));
+  ShowLoadError(shown, reason);
+  SetWindow(1, 1, 80, 25);
 }
 
 void StartUp() {

@@ -85,6 +85,11 @@ void EchoScript(const std::vector<std::string>& lines) {
 }  // namespace
 
 SaveOutcome SaveQuestionnaire() {
+  std::vector<SavedFile> saved;
+  return SaveQuestionnaireListing(saved);
+}
+
+SaveOutcome SaveQuestionnaireListing(std::vector<SavedFile>& saved) {
   const std::string_view name = questionnaire.outputName.View();
   if (!IsPlainFileName(name)) {
     ShowNameRefusal(name);
@@ -118,5 +123,7 @@ SaveOutcome SaveQuestionnaire() {
     ShowCommitFailure(commit, files.size());
     return SaveOutcome::NotSaved;
   }
+  saved.clear();
+  for (const FileToWrite& file : files) saved.push_back({file.shownPath, file.hostPath});
   return SaveOutcome::Saved;
 }

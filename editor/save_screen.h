@@ -4,6 +4,9 @@
 // script in a small window, and says what happened. Question-entry mode
 // ends the program after a save.
 
+#include <string>
+#include <vector>
+
 // What Save did.
 enum class SaveOutcome {
   Saved,     // both files replaced; the program should end
@@ -18,3 +21,11 @@ enum class SaveOutcome {
 // shown until a key is pressed, with exactly which file holds what when
 // the old pair could not be kept.
 SaveOutcome SaveQuestionnaire();
+
+// The same; after a save, saved lists the files written, in the order they
+// were replaced.
+struct SavedFile {
+  std::string dosPath;   // as the configuration names it: C:\RA\SURVEY.Q-A
+  std::string hostPath;  // the file it is on this system
+};
+SaveOutcome SaveQuestionnaireListing(std::vector<SavedFile>& saved);

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Makes sure the Debian 12 packages that building and testing need are there.
-# As root it installs what is missing; otherwise it prints the apt-get line.
+# Makes sure the Debian 12 packages that building and running need are there;
+# with --tests, also those the test suite needs. Further package names may
+# follow. As root it installs what is missing; otherwise it prints the
+# apt-get line. With --have-tests it installs nothing and only says, by its
+# exit status, whether the test packages are all there.
 set -euo pipefail
 
+packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 # strace slows Save down in the end-to-end tests, so a signal lands in it.
 # ncurses-term: terminfo entries beyond the base set (rxvt-unicode, vt220 and
 # others) that the key parser and the frame writer are tested against.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-term libgtest-dev libvterm-dev strace)
+test_packages=(libgtest-dev libvterm-dev ncurses-term strace mandoc groff dpkg-dev file)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+if [ "${1:-}" = "--have-tests" ]; then
+  for p in "${test_packages[@]}"; do installed "$p" || exit 1; done
+  exit 0
+fi
+if [ "${1:-}" = "--tests" ]; then
+  packages+=("${test_packages[@]}")
+  shift
+fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 

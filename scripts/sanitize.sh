@@ -4,8 +4,8 @@
 # grid stays inside the grid's memory, where only they see it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/ensure-deps.sh
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASKWRITE_SANITIZE=ON \
+./scripts/ensure-deps.sh --tests
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASKWRITE_SANITIZE=ON -DASKWRITE_TESTS=ON \
   -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS >/dev/null
 cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -1,0 +1,26 @@
+#pragma once
+// The command line's uses that need no terminal: the script of a .SVY file,
+// and the board's answer file as CSV. Each returns the exit status: 0 done,
+// 1 a file that couldn't be read or written (named, with the reason, on
+// standard error).
+
+#include <string>
+
+#include "app/command_line.h"
+#include "questionnaire/script_writer.h"
+
+// --script: to standard output, to -o PATH, or NAME.Q-A into -d DIR.
+int RunScriptCommand(const CommandLine& line);
+
+// --answers FILE.SVY ANSWERFILE: CSV on standard output, reports on
+// standard error. "-" as the answer file is standard input.
+int RunAnswersCommand(const CommandLine& line);
+
+// The switches of ASKWRITE.CFG in the current directory, or the defaults
+// when there is none. A file that is there but can't be used gives the
+// defaults too, with warning saying why (empty otherwise).
+ScriptSwitches SwitchesFromConfigFile(std::string& warning);
+
+// A text from a file, fit for a message: bytes outside printable ASCII as
+// \xNN, so nothing reaches the terminal as a control sequence.
+std::string ShownText(std::string_view text);

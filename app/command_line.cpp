@@ -1,0 +1,159 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+#ifndef ASKWRITE_VERSION
+#error "ASKWRITE_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace {
+
+// Values of the options without a short form: outside the range of chars.
+enum : int { kScript = 256, kAnswers, kCheck };
+
+constexpr option kLongOptions[] = {
+    {"script", no_argument, nullptr, kScript},
+    {"answers", no_argument, nullptr, kAnswers},
+    {"check", no_argument, nullptr, kCheck},
+    {"output", required_argument, nullptr, 'o'},
+    {"directory", required_argument, nullptr, 'd'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' makes a missing argument come back as ':' instead of '?'.
+constexpr const char* kShortOptions = ":o:d:hV";
+
+const char* OptionName(int value) {
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr && o.val == value) return o.name;
+  return "";
+}
+
+CommandLine Error(std::string message) {
+  CommandLine line;
+  line.command = Command::UsageError;
+  line.error = std::move(message);
+  return line;
+}
+
+// The option's text up to any "=", as typed.
+std::string TypedOption(const char* arg) {
+  const char* equals = std::strchr(arg, '=');
+  return equals == nullptr ? std::string(arg) : std::string(arg, equals);
+}
+
+CommandLine Validate(CommandLine line, int modes) {
+  if (modes > 1) return Error("--script, --answers and --check can't be used together");
+  const bool output = !line.outputPath.empty() || !line.outputDir.empty();
+  switch (line.command) {
+    case Command::Interactive:
+      if (output) return Error("-o and -d go with --script");
+      if (line.files.size() > 1)
+        return Error("the program loads one .SVY file; use --script -d DIR for several");
+      break;
+    case Command::Script:
+      if (line.files.empty()) return Error("--script needs a .SVY file");
+      if (!line.outputPath.empty() && !line.outputDir.empty())
+        return Error("-o and -d can't be used together");
+      if (line.files.size() > 1 && line.outputDir.empty())
+        return Error("--script with several .SVY files needs -d DIR");
+      break;
+    case Command::Answers:
+      if (output) return Error("-o and -d go with --script");
+      if (line.files.size() != 2) return Error("--answers needs FILE.SVY and ANSWERFILE");
+      break;
+    case Command::Check:
+      if (output) return Error("-o and -d go with --script");
+      if (line.files.empty()) return Error("--check needs a .Q-A file");
+      break;
+    default:
+      break;
+  }
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char* const argv[]) {
+  CommandLine line;
+  int modes = 0;
+  // 0 makes glibc start over, so the parser can run more than once.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h':
+        line.command = Command::Help;
+        return line;
+      case 'V':
+        line.command = Command::Version;
+        return line;
+      case kScript:
+      case kAnswers:
+      case kCheck: {
+        const Command mode = c == kScript ? Command::Script : c == kAnswers ? Command::Answers : Command::Check;
+        if (line.command != mode) ++modes;
+        line.command = mode;
+        break;
+      }
+      case 'o':
+      case 'd':
+        if (*optarg == '\0') return Error(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
+        (c == 'o' ? line.outputPath : line.outputDir) = optarg;
+        break;
+      case ':':
+        if (optopt >= 256 || std::strncmp(argv[optind - 1], "--", 2) == 0)
+          return Error("option '" + TypedOption(argv[optind - 1]) + "' needs an argument");
+        return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+      default:  // '?'
+        if (optopt >= 256 || (optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0)) {
+          const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt)
+                                                 : TypedOption(argv[optind - 1]);
+          return Error("option '" + name + "' takes no argument");
+        }
+        if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+        return Error("unknown option '" + TypedOption(argv[optind - 1]) + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
+  return Validate(std::move(line), modes);
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  // getopt_long reorders the array it is given, so it gets copies.
+  std::vector<std::string> copies;
+  copies.reserve(args.size() + 1);
+  copies.emplace_back("askwrite");
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : copies) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(copies.size()), argv.data());
+}
+
+std::string UsageText() {
+  return "Usage: askwrite [FILE.SVY]\n"
+         "       askwrite --script FILE.SVY [-o FILE.Q-A]\n"
+         "       askwrite --script -d DIR FILE.SVY...\n"
+         "       askwrite --answers FILE.SVY ANSWERFILE\n"
+         "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
+         "\n"
+         "  (no option)          the full-screen program, with FILE.SVY loaded when given\n"
+         "      --script         write the .Q-A script that Save would write, to standard\n"
+         "                       output, with the switches of ./ASKWRITE.CFG\n"
+         "  -o, --output=FILE    with --script: write the script to FILE instead\n"
+         "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY\n"
+         "      --answers        print the answer file's entries as CSV, one row per caller\n"
+         "  -h, --help           show this help and exit\n"
+         "  -V, --version        show the version and exit\n"
+         "\n"
+         "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n"
+         "See askwrite(1).\n";
+}
+
+std::string VersionText() { return std::string("askwrite ") + ASKWRITE_VERSION + "\n"; }

@@ -1,0 +1,39 @@
+#pragma once
+// The command line: parsed with getopt_long into what the run is to do.
+// Parsing is pure (no files are opened, nothing is printed), so every
+// option and every error can be checked on its own.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class Command {
+  Interactive,  // the full-screen program; files holds at most one .SVY to load
+  Script,       // --script: the .Q-A of each .SVY in files
+  Answers,      // --answers: files holds the .SVY, then the answer file
+  Check,        // --check: the .Q-A scripts in files
+  Help,         // --help
+  Version,      // --version
+  UsageError,   // error holds the one-line message
+};
+
+struct CommandLine {
+  Command command = Command::Interactive;
+  std::vector<std::string> files;  // the operands, in order
+  std::string outputPath;          // -o PATH (--script with one file)
+  std::string outputDir;           // -d DIR (--script with any number of files)
+  std::string error;               // for UsageError: what is wrong, without the program's name
+};
+
+// Parses argv[1..argc-1]. Options and operands may come in any order; "--"
+// ends the options. --help and --version win over everything after them.
+CommandLine ParseCommandLine(int argc, char* const argv[]);
+CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
+
+// The usage text for --help and after a usage error, ending in a newline.
+std::string UsageText();
+// "askwrite 2.0.N" and a newline.
+std::string VersionText();
+
+// The exit status of a usage error.
+inline constexpr int kUsageExit = 2;

@@ -1,0 +1,342 @@
+// The built program's command line without a terminal: --script against the
+// golden scripts, --answers against the golden table, the exit statuses and
+// what a failure leaves on disk.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "config/config_file.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire.h"
+#include "support/headless_run.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Golden(const std::string& name) { return ReadAll(fs::path(ASKWRITE_TEST_DATA) / name); }
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The built askwrite with the arguments, in the current directory, with
+// standard input from stdinPath (default /dev/null).
+ProgramRun Askwrite(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all = {ASKWRITE_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ProgramRun run;
+  const int spawned = posix_spawn(&pid, ASKWRITE_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "can't start " << ASKWRITE_BINARY;
+    return run;
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = ReadAll("run.out");
+  run.err = ReadAll("run.err");
+  fs::remove("run.out");
+  fs::remove("run.err");
+  return run;
+}
+
+struct Switches {
+  int markoffs, ask, justify;
+};
+
+void WriteConfig(Switches s) {
+  ConfigRecord record = ConfigRecord::Defaults();
+  record.useMarkoffs = static_cast<std::uint8_t>(s.markoffs);
+  record.askBeforeSaving = static_cast<std::uint8_t>(s.ask);
+  record.justifyLabels = static_cast<std::uint8_t>(s.justify);
+  WriteAll(kConfigFileName, record.Bytes());
+}
+
+// The worked example's definition with headers not centred: the second
+// golden script is made of it.
+std::string WorkedExampleNotCentred() {
+  std::string svy = Golden("worked_example.SVY");
+  svy[1838] = 'N';
+  return svy;
+}
+
+std::string EmptyDefinition() { return BuildDefinitionRecord(Questionnaire{}).Bytes(); }
+
+std::string WithOutputName(std::string svy, const std::string& name) {
+  svy[0] = static_cast<char>(name.size());
+  svy.replace(1, name.size(), name);
+  return svy;
+}
+
+// Files in the directory other than the run's own.
+std::vector<std::string> Listing(const fs::path& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct ScriptCase {
+  const char* name;
+  std::string (*definition)();
+  std::optional<Switches> config;  // none: no ASKWRITE.CFG
+  const char* golden;
+};
+
+class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptGoldenTest, StandardOutputIsTheGoldenScript) {
+  const ScriptCase& c = GetParam();
+  ScratchDir dir;
+  WriteAll("IN.SVY", c.definition());
+  if (c.config) WriteConfig(*c.config);
+  const ProgramRun run = Askwrite({"--script", "IN.SVY"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, Golden(c.golden));
+  // Only read: a missing ASKWRITE.CFG is not created.
+  EXPECT_EQ(fs::exists(kConfigFileName), c.config.has_value());
+}
+
+TEST_P(ScriptGoldenTest, OutputFileHoldsTheSameBytes) {
+  const ScriptCase& c = GetParam();
+  ScratchDir dir;
+  WriteAll("IN.SVY", c.definition());
+  if (c.config) WriteConfig(*c.config);
+  WriteAll("OUT.Q-A", "an older script\r\n");
+  const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "IN.SVY"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadAll("OUT.Q-A"), Golden(c.golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goldens, ScriptGoldenTest,
+    testing::Values(
+        ScriptCase{"WorkedExampleWithoutConfig", [] { return Golden("worked_example.SVY"); }, std::nullopt,
+                   "worked_example.Q-A"},
+        ScriptCase{"WorkedExampleDefaultConfig", [] { return Golden("worked_example.SVY"); }, Switches{1, 0, 1},
+                   "worked_example.Q-A"},
+        ScriptCase{"WorkedExampleOtherSwitches", WorkedExampleNotCentred, Switches{0, 1, 0},
+                   "worked_example_switches.Q-A"},
+        ScriptCase{"EmptyAllOff", EmptyDefinition, Switches{0, 0, 0}, "empty_all_off.Q-A"},
+        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"}),
+    [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+
+// Switches stored as other non-zero values count as on, as everywhere.
+TEST(ScriptCommandTest, AnyNonZeroSwitchByteIsOn) {
+  ScratchDir dir;
+  WriteAll("IN.SVY", WorkedExampleNotCentred());
+  WriteConfig({0, 7, 0});
+  EXPECT_EQ(Askwrite({"--script", "IN.SVY"}).out, Golden("worked_example_switches.Q-A"));
+}
+
+// A configuration that is there but can't be used is said, not hidden.
+TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
+  ScratchDir dir;
+  WriteAll("IN.SVY", Golden("worked_example.SVY"));
+  WriteAll(kConfigFileName, std::string(50, '\0'));
+  const ProgramRun run = Askwrite({"--script", "IN.SVY"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Golden("worked_example.Q-A"));
+  EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(kConfigFileName), std::string(50, '\0'));
+}
+
+TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("A.SVY", Golden("worked_example.SVY"));
+  WriteAll("B.SVY", WithOutputName(EmptyDefinition(), "NEWUSER"));
+  WriteConfig({1, 0, 1});
+  const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
+  EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
+  EXPECT_EQ(run.out, "askwrite: wrote out/FILENAME.Q-A\naskwrite: wrote out/NEWUSER.Q-A\n");
+}
+
+// Each failure names the file and the reason, exits 1, and leaves nothing
+// written: no script, no temporary file.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string errStart;  // the first line of standard error starts so
+};
+
+class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
+  const FailureCase& c = GetParam();
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("A.SVY", Golden("worked_example.SVY"));
+  WriteAll("SAME.SVY", Golden("worked_example.SVY"));
+  WriteAll("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
+  WriteAll("SLASH.SVY", WithOutputName(EmptyDefinition(), "../UP"));
+  WriteAll("ESC.SVY", WithOutputName(EmptyDefinition(), "\x1b[2J"));
+  const std::vector<std::string> before = Listing();
+  const ProgramRun run = Askwrite(c.args);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with(c.errStart)) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(fs::is_empty("out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ScriptFailureTest,
+    testing::Values(
+        FailureCase{"MissingDefinition", {"--script", "NONE.SVY"}, "askwrite: NONE.SVY: "},
+        FailureCase{"ShortDefinition", {"--script", "SHORT.SVY"}, "askwrite: SHORT.SVY: "},
+        FailureCase{"DirectoryAsDefinition", {"--script", "out"}, "askwrite: out: "},
+        FailureCase{"OneBadFileOfSeveral", {"--script", "-d", "out", "A.SVY", "SHORT.SVY"}, "askwrite: SHORT.SVY: "},
+        FailureCase{"OutputDirectoryMissing", {"--script", "-o", "nodir/X.Q-A", "A.SVY"}, "askwrite: "},
+        FailureCase{"OutputIsADirectory", {"--script", "-o", "out", "A.SVY"}, "askwrite: "},
+        FailureCase{"DirectoryMissing", {"--script", "-d", "nodir", "A.SVY"}, "askwrite: "},
+        FailureCase{"SameStoredName", {"--script", "-d", "out", "A.SVY", "SAME.SVY"},
+                    "askwrite: A.SVY and SAME.SVY both hold the output name \"FILENAME\""},
+        FailureCase{"StoredNameClimbs", {"--script", "-d", "out", "SLASH.SVY"},
+                    "askwrite: SLASH.SVY: the output name \"../UP\" it holds can't name a file"},
+        FailureCase{"StoredNameShownEscaped", {"--script", "-d", "out", "ESC.SVY"},
+                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
+  ScratchDir dir;
+  WriteAll("OUT.Q-A", "an older script\r\n");
+  const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "MISSING.SVY"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadAll("OUT.Q-A"), "an older script\r\n");
+}
+
+struct AnswersCase {
+  const char* name;
+  std::optional<Switches> config;
+  const char* answers;
+};
+
+class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
+
+TEST_P(AnswersGoldenTest, GivesTheGoldenTableAndReportsTheForeignLine) {
+  const AnswersCase& c = GetParam();
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("SURVEY.ASW", Golden(c.answers));
+  if (c.config) WriteConfig(*c.config);
+  const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Golden("worked_example.csv"));
+  EXPECT_EQ(run.err, "SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goldens, AnswersGoldenTest,
+    testing::Values(AnswersCase{"JustifiedWithoutConfig", std::nullopt, "worked_example.ASW"},
+                    AnswersCase{"NotJustified", Switches{1, 0, 0}, "worked_example_unjustified.ASW"}),
+    [](const testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.name); });
+
+TEST(AnswersCommandTest, DashReadsStandardInput) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("SURVEY.ASW", Golden("worked_example.ASW"));
+  const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "-"}, "SURVEY.ASW");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Golden("worked_example.csv"));
+  EXPECT_TRUE(run.err.starts_with("standard input:7: ")) << run.err;
+}
+
+// With the caller asked before saving, answer 20 is the Y/N choice, so slot
+// 20 is no column even when complete.
+TEST(AnswersCommandTest, SlotTwentyIsNoColumnWhileAskingBeforeSaving) {
+  ScratchDir dir;
+  Questionnaire q;
+  q.Slot(1) = Question{CountedText<55>("Name?"), CountedText<20>("Name"), CountedText<2>("20")};
+  q.Slot(20) = Question{CountedText<55>("Last?"), CountedText<20>("Last"), CountedText<2>("20")};
+  WriteAll("Q.SVY", BuildDefinitionRecord(q).Bytes());
+  WriteAll("Q.ASW", "");
+  WriteConfig({1, 1, 0});
+  EXPECT_EQ(Askwrite({"--answers", "Q.SVY", "Q.ASW"}).out, "User,Time,Date,Name\r\n");
+  WriteConfig({1, 0, 0});
+  EXPECT_EQ(Askwrite({"--answers", "Q.SVY", "Q.ASW"}).out, "User,Time,Date,Name,Last\r\n");
+}
+
+TEST(AnswersCommandTest, UnreadableFilesExitOneWithTheirNameAndNoTable) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  fs::create_directory("adir");
+  for (const auto& [args, errStart] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--answers", "NONE.SVY", "X.ASW"}, "askwrite: NONE.SVY: "},
+           {{"--answers", "SURVEY.SVY", "NONE.ASW"}, "askwrite: NONE.ASW: No such file or directory"},
+           {{"--answers", "SURVEY.SVY", "adir"}, "askwrite: adir: Is a directory"}}) {
+    const ProgramRun run = Askwrite(args);
+    EXPECT_EQ(run.status, 1) << args[2];
+    EXPECT_EQ(run.out, "") << args[2];
+    EXPECT_TRUE(run.err.starts_with(errStart)) << run.err;
+  }
+}
+
+TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
+  ScratchDir dir;
+  const ProgramRun help = Askwrite({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, UsageText());
+  EXPECT_EQ(help.err, "");
+  const ProgramRun version = Askwrite({"-V"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, VersionText());
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
+  ScratchDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}}) {
+    const ProgramRun run = Askwrite(args);
+    EXPECT_EQ(run.status, kUsageExit) << args[0];
+    EXPECT_EQ(run.out, "");
+    const CommandLine line = ParseCommandLine(args);
+    EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
+  }
+}
+
+}  // namespace

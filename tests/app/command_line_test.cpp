@@ -1,0 +1,127 @@
+// The command line as a table: every option and every usage error.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> args;
+  Command command;
+  std::vector<std::string> files = {};
+  std::string outputPath = {};
+  std::string outputDir = {};
+  std::string error = {};  // for UsageError: the message
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, GivesTheCommandItsFilesAndTheError) {
+  const ParseCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.args);
+  EXPECT_EQ(line.command, c.command);
+  EXPECT_EQ(line.error, c.error);
+  if (c.command != Command::UsageError) {
+    EXPECT_EQ(line.files, c.files);
+    EXPECT_EQ(line.outputPath, c.outputPath);
+    EXPECT_EQ(line.outputDir, c.outputDir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ParseTest,
+    testing::Values(
+        ParseCase{"NoArguments", {}, Command::Interactive},
+        ParseCase{"OneSvyLoads", {"SURVEY.SVY"}, Command::Interactive, {"SURVEY.SVY"}},
+        ParseCase{"DashDashEndsOptions", {"--", "--help"}, Command::Interactive, {"--help"}},
+        ParseCase{"LoneDashIsAFile", {"-"}, Command::Interactive, {"-"}},
+        ParseCase{"HelpLong", {"--help"}, Command::Help},
+        ParseCase{"HelpShort", {"-h"}, Command::Help},
+        ParseCase{"HelpWinsOverWhatFollows", {"--script", "--help", "--bogus"}, Command::Help},
+        ParseCase{"VersionLong", {"--version"}, Command::Version},
+        ParseCase{"VersionShort", {"-V"}, Command::Version},
+        ParseCase{"VersionAbbreviated", {"--vers"}, Command::Version},
+        ParseCase{"ScriptToStandardOutput", {"--script", "A.SVY"}, Command::Script, {"A.SVY"}},
+        ParseCase{"ScriptOperandFirst", {"A.SVY", "--script"}, Command::Script, {"A.SVY"}},
+        ParseCase{"ScriptOutputShort", {"--script", "-o", "out.Q-A", "A.SVY"}, Command::Script, {"A.SVY"}, "out.Q-A"},
+        ParseCase{"ScriptOutputJoined", {"--script", "-oout.Q-A", "A.SVY"}, Command::Script, {"A.SVY"}, "out.Q-A"},
+        ParseCase{"ScriptOutputLong", {"--script", "--output=out.Q-A", "A.SVY"}, Command::Script, {"A.SVY"}, "out.Q-A"},
+        ParseCase{"ScriptOutputLongSeparate", {"--script", "--output", "out.Q-A", "A.SVY"}, Command::Script, {"A.SVY"}, "out.Q-A"},
+        ParseCase{"ScriptOutputLastWins", {"--script", "-o", "a", "-o", "b", "A.SVY"}, Command::Script, {"A.SVY"}, "b"},
+        ParseCase{"ScriptDirectoryShort", {"--script", "-d", "out", "A.SVY", "B.SVY"}, Command::Script, {"A.SVY", "B.SVY"}, "", "out"},
+        ParseCase{"ScriptDirectoryLong", {"--script", "--directory=out", "A.SVY"}, Command::Script, {"A.SVY"}, "", "out"},
+        ParseCase{"ScriptTwiceIsOnce", {"--script", "--script", "A.SVY"}, Command::Script, {"A.SVY"}},
+        ParseCase{"Answers", {"--answers", "A.SVY", "A.ASW"}, Command::Answers, {"A.SVY", "A.ASW"}},
+        ParseCase{"AnswersAbbreviated", {"--ans", "A.SVY", "A.ASW"}, Command::Answers, {"A.SVY", "A.ASW"}},
+        ParseCase{"Check", {"--check", "A.Q-A", "B.Q-A"}, Command::Check, {"A.Q-A", "B.Q-A"}}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ParseTest,
+    testing::Values(
+        ParseCase{"UnknownLong", {"--bogus"}, Command::UsageError, {}, "", "", "unknown option '--bogus'"},
+        ParseCase{"UnknownLongWithValue", {"--bogus=1"}, Command::UsageError, {}, "", "", "unknown option '--bogus'"},
+        ParseCase{"UnknownShort", {"-x"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
+        ParseCase{"VersionBeforeAnUnknownInACluster", {"-Vx"}, Command::Version},
+        ParseCase{"UnknownShortAfterAGoodOne", {"-xh"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
+        ParseCase{"UnknownBeforeHelp", {"-x", "--help"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
+        ParseCase{"OutputWithoutArgumentShort", {"--script", "A.SVY", "-o"}, Command::UsageError, {}, "", "",
+                  "option '-o' needs an argument"},
+        ParseCase{"OutputWithoutArgumentLong", {"--script", "A.SVY", "--output"}, Command::UsageError, {}, "", "",
+                  "option '--output' needs an argument"},
+        ParseCase{"DirectoryWithoutArgument", {"--script", "A.SVY", "-d"}, Command::UsageError, {}, "", "",
+                  "option '-d' needs an argument"},
+        ParseCase{"OutputEmpty", {"--script", "-o", "", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "-o needs a name, not an empty text"},
+        ParseCase{"DirectoryEmpty", {"--script", "--directory=", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "-d needs a name, not an empty text"},
+        ParseCase{"ScriptWithValue", {"--script=A.SVY"}, Command::UsageError, {}, "", "",
+                  "option '--script' takes no argument"},
+        ParseCase{"HelpWithValue", {"--help=all"}, Command::UsageError, {}, "", "", "option '--help' takes no argument"},
+        ParseCase{"ScriptWithoutFile", {"--script"}, Command::UsageError, {}, "", "", "--script needs a .SVY file"},
+        ParseCase{"ScriptSeveralWithoutDirectory", {"--script", "A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
+                  "--script with several .SVY files needs -d DIR"},
+        ParseCase{"ScriptSeveralWithOutput", {"--script", "-o", "x", "A.SVY", "B.SVY"}, Command::UsageError, {}, "",
+                  "", "--script with several .SVY files needs -d DIR"},
+        ParseCase{"ScriptOutputAndDirectory", {"--script", "-o", "x", "-d", "y", "A.SVY"}, Command::UsageError, {}, "",
+                  "", "-o and -d can't be used together"},
+        ParseCase{"OutputWithoutScript", {"-o", "x", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "-o and -d go with --script"},
+        ParseCase{"DirectoryWithAnswers", {"--answers", "-d", "x", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
+                  "-o and -d go with --script"},
+        ParseCase{"OutputWithCheck", {"--check", "-o", "x", "A.Q-A"}, Command::UsageError, {}, "", "",
+                  "-o and -d go with --script"},
+        ParseCase{"AnswersOneFile", {"--answers", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "--answers needs FILE.SVY and ANSWERFILE"},
+        ParseCase{"AnswersThreeFiles", {"--answers", "A.SVY", "A.ASW", "B.ASW"}, Command::UsageError, {}, "", "",
+                  "--answers needs FILE.SVY and ANSWERFILE"},
+        ParseCase{"CheckWithoutFile", {"--check"}, Command::UsageError, {}, "", "", "--check needs a .Q-A file"},
+        ParseCase{"TwoModes", {"--script", "--answers", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
+                  "--script, --answers and --check can't be used together"},
+        ParseCase{"TwoFilesToLoad", {"A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
+                  "the program loads one .SVY file; use --script -d DIR for several"}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+// getopt_long keeps its place in globals; a second parse must start over.
+TEST(ParseCommandLineTest, ASecondParseStartsAfresh) {
+  EXPECT_EQ(ParseCommandLine({"--script", "-o"}).command, Command::UsageError);
+  const CommandLine line = ParseCommandLine({"--answers", "A.SVY", "A.ASW"});
+  EXPECT_EQ(line.command, Command::Answers);
+  EXPECT_EQ(line.files, (std::vector<std::string>{"A.SVY", "A.ASW"}));
+}
+
+TEST(ParseCommandLineTest, VersionIsTheProgramsNameAndATwoPointZeroRelease) {
+  const std::string version = VersionText();
+  EXPECT_TRUE(version.starts_with("askwrite 2.0.")) << version;
+  EXPECT_TRUE(version.ends_with("\n"));
+  EXPECT_EQ(version.find('\n'), version.size() - 1);
+}
+
+}  // namespace
