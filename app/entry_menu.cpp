@@ -13,11 +13,12 @@
 #include "editor/save_screen.h"
 #include "editor/example_preview.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t entryMenuPos = 1;
+std::uint8_t& entryMenuPos = runState.entryMenuPos;
 
 namespace {
 
@@ -50,7 +51,6 @@ constexpr std::array<std::string_view, 7> kHelpTexts = {
     "Example of currently configured questionnaire", "Return to previous menu",
     "Enter question text for questionnaire", "Save current questionnaire and exit",
     "This help screen"};
-
 
 std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
 
@@ -170,7 +170,7 @@ void EntryHelp(std::string_view outputName) {
   WriteAtCursor("\x18\x19\x1A\x1B");
   WriteXY(61, 4, "Enter");
   SetForeground(palette.monochrome ? 9 : 13);
-  WriteXY(13, 6, FirstEight(outputName));
+  WriteGlyphsXY(13, 6, FirstEight(outputName));
   for (int item = 2; item <= 7; ++item) WriteXY(13, 5 + item, kEntryItems[item - 1].text);
   SetForeground(15);
   for (int i = 0; i < 7; ++i) WriteXY(22, 6 + i, "\xFA");

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // The highlighted question-entry item, 1 to 7; kept for the whole run.
-extern std::uint8_t entryMenuPos;
+extern std::uint8_t& entryMenuPos;  // in the run's state
 
 // Question-entry mode: its top-row menu until Previous or Esc. Returns with
 // row 1 cleared. Save ends the program and does not return.

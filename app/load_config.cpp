@@ -23,7 +23,7 @@ void LoadConfig() {
     if (const int error = WriteConfigFile(kConfigFileName, read.record, &reason); error != 0)
       FatalError(error, "askwrite: cannot create " + std::string(kConfigFileName) + ": " + reason);
   }
-  SettingsFromRecord(read.record);
+  workingSettings = SettingsFromRecord(read.record);
   SelectPalette(monochrome != 0);
 }
 

@@ -9,11 +9,12 @@
 #include "editor/config_screen.h"
 #include "editor/color_setup.h"
 #include "editor/filename_screen.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t mainMenuPos = 1;
+std::uint8_t& mainMenuPos = runState.mainMenuPos;
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr std::array<std::string_view, 6> kHelpTexts = {
     "Default configuration for Askwrite", "Output filename and number of questions",
     "Define colors for questionnaire",    "Go to question-entry mode",
     "Abort Askwrite",                     "This help screen"};
-
 
 // Enter on an item. Returns true when the item is Quit.
 bool DoMainItem(int item) {

@@ -14,6 +14,7 @@
 #include "editor/question_editor.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/run_state.h"
 #include "screen/console.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
@@ -23,10 +24,7 @@ void ResetProgramState() {
   // written so far.
   SetEndCleanup(RemoveLiveTemporaries);
   InitTextScreen();
-  ResetQuestionnaire();
-  SetDefaultSettings();
-  configCreated = false;
-  mainMenuPos = entryMenuPos = currentField = optionsItem = filenameItem = colorItem = 1;
+  ResetRunState();
   // The palette holds the colour scheme until the configuration chooses.
   palette = Palette{};
 }

@@ -15,10 +15,13 @@
 // The load of RunAskwriteLoading.
 void LoadAtStart(const std::string& hostPath);
 
-// Brings every global of the program to its start-up value: the text screen
-// (from the installed console), the questionnaire, the default working
-// settings, the palette's colour scheme and the remembered menu positions.
-// Start-up begins with it; the tests and benchmarks use it to start clean.
+// Brings every global of the program to its start-up value: the run's
+// state in one assignment (questionnaire/run_state.h: the questionnaire,
+// the working settings, the remembered menu positions, the preview's
+// answers), the text screen (from the installed console) and the palette's
+// colour scheme; and installs the end clean-up that removes a Save's
+// temporary files. Start-up begins with it; the tests and benchmarks use it
+// to start clean.
 void ResetProgramState();
 
 void StartUp();

@@ -80,13 +80,17 @@ void FillQuestionnaire() {
 }
 
 bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
-                     std::string& why, int* presents) {
+                     std::string& why, int* presents, std::vector<int>* presentsAtKey) {
   HeadlessConsole console(keys);
-  console.onKeyRead = onFrame;
+  console.onKeyRead = [&](const TextScreen& s) {
+    if (presentsAtKey) presentsAtKey->push_back(console.presents);
+    onFrame(s);
+  };
   UseConsole(&console);
   try {
     RunAskwrite();
   } catch (const ProgramEnded& end) {
+    if (presentsAtKey) presentsAtKey->push_back(console.presents);
     onFrame(console.finalScreen);
     if (presents) *presents = console.presents;
     if (end.kind != EndKind::Normal || end.exitCode != 0) {

@@ -45,6 +45,8 @@ void FillQuestionnaire();
 // keys. onFrame gets the screen at every key read and, at the end, the
 // screen the program ended on. Returns false (with why) when the program
 // did not end through the exit screen exactly when the keys ran out.
-// presents, when given, gets the number of frames the program presented.
+// presents, when given, gets the number of frames the program presented;
+// presentsAtKey the number presented so far at each key read and, last, at
+// the end (so key i presented presentsAtKey[i + 1] - presentsAtKey[i]).
 bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
-                     std::string& why, int* presents = nullptr);
+                     std::string& why, int* presents = nullptr, std::vector<int>* presentsAtKey = nullptr);

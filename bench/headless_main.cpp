@@ -4,7 +4,8 @@
 //   keys full|baseline  plays the key script (run under callgrind; the
 //                       baseline is taken off the full run)
 //   frames              the lower bound of terminal bytes per key from the
-//                       frames, and a full repaint's
+//                       frames, a full repaint's, and the frames presented
+//                       by the key script and by the start-up and Quit run
 //   save N | load N     Save of a full questionnaire, or a load of its .SVY
 //                       file, N times (under callgrind with
 //                       --toggle-collect=BenchSaveOnce* or BenchLoadOnce*)
@@ -74,9 +75,17 @@ int Frames() {
   const double total = static_cast<double>(std::accumulate(perKey.begin(), perKey.end(), std::size_t{0}));
   std::printf("keys %zu\n", keys);
   std::printf("first_frame_bound %zu\n", firstFrame);
-  // Frames handed to the console: one per key read, and one more for a
-  // long pause that shows a message.
-  std::printf("presents_per_key %.3f\n", static_cast<double>(presents) / static_cast<double>(keys));
+  // Frames handed to the console, for the write calls per frame: the
+  // start-up and Quit run's are taken off, as its writes are.
+  int baselinePresents = 0;
+  {
+    BenchScratchDir baseDir;
+    if (std::string e = WriteValidConfig(baseDir.path()); !e.empty()) return Fail(e);
+    if (!RunKeysHeadless(BaselineKeyScript(), [](const TextScreen&) {}, why, &baselinePresents))
+      return Fail(why);
+  }
+  std::printf("presents_full %d\n", presents);
+  std::printf("presents_baseline %d\n", baselinePresents);
   std::printf("bound_mean %.1f\n", total / static_cast<double>(keys));
   std::printf("bound_p95 %.0f\n", Percentile(perKey, 0.95));
   std::printf("repaint_bound_mean %.1f\n", static_cast<double>(repaint) / static_cast<double>(keys));

@@ -1,20 +1,29 @@
-// askwrite_bench_pty: the real program on a pseudo-terminal (80 x 25,
-// TERM=xterm-256color, LANG=C.UTF-8, a scratch directory with a valid
-// ASKWRITE.CFG), played the benchmark's key script; and dialog --msgbox
-// started the same way, for comparison. Prints "name value" lines for
-// scripts/bench.sh.
+// askwrite_bench_pty: a program on a pseudo-terminal (80 x 25, LANG=C.UTF-8,
+// a scratch directory with a valid ASKWRITE.CFG), played the benchmark's key
+// script; and dialog --msgbox started the same way, for comparison. Prints
+// "name value" lines for scripts/bench.sh.
 //
-//   askwrite_bench_pty run PROGRAM       the whole key script, once
-//   askwrite_bench_pty repaint PROGRAM   a full repaint of the main menu
-//   askwrite_bench_pty startup PROGRAM N start-up to the title frame and
-//                                        Quit, and dialog --msgbox started
-//                                        the same way, in turn, N times each
+//   askwrite_bench_pty run [--term T] -- PROGRAM [ARGS]
+//        the whole key script, once; per-key bytes against each key's own
+//        lower bound, typed characters on their own
+//   askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]
+//        only the title key and Quit: taken off a run under callgrind or
+//        strace, so that start-up and exit don't count as work per key
+//   askwrite_bench_pty repaint -- PROGRAM     a full repaint of the main menu
+//   askwrite_bench_pty startup N -- PROGRAM   start-up to the title frame
+//        against dialog --msgbox, N rounds of one run each, in turn
+//   askwrite_bench_pty idle SECONDS -- PROGRAM
+//        the program waiting on the main menu, traced by strace for that
+//        long: its wake-ups a second
+//
+// PROGRAM may be a wrapper (valgrind, strace) that runs askwrite as itself
+// or as its child: waits are judged on the innermost process.
 //
 // A frame counts as complete when the emulated screen shows the characters
-// of the headless run's frame for that key and the program sleeps in a wait
-// with nothing left to read. Every byte the program writes is kept; write
-// calls are counted from the kernel's per-process count (/proc/PID/io), so
-// the program runs untraced.
+// of the headless run's frame for that key, with the colours and attributes
+// that frame's attributes stand for, and the program sleeps in a wait with
+// nothing left to read. Every byte the program writes is kept; write calls
+// are counted from the kernel's per-process count (/proc/PID/io).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,6 +44,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -63,7 +73,11 @@ std::string Errno(const std::string& what) { return what + ": " + std::strerror(
 // A program on a pty of its own, seen through libvterm.
 class PtyRun {
  public:
-  PtyRun(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+  // traced: stopped once as it exits, for its peak memory and write count
+  // (off when strace is to attach to it later).
+  PtyRun(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+         const std::string& term = "xterm-256color", bool traced = true)
+      : traced_(traced) {
     winsize size{};
     size.ws_row = kScreenRows;
     size.ws_col = kScreenCols;
@@ -91,7 +105,7 @@ class PtyRun {
       if (slave_ > 2) close(slave_);
       close(master_);
       if (chdir(dir.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
+      setenv("TERM", term.c_str(), 1);
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("LC_ALL");
       unsetenv("ESCDELAY");
@@ -104,7 +118,7 @@ class PtyRun {
     // Traced only to stop it once as it exits, when its peak memory and
     // write count can still be read: wait4's ru_maxrss would also count
     // the copy of this process that the child was before its exec.
-    if (ptrace(PTRACE_SEIZE, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) != 0)
+    if (traced_ && ptrace(PTRACE_SEIZE, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) != 0)
       Die(Errno("ptrace"));
     // The slave stays open here so that its input queue can be watched.
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -156,17 +170,32 @@ class PtyRun {
   bool Idle() {
     int queued = 0;
     if (ioctl(slave_, FIONREAD, &queued) != 0 || queued != 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    const pid_t pid = InnermostPid();
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
     const std::size_t paren = line.rfind(')');
     if (paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'S') return false;
-    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     syscall >> number;
     // read, poll, select, pselect6, ppoll on x86-64.
     return number == 0 || number == 7 || number == 23 || number == 270 || number == 271;
   }
+
+  // The program itself: the started process, or under a wrapper that runs
+  // it as a child (strace), that child's innermost descendant.
+  pid_t InnermostPid() const {
+    pid_t pid = pid_;
+    for (int depth = 0; depth < 4; ++depth) {
+      std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+      pid_t child = 0;
+      if (!(children >> child) || child <= 0) break;
+      pid = child;
+    }
+    return pid;
+  }
+  pid_t pid() const { return pid_; }
 
   // Waits until the condition holds on a drained, idle program; false
   // after the deadline.
@@ -242,6 +271,33 @@ class PtyRun {
     vterm_set_size(vt_, rows, cols);
   }
 
+  // How the emulator shows a cell: its colours as RGB after reverse video,
+  // bold and blink. Blank cells show only their background.
+  struct Look {
+    std::uint32_t fg = 0, bg = 0;
+    bool bold = false, blink = false;
+    bool operator==(const Look&) const = default;
+    auto operator<=>(const Look&) const = default;
+  };
+  Look CellLook(int row, int col, bool blank) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+    VTermColor fg = cell.fg, bg = cell.bg;
+    vterm_screen_convert_color_to_rgb(screen_, &fg);
+    vterm_screen_convert_color_to_rgb(screen_, &bg);
+    auto rgb = [](const VTermColor& c) {
+      return (std::uint32_t{c.rgb.red} << 16) | (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue;
+    };
+    Look look;
+    look.fg = rgb(fg);
+    look.bg = rgb(bg);
+    if (cell.attrs.reverse) std::swap(look.fg, look.bg);
+    if (blank) return {0, look.bg, false, false};
+    look.bold = cell.attrs.bold != 0;
+    look.blink = cell.attrs.blink != 0;
+    return look;
+  }
+
   // The screen's characters in a row, as UTF-8 code points (blank for
   // an empty cell).
   std::u32string Row(int row) const {
@@ -287,17 +343,54 @@ class PtyRun {
   long peakRssKb_ = -1;
   long exitWrites_ = -1;
   int exitStatus_ = -1;
+  bool traced_ = true;
 };
 
-// True when the emulated screen shows the frame's characters.
-bool ShowsFrame(const PtyRun& pty, const TextScreen& frame) {
-  for (int row = 0; row < kScreenRows; ++row) {
-    const std::u32string shown = pty.Row(row);
-    for (int col = 0; col < kScreenCols; ++col)
-      if (shown[static_cast<std::size_t>(col)] != Cp437ToUnicode(frame.cells[row][col].ch)) return false;
+// Whether the emulated screen shows a frame, characters and attributes.
+// The harness does not model how the program turns an attribute into
+// colours; it learns it: within a frame each attribute must show one way and
+// different attributes differently, and an attribute must show as it did in
+// every frame accepted before. So a key that only moves a highlight counts
+// as arrived only once the highlight has moved. For blank cells only the
+// background counts: a writer may erase them with any foreground.
+class FrameMatcher {
+ public:
+  bool Shows(const PtyRun& pty, const TextScreen& frame) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      const std::u32string shown = pty.Row(row);
+      for (int col = 0; col < kScreenCols; ++col)
+        if (shown[static_cast<std::size_t>(col)] != Cp437ToUnicode(frame.cells[row][col].ch)) return false;
+    }
+    std::map<int, PtyRun::Look> full = full_, back = back_;
+    std::map<PtyRun::Look, int> fullOwner, backOwner;
+    for (const auto& [attr, look] : full) fullOwner.emplace(look, attr);
+    for (const auto& [attr, look] : back) backOwner.emplace(look, attr);
+    auto agree = [](std::map<int, PtyRun::Look>& byAttr, std::map<PtyRun::Look, int>& owner, int attr,
+                    const PtyRun::Look& look) {
+      const auto it = byAttr.find(attr);
+      if (it != byAttr.end()) return it->second == look;
+      const auto o = owner.find(look);
+      if (o != owner.end() && o->second != attr) return false;
+      byAttr.emplace(attr, look);
+      owner.emplace(look, attr);
+      return true;
+    };
+    for (int row = 0; row < kScreenRows; ++row)
+      for (int col = 0; col < kScreenCols; ++col) {
+        const Cell c = frame.cells[row][col];
+        const bool blank = c.ch == ' ' || c.ch == 0 || c.ch == 255;
+        if (!agree(back, backOwner, (c.attr >> 4) & 7, pty.CellLook(row, col, true))) return false;
+        if (!blank && !agree(full, fullOwner, c.attr, pty.CellLook(row, col, false))) return false;
+      }
+    full_ = std::move(full);
+    back_ = std::move(back);
+    return true;
   }
-  return true;
-}
+
+ private:
+  std::map<int, PtyRun::Look> full_;  // attribute -> look of its non-blank cells
+  std::map<int, PtyRun::Look> back_;  // background -> look of a blank cell
+};
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -306,41 +399,47 @@ double Percentile(std::vector<double> values, double p) {
   return values[rank - 1];
 }
 
-double Mean(const std::vector<double>& values) {
-  return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
-
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
 // The frames of the headless run: frames[i] stood when key i was read.
-std::vector<TextScreen> HeadlessFrames() {
+std::vector<TextScreen> HeadlessFrames(const std::string& script, std::vector<int>* presentsAtKey = nullptr) {
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
   std::vector<TextScreen> frames;
   std::string why;
-  if (!RunKeysHeadless(BenchKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why)) Die(why);
+  if (!RunKeysHeadless(script, [&](const TextScreen& s) { frames.push_back(s); }, why, nullptr, presentsAtKey))
+    Die(why);
   return frames;
 }
 
-constexpr int kFrameTimeoutMs = 5000;
+// Generous: only a hung program should reach it, also under callgrind.
+constexpr int kFrameTimeoutMs = 60000;
 // How long the program waits after a lone Esc before taking it as the Esc
 // key (the backend's default), with a margin.
 constexpr int kLoneEscWaitMs = 25 + 25;
 
-int RunScript(const std::string& program) {
-  const std::vector<TextScreen> frames = HeadlessFrames();
-  const std::vector<KeyPress> keys = ParseKeys(BenchKeyScript());
-  if (frames.size() != keys.size() + 1) Die("the headless run read a different number of keys");
+struct Options {
+  std::string term = "xterm-256color";
+  std::vector<std::string> program;
+};
 
-  BenchScratchDir dir;
-  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-  PtyRun pty({program}, dir.path());
-  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
-  const double startupMs = Ms(pty.start(), pty.lastByte());
-  const std::size_t firstFrameBytes = pty.output().size();
+bool CursorShown(const TextScreen& frame) { return (frame.cursorShape.start & 0x20) == 0; }
 
+// Plays a key script on the program and waits for each key's frame. Returns
+// each key's bytes and write calls (the last key's up to the program's end).
+struct KeyFigures {
   std::vector<double> bytes, writes;
+  double startupMs = 0;
+  std::size_t firstFrameBytes = 0;
+};
+KeyFigures PlayScript(PtyRun& pty, const std::vector<TextScreen>& frames, const std::vector<KeyPress>& keys) {
+  if (frames.size() != keys.size() + 1) Die("the headless run read a different number of keys");
+  FrameMatcher matcher;
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+  KeyFigures f;
+  f.startupMs = Ms(pty.start(), pty.lastByte());
+  f.firstFrameBytes = pty.output().size();
   long writesBefore = pty.WriteCalls();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const bool last = i + 1 == keys.size();
@@ -350,36 +449,104 @@ int RunScript(const std::string& program) {
     pty.WriteMaster(sequence);
     if (last) {
       if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
-      bytes.push_back(static_cast<double>(pty.output().size() - from));
-      writes.push_back(static_cast<double>(pty.exitWrites() - writesBefore));
+      f.bytes.push_back(static_cast<double>(pty.output().size() - from));
+      f.writes.push_back(static_cast<double>(pty.exitWrites() - writesBefore));
       break;
     }
     const Clock::time_point notBefore =
         Clock::now() + std::chrono::milliseconds(sequence == "\x1b" ? kLoneEscWaitMs : 0);
-    if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[i + 1]); }, kFrameTimeoutMs, notBefore)) {
+    if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[i + 1]); }, kFrameTimeoutMs, notBefore)) {
       std::string expected;
       for (int row = 1; row <= kScreenRows; ++row) expected += Cp437ToUtf8(RowText(frames[i + 1], row)) + "\n";
-      Die("after key " + std::to_string(i) + " the terminal shows:\n" + pty.Dump() + "but the frame is:\n" +
-          expected);
+      Die("after key " + std::to_string(i) + " the terminal shows:\n" + pty.Dump() +
+          "but the frame is (characters; attributes must match too):\n" + expected);
     }
-    bytes.push_back(static_cast<double>(pty.output().size() - from));
+    f.bytes.push_back(static_cast<double>(pty.output().size() - from));
     const long w = pty.WriteCalls();
-    writes.push_back(static_cast<double>(w - writesBefore));
+    f.writes.push_back(static_cast<double>(w - writesBefore));
     writesBefore = w;
+  }
+  return f;
+}
+
+int RunScript(const Options& o) {
+  std::vector<int> presentsAtKey;
+  const std::vector<TextScreen> frames = HeadlessFrames(BenchKeyScript(), &presentsAtKey);
+  const std::vector<KeyPress> keys = ParseKeys(BenchKeyScript());
+  BenchScratchDir dir;
+  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+  PtyRun pty(o.program, dir.path(), o.term);
+  const KeyFigures f = PlayScript(pty, frames, keys);
+
+  // Each key against its own lower bound. A key whose frame changes no
+  // cell has a bound of 0 bytes; it is judged against 1 byte, so what it
+  // sends still counts.
+  TerminalPen pen;
+  TextScreen blank{};
+  const std::size_t firstBound = ChangedCellBytes(blank, frames[0], pen);
+  std::vector<double> ratios, typedBytes, typedRatios, bounds;
+  int zeroBound = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t bound = ChangedCellBytes(frames[i], frames[i + 1], pen);
+    bounds.push_back(static_cast<double>(bound));
+    if (bound == 0) ++zeroBound;
+    const double ratio = f.bytes[i] == 0 && bound == 0 ? 1.0 : f.bytes[i] / std::max<double>(1, bound);
+    ratios.push_back(ratio);
+    // A character typed into a field: printable, and the cursor was shown.
+    const KeyPress k = keys[i];
+    if (k.ch >= 32 && k.ch <= 126 && CursorShown(frames[i])) {
+      typedBytes.push_back(f.bytes[i]);
+      typedRatios.push_back(ratio);
+    }
+  }
+  if (typedBytes.empty()) Die("the key script types no character into a field");
+  // Write calls per frame the key presented (the last key's go up to the
+  // program's end, exit included, so it is left out).
+  double mostWritesPerFrame = 0;
+  std::size_t mostAt = 0;
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+    const int presented = presentsAtKey[i + 1] - presentsAtKey[i];
+    const double perFrame = f.writes[i] / std::max(1, presented);
+    if (perFrame > mostWritesPerFrame) {
+      mostWritesPerFrame = perFrame;
+      mostAt = i;
+    }
   }
 
   std::printf("keys %zu\n", keys.size());
-  std::printf("startup_ms %.2f\n", startupMs);
-  std::printf("first_frame_bytes %zu\n", firstFrameBytes);
-  std::printf("bytes_mean %.1f\n", Mean(bytes));
-  std::printf("bytes_p95 %.0f\n", Percentile(bytes, 0.95));
-  std::printf("bytes_total %.0f\n", std::accumulate(bytes.begin(), bytes.end(), 0.0));
-  std::printf("writes_mean %.3f\n", Mean(writes));
-  std::printf("writes_p95 %.0f\n", Percentile(writes, 0.95));
-  std::printf("writes_max %.0f\n", *std::max_element(writes.begin(), writes.end()));
+  std::printf("startup_ms %.2f\n", f.startupMs);
+  std::printf("first_frame_bytes %zu\n", f.firstFrameBytes);
+  std::printf("first_frame_bound %zu\n", firstBound);
+  std::printf("bytes_median %.0f\n", Median(f.bytes));
+  std::printf("bytes_p95 %.0f\n", Percentile(f.bytes, 0.95));
+  std::printf("bytes_total %.0f\n", std::accumulate(f.bytes.begin(), f.bytes.end(), 0.0));
+  std::printf("bound_median %.0f\n", Median(bounds));
+  std::printf("bound_total %.0f\n", std::accumulate(bounds.begin(), bounds.end(), 0.0));
+  std::printf("zero_bound_keys %d\n", zeroBound);
+  std::printf("ratio_median %.3f\n", Median(ratios));
+  std::printf("ratio_p95 %.3f\n", Percentile(ratios, 0.95));
+  std::printf("ratio_max %.3f\n", *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("typed_keys %zu\n", typedBytes.size());
+  std::printf("typed_bytes_median %.1f\n", Median(typedBytes));
+  std::printf("typed_bytes_p95 %.0f\n", Percentile(typedBytes, 0.95));
+  std::printf("typed_ratio_median %.3f\n", Median(typedRatios));
+  std::printf("writes_per_frame_max %.2f\n", mostWritesPerFrame);
+  std::printf("writes_per_frame_max_key %zu\n", mostAt);
   std::printf("run_ms %.1f\n", Ms(pty.start(), pty.end()));
   std::printf("peak_rss_kb %ld\n", pty.peakRssKb());
   std::printf("exit_status %d\n", WIFEXITED(pty.exitStatus()) ? WEXITSTATUS(pty.exitStatus()) : -1);
+  return 0;
+}
+
+// Only the title key and Quit, for a run under callgrind or strace whose
+// figures are taken off the whole script's.
+int Baseline(const Options& o) {
+  const std::vector<TextScreen> frames = HeadlessFrames(BaselineKeyScript());
+  BenchScratchDir dir;
+  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+  PtyRun pty(o.program, dir.path(), o.term);
+  PlayScript(pty, frames, ParseKeys(BaselineKeyScript()));
+  std::printf("baseline_keys %zu\n", ParseKeys(BaselineKeyScript()).size());
   return 0;
 }
 
@@ -387,29 +554,23 @@ int RunScript(const std::string& program) {
 // 80 x 25 again, and the second redraw is counted. A run of its own, since
 // the library's buffers for the larger size would count as the key
 // script's memory.
-int Repaint(const std::string& program) {
-  std::vector<TextScreen> frames;
-  {
-    BenchScratchDir dir;
-    if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-    std::string why;
-    if (!RunKeysHeadless(BaselineKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why))
-      Die(why);
-  }
+int Repaint(const Options& o) {
+  const std::vector<TextScreen> frames = HeadlessFrames(BaselineKeyScript());
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-  PtyRun pty({program}, dir.path());
-  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
+  PtyRun pty(o.program, dir.path(), o.term);
+  FrameMatcher matcher;
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
     Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
   pty.WriteMaster(" ");
-  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
     Die("the main menu did not come; the terminal shows:\n" + pty.Dump());
   pty.Resize(kScreenRows + 5, kScreenCols + 20);
   pty.WaitSettled([] { return true; }, kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50));
   const std::size_t from = pty.output().size();
   const long writes = pty.WriteCalls();
   pty.Resize(kScreenRows, kScreenCols);
-  if (!pty.WaitSettled([&] { return pty.output().size() > from && ShowsFrame(pty, frames[1]); },
+  if (!pty.WaitSettled([&] { return pty.output().size() > from && matcher.Shows(pty, frames[1]); },
                        kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50)))
     Die("no redraw after the resize; the terminal shows:\n" + pty.Dump());
   std::printf("repaint_bytes %zu\n", pty.output().size() - from);
@@ -426,18 +587,19 @@ struct StartupFigures {
 
 // The program to its title frame, then Quit at once (a key for the title,
 // Q and Enter).
-StartupFigures AskwriteStartup(const std::string& program, const std::vector<TextScreen>& frames) {
+StartupFigures AskwriteStartup(const Options& o, const std::vector<TextScreen>& frames) {
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-  PtyRun pty({program}, dir.path());
-  if (!pty.WaitSettled([&] { return ShowsFrame(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
+  PtyRun pty(o.program, dir.path(), o.term);
+  FrameMatcher matcher;
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
     Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
   StartupFigures f;
   f.startupMs = Ms(pty.start(), pty.lastByte());
   pty.WriteMaster(" ");
-  pty.WaitSettled([&] { return ShowsFrame(pty, frames[1]); }, kFrameTimeoutMs, Clock::now());
+  pty.WaitSettled([&] { return matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs, Clock::now());
   pty.WriteMaster("Q");
-  pty.WaitSettled([&] { return ShowsFrame(pty, frames[2]); }, kFrameTimeoutMs, Clock::now());
+  pty.WaitSettled([&] { return matcher.Shows(pty, frames[2]); }, kFrameTimeoutMs, Clock::now());
   pty.WriteMaster("\r");
   if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
   f.wholeMs = Ms(pty.start(), pty.end());
@@ -446,10 +608,10 @@ StartupFigures AskwriteStartup(const std::string& program, const std::vector<Tex
 }
 
 // dialog --msgbox to its first frame, then Enter.
-StartupFigures DialogStartup() {
+StartupFigures DialogStartup(const Options& o) {
   const std::string text = "The benchmark compares start-up with this box";
   BenchScratchDir dir;
-  PtyRun pty({"dialog", "--msgbox", text, "7", "60"}, dir.path());
+  PtyRun pty({"dialog", "--msgbox", text, "7", "60"}, dir.path(), o.term);
   if (!pty.WaitSettled([&] { return pty.Shows(text) && pty.Shows("OK"); }, kFrameTimeoutMs, Clock::now()))
     Die("dialog's box did not come; the terminal shows:\n" + pty.Dump());
   StartupFigures f;
@@ -461,47 +623,172 @@ StartupFigures DialogStartup() {
   return f;
 }
 
-// Both programs in turn, so that a change in the machine's load falls on
-// both alike; medians of each.
-int Startup(const std::string& program, int times) {
-  std::vector<TextScreen> frames;
-  {
-    BenchScratchDir dir;
-    if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-    std::string why;
-    if (!RunKeysHeadless(BaselineKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why))
-      Die(why);
-  }
-  std::vector<StartupFigures> ours, theirs;
-  for (int n = 0; n < times; ++n) {
-    ours.push_back(AskwriteStartup(program, frames));
-    theirs.push_back(DialogStartup());
-  }
-  auto print = [](const char* prefix, const std::vector<StartupFigures>& runs) {
-    std::vector<double> startup, whole, rss;
-    for (const StartupFigures& f : runs) {
-      startup.push_back(f.startupMs);
-      whole.push_back(f.wholeMs);
-      rss.push_back(f.peakRssKb);
+// Paired rounds: each round starts both programs, one after the other,
+// the order alternating from round to round, so that a change in the
+// machine's load falls on both alike. The figure is the median of the
+// rounds' ratios, with its spread (quartiles, least and most).
+int Startup(const Options& o, int rounds) {
+  const std::vector<TextScreen> frames = HeadlessFrames(BaselineKeyScript());
+  std::vector<double> ours, theirs, ratios, ourWhole, theirWhole, ratiosWhole, ourRss, theirRss;
+  for (int n = 0; n < rounds; ++n) {
+    StartupFigures a, d;
+    if (n % 2 == 0) {
+      a = AskwriteStartup(o, frames);
+      d = DialogStartup(o);
+    } else {
+      d = DialogStartup(o);
+      a = AskwriteStartup(o, frames);
     }
-    std::printf("%s_startup_ms %.2f\n", prefix, Median(startup));
-    std::printf("%s_quit_run_ms %.2f\n", prefix, Median(whole));
-    std::printf("%s_peak_rss_kb %.0f\n", prefix, *std::max_element(rss.begin(), rss.end()));
-  };
-  print("askwrite", ours);
-  print("dialog", theirs);
+    ours.push_back(a.startupMs);
+    theirs.push_back(d.startupMs);
+    ratios.push_back(a.startupMs / d.startupMs);
+    ourWhole.push_back(a.wholeMs);
+    theirWhole.push_back(d.wholeMs);
+    ratiosWhole.push_back(a.wholeMs / d.wholeMs);
+    ourRss.push_back(a.peakRssKb);
+    theirRss.push_back(d.peakRssKb);
+  }
+  std::printf("startup_rounds %d\n", rounds);
+  std::printf("askwrite_startup_ms %.2f\n", Median(ours));
+  std::printf("dialog_startup_ms %.2f\n", Median(theirs));
+  std::printf("startup_ratio_median %.3f\n", Median(ratios));
+  std::printf("startup_ratio_q1 %.3f\n", Percentile(ratios, 0.25));
+  std::printf("startup_ratio_q3 %.3f\n", Percentile(ratios, 0.75));
+  std::printf("startup_ratio_min %.3f\n", *std::min_element(ratios.begin(), ratios.end()));
+  std::printf("startup_ratio_max %.3f\n", *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("askwrite_quit_run_ms %.2f\n", Median(ourWhole));
+  std::printf("dialog_quit_run_ms %.2f\n", Median(theirWhole));
+  std::printf("quit_run_ratio_median %.3f\n", Median(ratiosWhole));
+  std::printf("askwrite_peak_rss_kb %.0f\n", *std::max_element(ourRss.begin(), ourRss.end()));
+  std::printf("dialog_peak_rss_kb %.0f\n", *std::max_element(theirRss.begin(), theirRss.end()));
   return 0;
+}
+
+// Seconds since the epoch, as strace -ttt prints them.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The program waits on the main menu while strace watches it; the window
+// opens well after strace has attached. BENCH_KEEP_STRACE=FILE keeps the log.
+int IdleRun(const Options& o, double seconds) {
+  const std::vector<TextScreen> frames = HeadlessFrames(BaselineKeyScript());
+  BenchScratchDir dir;
+  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+  PtyRun pty(o.program, dir.path(), o.term, /*traced=*/false);
+  FrameMatcher matcher;
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+  pty.WriteMaster(" ");
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the main menu did not come; the terminal shows:\n" + pty.Dump());
+
+  const std::filesystem::path log = dir.path() / "idle.strace";
+  const pid_t tracer = fork();
+  if (tracer < 0) Die(Errno("fork"));
+  if (tracer == 0) {
+    const std::string target = std::to_string(pty.InnermostPid());
+    execlp("strace", "strace", "-ttt", "-qq", "-o", log.c_str(), "-p", target.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto pumpFor = [&](double s) {
+    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                       std::chrono::duration<double>(s));
+    while (Clock::now() < until) pty.Pump(20);
+  };
+  pumpFor(0.5);  // strace attaches
+  const double from = WallSeconds();
+  pumpFor(seconds);
+  const double to = WallSeconds();
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+
+  if (const char* keep = std::getenv("BENCH_KEEP_STRACE")) std::filesystem::copy_file(log, keep, std::filesystem::copy_options::overwrite_existing);
+  std::ifstream in(log);
+  if (!in) Die("strace wrote no log (is strace installed?)");
+  // A wake-up is the first call after a wait that blocked: a wait with a
+  // zero timeout, or a read that found nothing on a non-blocking input,
+  // did not sleep.
+  auto blockingWait = [](const std::string& call) {
+    const std::string name = call.substr(0, call.find('('));
+    const bool wait = name == "poll" || name == "ppoll" || name == "select" || name == "pselect6" ||
+                      name == "read" || name == "epoll_wait" || name == "epoll_pwait" ||
+                      name == "epoll_pwait2" || name == "nanosleep" || name == "clock_nanosleep" ||
+                      name == "pause" || name == "rt_sigsuspend" || name == "restart_syscall";
+    if (!wait) return false;
+    if (call.find("EAGAIN") != std::string::npos) return false;
+    if (call.find("tv_sec=0, tv_nsec=0}") != std::string::npos) return false;
+    if (call.find("tv_sec=0, tv_usec=0}") != std::string::npos) return false;
+    if (name == "poll" && call.find(", 0) ") != std::string::npos) return false;
+    return true;
+  };
+  std::string line;
+  long calls = 0, waits = 0;
+  bool slept = false;
+  while (std::getline(in, line)) {
+    char* end = nullptr;
+    const double t = std::strtod(line.c_str(), &end);
+    if (end == line.c_str()) continue;
+    std::string rest(end);
+    rest.erase(0, rest.find_first_not_of(' '));
+    if (rest.starts_with("---") || rest.starts_with("+++") || rest.starts_with("<...")) continue;
+    const bool inWindow = t >= from && t <= to;
+    if (inWindow) {
+      ++calls;
+      if (slept) ++waits;
+    }
+    slept = blockingWait(rest);
+  }
+  const double window = to - from;
+  std::printf("idle_seconds %.2f\n", window);
+  std::printf("idle_wakeups_per_s %.2f\n", static_cast<double>(waits) / window);
+  std::printf("idle_syscalls_per_s %.2f\n", static_cast<double>(calls) / window);
+  pty.WriteMaster("Q\r");
+  if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
+  return 0;
+}
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: askwrite_bench_pty run|baseline|repaint [--term T] -- PROGRAM [ARGS]\n"
+               "       askwrite_bench_pty startup ROUNDS [--term T] -- PROGRAM [ARGS]\n"
+               "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n");
+  std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "run" && argc == 3) return RunScript(std::filesystem::absolute(argv[2]).string());
-  if (mode == "repaint" && argc == 3) return Repaint(std::filesystem::absolute(argv[2]).string());
-  if (mode == "startup" && argc == 4)
-    return Startup(std::filesystem::absolute(argv[2]).string(), std::max(1, std::atoi(argv[3])));
-  std::fprintf(stderr, "usage: askwrite_bench_pty run PROGRAM | repaint PROGRAM | startup PROGRAM N\n");
-  return 2;
+  if (argc < 2) Usage();
+  const std::string mode = argv[1];
+  int i = 2;
+  double number = 0;
+  if (mode == "startup" || mode == "idle") {
+    if (argc < 3) Usage();
+    number = std::atof(argv[2]);
+    if (number <= 0) Usage();
+    i = 3;
+  }
+  Options o;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--term" && i + 1 < argc) {
+      o.term = argv[++i];
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) o.program.push_back(argv[i]);
+    } else {
+      Usage();
+    }
+  }
+  if (o.program.empty()) Usage();
+  // A program named by a path is found from any directory the run changes to.
+  if (o.program[0].find('/') != std::string::npos) o.program[0] = std::filesystem::absolute(o.program[0]).string();
+  if (mode == "run") return RunScript(o);
+  if (mode == "baseline") return Baseline(o);
+  if (mode == "repaint") return Repaint(o);
+  if (mode == "startup") return Startup(o, static_cast<int>(number));
+  if (mode == "idle") return IdleRun(o, number);
+  Usage();
 }

@@ -4,7 +4,6 @@
 
 #include "config/file_commit.h"
 #include "config/regular_file.h"
-#include "config/settings.h"
 
 std::optional<ConfigRecord> ConfigRecord::Parse(std::string_view bytes, std::string& error) {
   if (bytes.size() < kConfigRecordSize) {
@@ -61,26 +60,28 @@ int WriteConfigFile(const std::string& hostPath, const ConfigRecord& record, std
   return error;
 }
 
-ConfigRecord RecordFromSettings() {
+ConfigRecord RecordFromSettings(const WorkingSettings& settings) {
   ConfigRecord record;
-  record.qaPathLength = qaPath.length;
-  record.qaPathChars = qaPath.chars;
-  record.svyPathLength = svyPath.length;
-  record.svyPathChars = svyPath.chars;
-  record.useMarkoffs = useMarkoffs;
-  record.askBeforeSaving = askBeforeSaving;
-  record.justifyLabels = justifyLabels;
-  record.monochrome = monochrome;
+  record.qaPathLength = settings.qaPath.length;
+  record.qaPathChars = settings.qaPath.chars;
+  record.svyPathLength = settings.svyPath.length;
+  record.svyPathChars = settings.svyPath.chars;
+  record.useMarkoffs = settings.useMarkoffs;
+  record.askBeforeSaving = settings.askBeforeSaving;
+  record.justifyLabels = settings.justifyLabels;
+  record.monochrome = settings.monochrome;
   return record;
 }
 
-void SettingsFromRecord(const ConfigRecord& record) {
-  qaPath.AssignStored(record.qaPathLength, record.qaPathChars.data());
-  svyPath.AssignStored(record.svyPathLength, record.svyPathChars.data());
-  useMarkoffs = record.useMarkoffs;
-  askBeforeSaving = record.askBeforeSaving;
-  justifyLabels = record.justifyLabels;
-  monochrome = record.monochrome;
+WorkingSettings SettingsFromRecord(const ConfigRecord& record) {
+  WorkingSettings settings;
+  settings.qaPath.AssignStored(record.qaPathLength, record.qaPathChars.data());
+  settings.svyPath.AssignStored(record.svyPathLength, record.svyPathChars.data());
+  settings.useMarkoffs = record.useMarkoffs;
+  settings.askBeforeSaving = record.askBeforeSaving;
+  settings.justifyLabels = record.justifyLabels;
+  settings.monochrome = record.monochrome;
+  return settings;
 }
 
 std::string ConfigErrorReason(int error) {
@@ -88,4 +89,4 @@ std::string ConfigErrorReason(int error) {
   return std::strerror(error);
 }
 
-int SaveConfig() { return WriteConfigFile(kConfigFileName, RecordFromSettings()); }
+int SaveConfig(const WorkingSettings& settings) { return WriteConfigFile(kConfigFileName, RecordFromSettings(settings)); }

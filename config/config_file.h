@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
+
 // The whole file: 86 bytes, no header. The two prefixes are counted texts of
 // capacity 40 (a length byte, then 40 character bytes of which only the
 // first length bytes mean anything). A switch byte counts as on for any
@@ -67,14 +69,15 @@ ConfigFileRead ReadConfigFile(const std::string& hostPath);
 // receives the reason for people.
 int WriteConfigFile(const std::string& hostPath, const ConfigRecord& record, std::string* reason = nullptr);
 
-// The working settings (config/settings.h) as a record, and back.
-ConfigRecord RecordFromSettings();
-void SettingsFromRecord(const ConfigRecord& record);
+// Working settings (config/settings.h) as a record, and back.
+ConfigRecord RecordFromSettings(const WorkingSettings& settings);
+WorkingSettings SettingsFromRecord(const ConfigRecord& record);
 
-// Writes the working settings to ASKWRITE.CFG in the current directory.
-// Returns 0, or the error number (kShortWriteError when the record could
-// not be written in full). The working settings are not touched either way.
-int SaveConfig();
+// Writes the settings (the working settings unless told) to ASKWRITE.CFG in
+// the current directory. Returns 0, or the error number (kShortWriteError
+// when the record could not be written in full). The settings are not
+// touched either way.
+int SaveConfig(const WorkingSettings& settings = workingSettings);
 
 // The system's reason for an error number from SaveConfig.
 std::string ConfigErrorReason(int error);

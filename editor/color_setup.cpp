@@ -3,11 +3,12 @@
 #include <string>
 
 #include "questionnaire/questionnaire.h"
-#include "screen/menu_keys.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t colorItem = 1;
+std::uint8_t& colorItem = runState.colorItem;
 
 const std::array<std::string_view, 16> colorNames = {
     "             ", "blue         ", "green        ", "cyan         ", "red          ", "magenta      ",

@@ -7,7 +7,7 @@
 #include <string_view>
 
 // The selected item of the colour setup, 1 to 3; kept between visits.
-extern std::uint8_t colorItem;
+extern std::uint8_t& colorItem;  // in the run's state
 
 // The names of colours 1 to 15 at [1] to [15], each padded with blanks to 13
 // characters so a shorter name covers a longer one; [0] is unused (black is

@@ -6,9 +6,9 @@
 #include "config/config_file.h"
 #include "editor/dos_shell.h"
 #include "config/settings.h"
-#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 namespace {
@@ -82,8 +82,8 @@ void ConfigScreen(std::uint8_t restoreChar) {
     for (const ConfigItem& entry : kConfigItems)
       DrawMenuItem(2, entry.row, entry.label, palette.itemFore, palette.itemFore, palette.windowBack);
     SetForeground(palette.valueFore);
-    WriteXY(kValueColumn, 2, qaPath.View());
-    WriteXY(kValueColumn, 4, svyPath.View());
+    WriteGlyphsXY(kValueColumn, 2, qaPath.View());
+    WriteGlyphsXY(kValueColumn, 4, svyPath.View());
     WriteXY(kValueColumn, 6, YesNoText(useMarkoffs));
     WriteXY(kValueColumn, 8, YesNoText(askBeforeSaving));
     WriteXY(kValueColumn, 10, YesNoText(justifyLabels));

@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/text_screen.h"
 
-std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+std::array<CountedText<255>, kQuestionSlots>& previewAnswers = runState.previewAnswers;
 
 namespace {
 

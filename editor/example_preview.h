@@ -13,7 +13,7 @@
 // The answers typed in the preview, slot q at [q - 1]. Alive for the whole
 // run; each preview empties those of slots 1 to questionLimit when it
 // starts. Nothing else reads them.
-extern std::array<CountedText<255>, kQuestionSlots> previewAnswers;
+extern std::array<CountedText<255>, kQuestionSlots>& previewAnswers;  // in the run's state
 
 // Runs the preview in the window 1-80 x 3-23. On return rows 3 to 23 show
 // the desktop pattern again and the window is 1-80 x 1-24.

@@ -4,12 +4,13 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/menu_keys.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t optionsItem = 1;
+std::uint8_t& optionsItem = runState.optionsItem;
 
 const std::array<std::string_view, 3> flagMarks = {".", "X", "-"};
 const std::array<std::string_view, 3> flagStateNames = {"None", "On  ", "Off "};
@@ -110,8 +111,8 @@ void DrawOptions() {
   SetForeground(palette.valueFore);
   // A loaded header may hold up to 61 characters; only what fits in the row
   // is shown, so a long one can't wrap over the next row's label.
-  for (int h = 0; h < 3; ++h) WriteXY(13, h + 2, questionnaire.headers[h].View().substr(0, kShownHeader));
-  WriteXY(17, 5, questionnaire.centerHeaders.View());
+  for (int h = 0; h < 3; ++h) WriteGlyphsXY(13, h + 2, questionnaire.headers[h].View().substr(0, kShownHeader));
+  WriteGlyphsXY(17, 5, questionnaire.centerHeaders.View());
   GotoCell(13, 7);
   WriteNumberAtCursor(questionnaire.security);
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 // The selected item of the extended options, 1 to 9; kept between visits.
-extern std::uint8_t optionsItem;
+extern std::uint8_t& optionsItem;  // in the run's state
 
 // The mark of each flag state on the options screen and its name in the flag
 // editor, indexed by state 0 (leave), 1 (ON), 2 (OFF). The names are four

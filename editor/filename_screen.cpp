@@ -5,12 +5,13 @@
 
 #include "editor/definition_load.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/menu_keys.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t filenameItem = 1;
+std::uint8_t& filenameItem = runState.filenameItem;
 
 namespace {
 
@@ -59,7 +60,7 @@ void FilenameScreen() {
     for (const FilenameItem& item : kItems) DrawMenuItem(2, item.row, item.label, 15, 15, 0);
     SetForeground(palette.valueFore);
     SetBackground(0);
-    WriteXY(kNameColumn, 2, questionnaire.outputName.View());
+    WriteGlyphsXY(kNameColumn, 2, questionnaire.outputName.View());
     WriteXY(35, 2, ".Q-A");
     const FilenameItem& selected = kItems[filenameItem - 1];
     DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The selected item of the filenames screen, 1 or 2; kept between visits.
-extern std::uint8_t filenameItem;
+extern std::uint8_t& filenameItem;  // in the run's state
 
 // Runs the window until Esc; on return the window is columns 1-80, rows 1-24.
 void FilenameScreen();

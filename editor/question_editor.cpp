@@ -5,12 +5,13 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
-#include "screen/menu_keys.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t currentField = 1;
+std::uint8_t& currentField = runState.currentField;
 
 namespace {
 
@@ -73,7 +74,7 @@ void DrawPass() {
     const int row = kFields[field - 1].row;
     GotoCell(kValueColumn, row);
     ClearToLineEnd();
-    WriteXY(kValueColumn, row, FieldValue(field, q));
+    WriteGlyphsXY(kValueColumn, row, FieldValue(field, q));
   }
 
   DrawMenuItem(2, kFields[currentField - 1].row, kFields[currentField - 1].label, palette.selectFore,

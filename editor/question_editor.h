@@ -7,7 +7,7 @@
 
 // The selected field (1 question text, 2 output label, 3 answer length);
 // kept between visits.
-extern std::uint8_t currentField;
+extern std::uint8_t& currentField;  // in the run's state
 
 // Runs the screen until Esc. The caller's window spans columns 1-80 from
 // row 1 (the key-help lines on rows 18 and 19 are centred in it); on return

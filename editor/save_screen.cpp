@@ -33,10 +33,7 @@ void ShowNameRefusal(std::string_view name) {
   SetBackground(0);
   ClearWindow();
   SetForeground(12);
-  if (name.empty())
-    WriteAtCursor("Cannot save - the output name is empty.");
-  else
-    WriteAtCursor("Cannot save - the output name \"" + Shown(name) + "\" is not a plain file name.");
+  WriteAtCursor("Cannot save - the output name \"" + Shown(name) + "\" is not a plain file name.");
   WriteLineEnd();
   SetForeground(7);
   WriteAtCursor("Choose another name with Filename on the main menu, or rename it here.");

@@ -1,8 +1,5 @@
 #include "questionnaire/questionnaire.h"
 
-Questionnaire questionnaire;
-std::uint8_t currentQuestion = 1;
-
 void ResetQuestionnaire() {
   questionnaire = Questionnaire{};
   currentQuestion = 1;

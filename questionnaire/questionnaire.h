@@ -34,9 +34,11 @@ struct Questionnaire {
   const Question& Slot(int q) const { return questions[q - 1]; }
 };
 
-extern Questionnaire questionnaire;
-// The slot the question editor shows; ResetQuestionnaire sets it to 1.
-extern std::uint8_t currentQuestion;
+// The run's questionnaire, and the slot the question editor shows
+// (ResetQuestionnaire sets it to 1); members of the run's state
+// (questionnaire/run_state.h).
+extern Questionnaire& questionnaire;
+extern std::uint8_t& currentQuestion;
 
 void ResetQuestionnaire();
 

@@ -89,6 +89,15 @@ void WriteXY(int x, int y, std::string_view text) {
   WriteAtCursor(text);
 }
 
+void WriteGlyphsXY(int x, int y, std::string_view text) {
+  if (x < 1 || x > 80 || y < 1 || y > 25) {
+    ShowError("Invalid WriteXY coordinates");
+    return;
+  }
+  GotoCell(x, y);
+  WriteGlyphsAtCursor(text);
+}
+
 void ShowError(std::string_view message) {
   GotoCell(1, 25);
   WriteAtCursor("Error: ");
@@ -125,7 +134,7 @@ void DrawMenuItem(int x, int y, std::string_view text, std::uint8_t hotColor, st
     SetForeground(restColor);
     return;
   }
-  WriteAtCursor(text.substr(0, 1));
+  WriteGlyphsAtCursor(text.substr(0, 1));
   SetForeground(restColor);
-  WriteAtCursor(text.substr(1));
+  WriteGlyphsAtCursor(text.substr(1));
 }

@@ -62,8 +62,14 @@ void FillWindow(std::uint8_t ch, std::uint8_t attr);
 // Positioned text: x 1..80 and y 1..25 pass, whatever the window; anything
 // else writes "Error: Invalid WriteXY coordinates" instead.
 void WriteXY(int x, int y, std::string_view text);
+// WriteXY for a text from outside the program: control bytes are drawn as
+// glyphs (WriteGlyphsAtCursor), so they never move the cursor.
+void WriteGlyphsXY(int x, int y, std::string_view text);
 void ShowError(std::string_view message);
 void CenterLine(int row, std::string_view text);
 void Beep();
+// A menu item: its first character in hotColor, the rest in restColor. The
+// question-entry menu's first item is the loaded output name, so the text is
+// written as glyphs.
 void DrawMenuItem(int x, int y, std::string_view text, std::uint8_t hotColor,
                   std::uint8_t restColor, std::uint8_t backColor);

@@ -7,8 +7,9 @@ bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, cons
                     int capacity, bool upperCase, bool masked, std::uint8_t fillChar) {
   if (capacity > storage) capacity = storage;
   // Show the field: the text, then the fill characters, then back to the
-  // cell just after the text.
-  for (int i = 0; i < length; ++i) WriteCharAtCursor(chars[i]);
+  // cell just after the text. A loaded text may hold control bytes; they
+  // are shown as glyphs and keep the field on its row.
+  for (int i = 0; i < length; ++i) WriteGlyphAtCursor(chars[i]);
   for (int i = length; i < capacity; ++i) WriteCharAtCursor(fillChar);
   for (int i = length; i < capacity; ++i) WriteCharAtCursor(8);
 

@@ -4,16 +4,9 @@
 #include <charconv>
 #include <utility>
 
+#include "screen/child_process.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
-
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -135,31 +128,12 @@ bool HeadlessConsole::BreakRequested() { return std::exchange(breakRequested, fa
 bool HeadlessConsole::RunChild(std::string_view program) {
   childrenRun.emplace_back(program);
   if (onRunChild) return onRunChild(program);
-  // Without a stand-in the program really runs, with no arguments, input
-  // from /dev/null (there is no terminal to hand over) and the default
-  // signal handling, and the run waits for it.
-  const std::string path(program);
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  pid_t child = 0;
-  const int failed = posix_spawnp(&child, path.c_str(), &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return true;
+  // Without a stand-in the program really runs, started as the terminal
+  // starts it, but with input from /dev/null: there is no terminal to hand
+  // over.
+  ChildOptions options;
+  options.inputFromNull = true;
+  return RunChildProgram(program, options);
 }
 
 void HeadlessConsole::Terminate(int exitCode, EndKind kind, std::string_view message,

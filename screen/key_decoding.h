@@ -9,27 +9,12 @@
 #include <string_view>
 
 #include "screen/console.h"
+#include "screen/decoded_key.h"
 
 // Key codes that the backend hands to the terminal library for sequences
 // terminfo lacks: kPrivateKeyBase + scan code. Well above the library's own
 // codes and above the codes it numbers its extended key names with.
 constexpr int kPrivateKeyBase = 0x800;
-
-// The scan code given to keys that have no PC equivalent. No screen acts on
-// it, so they beep, and it is never 0 (0, 0 would read as Ctrl-Break).
-constexpr std::uint8_t kUnknownScan = 0xFF;
-
-struct DecodedKey {
-  enum class Kind {
-    Key,     // key holds the bytes
-    Break,   // Ctrl-C: acts as Ctrl-Break
-    Resize,  // the terminal changed size; nothing for the screens
-    Ignore,  // nothing to deliver (a mouse report and the like)
-  };
-  Kind kind = Kind::Key;
-  KeyPress key{};
-  bool operator==(const DecodedKey&) const = default;
-};
 
 // A character the library read as text (not a key code).
 DecodedKey DecodeCharacter(char32_t ch);

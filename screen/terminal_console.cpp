@@ -4,7 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,14 +15,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "screen/child_process.h"
 #include "screen/cp437.h"
+#include "screen/frame_writer.h"
 #include "screen/glyph_fallback.h"
-#include "screen/key_decoding.h"
+#include "screen/key_parser.h"
+#include "screen/visible_text.h"
 
-// Last: term.h defines capability names (lines, columns, bell, ...) as macros.
-#include <curses.h>
+// Last: term.h defines the long capability names (lines, columns, bell, ...)
+// as macros.
 #include <term.h>
 
 namespace {
@@ -31,73 +38,177 @@ namespace {
 // nor an editing one, so putting it back means "give the terminal its own".
 constexpr CursorShape kTerminalOwnCursor{0, 0};
 
-// How long one key read waits before it looks at the signal flags and the
-// terminal's size again.
-constexpr int kReadTimeoutMs = 100;
 constexpr int kDefaultEscDelayMs = 25;
 
 // DOS colour numbers order blue and red the other way round from ANSI.
-constexpr std::array<short, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// --- State the signal handlers touch. Set up before the handlers are
-// installed and only read by them.
+// ---------------------------------------------------------------------------
+// State the signal handlers touch. Set up before the handlers are installed;
+// the handlers only set flags, or restore the terminal and end the process.
+
 volatile sig_atomic_t breakSignal = 0;  // SIGINT: acts as Ctrl-Break
 volatile sig_atomic_t endSignal = 0;    // SIGHUP or SIGTERM: end cleanly
+volatile sig_atomic_t resized = 0;      // SIGWINCH
+volatile sig_atomic_t continued = 0;    // SIGCONT: the terminal needs a whole frame
 volatile sig_atomic_t terminalRestored = 1;
+volatile sig_atomic_t shapeChanged = 0;  // the editing cursor's shape is on
+volatile sig_atomic_t screenEntered = 0;  // the alternate screen and keypad mode are on
 termios shellModes{};
+termios ourModes{};
 bool haveShellModes = false;
-// The bytes that take the terminal out of our modes (attributes off,
-// cursor normal and its shape, keypad off, alternate screen left), built
-// from terminfo when the terminal is opened so a crash handler only has to
-// write them.
-char restoreBytes[512];
-std::size_t restoreLength = 0;
 
-constexpr std::array<int, 6> kCrashSignals = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The bytes that take the terminal out of our modes (attributes off, cursor
+// shown, keypad off, alternate screen left), with and without the reset of
+// the cursor's shape, and those that take it back; built from terminfo when
+// the terminal is opened, so a handler only has to write them.
+struct FixedBytes {
+  char bytes[512];
+  std::size_t length = 0;
+  void Set(const std::string& s) {
+    length = std::min(s.size(), sizeof bytes);
+    std::memcpy(bytes, s.data(), length);
+  }
+};
+FixedBytes leaveBytes, resetPlain, resetWithShape, enterBytes;
 
-void FlagSignal(int sig) {
-  if (sig == SIGINT)
-    breakSignal = 1;
-  else
-    endSignal = sig;
+// Signals whose default ends the process (SIGXFSZ aside, which is ignored)
+// and that this program does not take as a clean end: the terminal is
+// restored, then the signal ends the process as it would have.
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> s = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGPIPE, SIGUSR1,
+                          SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,  SIGXCPU, SIGIO,
+#ifdef SIGSTKFLT
+                          SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                          SIGPWR,
+#endif
+    };
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
+    return s;
+  }();
+  return signals;
 }
 
-void CrashSignal(int sig) {
-  if (!terminalRestored) {
-    if (restoreLength > 0) {
-      const ssize_t ignored = write(STDOUT_FILENO, restoreBytes, restoreLength);
-      (void)ignored;
-    }
-    if (haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+void WriteRaw(const FixedBytes& b) {
+  std::size_t done = 0;
+  while (done < b.length) {
+    const ssize_t n = write(STDOUT_FILENO, b.bytes + done, b.length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
   }
+}
+
+void RestoreFromHandler() {
+  if (terminalRestored) return;
+  if (screenEntered) WriteRaw(leaveBytes);
+  WriteRaw(shapeChanged ? resetWithShape : resetPlain);
+  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+}
+
+void FlagSignal(int sig) {
+  const int saved = errno;
+  if (sig == SIGINT)
+    breakSignal = 1;
+  else if (sig == SIGWINCH)
+    resized = 1;
+  else if (sig == SIGCONT)
+    continued = 1;
+  else
+    endSignal = sig;
+  errno = saved;
+}
+
+void EndingSignal(int sig) {
+  RestoreFromHandler();
+  terminalRestored = 1;
   RunEndCleanup();
-  // SA_RESETHAND has put the default action back; it runs when we return.
+  // SA_RESETHAND has put the default action back; the signal, raised again,
+  // is delivered as the handler returns and ends the process as it would
+  // have (a fault simply happens again).
   raise(sig);
+}
+
+void InstallTstp();
+
+void StopSignal(int) {
+  const int saved = errno;
+  const bool had = !terminalRestored;
+  if (had) {
+    RestoreFromHandler();
+    terminalRestored = 1;
+  }
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  InstallTstp();
+  if (had) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &ourModes);
+    WriteRaw(enterBytes);
+    terminalRestored = 0;
+  }
+  continued = 1;
+  errno = saved;
+}
+
+sigset_t BuildHandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&set, sig);
+  for (int sig : EndingSignals()) sigaddset(&set, sig);
+  return set;
+}
+
+// Built before any handler is installed, so the handlers only read it.
+const sigset_t& HandledSignals() {
+  static const sigset_t set = BuildHandledSignals();
+  return set;
+}
+
+// The signals that only set a flag for the key read to act on.
+const sigset_t& WaitSignals() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&s, sig);
+    return s;
+  }();
+  return set;
+}
+
+void InstallTstp() {
+  struct sigaction stop{};
+  stop.sa_handler = StopSignal;
+  stop.sa_mask = HandledSignals();
+  sigdelset(&stop.sa_mask, SIGCONT);
+  stop.sa_flags = 0;
+  sigaction(SIGTSTP, &stop, nullptr);
 }
 
 void InstallSignalHandlers() {
   struct sigaction flag{};
   flag.sa_handler = FlagSignal;
   sigemptyset(&flag.sa_mask);
-  flag.sa_flags = 0;  // no SA_RESTART: a blocked read wakes up at once
-  for (int sig : {SIGINT, SIGHUP, SIGTERM}) sigaction(sig, &flag, nullptr);
-  struct sigaction crash{};
-  crash.sa_handler = CrashSignal;
-  sigemptyset(&crash.sa_mask);
-  crash.sa_flags = SA_RESETHAND;
-  for (int sig : kCrashSignals) sigaction(sig, &crash, nullptr);
-}
-
-// A child starts with every disposition we changed back at its default.
-void DefaultSignalsForChild() {
-  struct sigaction dfl{};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGTSTP, SIGWINCH, SIGPIPE}) sigaction(sig, &dfl, nullptr);
-  for (int sig : kCrashSignals) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  flag.sa_flags = 0;  // no SA_RESTART: a blocked wait wakes up at once
+  for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT}) sigaction(sig, &flag, nullptr);
+  struct sigaction ending{};
+  ending.sa_handler = EndingSignal;
+  ending.sa_mask = HandledSignals();
+  ending.sa_flags = SA_RESETHAND;
+  for (int sig : EndingSignals()) sigaction(sig, &ending, nullptr);
+  // A file-size limit is then an ordinary write error (EFBIG).
+  signal(SIGXFSZ, SIG_IGN);
+  InstallTstp();
 }
 
 const char* Capability(const char* name) {
@@ -106,28 +217,9 @@ const char* Capability(const char* name) {
   return value;
 }
 
-// tputs sends through a function with no context; it collects here.
-std::string* tputsSink = nullptr;
-int CollectByte(int c) {
-  if (tputsSink) *tputsSink += static_cast<char>(c);
-  return c;
-}
-
-// ncurses's own output routine: appends a byte to the library's output
-// buffer. Not in its headers, but exported by every ncurses 6 built with
-// the SCREEN-pointer functions; weak, so that without it the cursor's look
-// goes out through curs_set and a write of its own.
-extern "C" int _nc_outch_sp(SCREEN*, int) __attribute__((weak));
-int (*const NcursesOutputByte)(SCREEN*, int) = _nc_outch_sp;
-
-// A terminfo string with its padding applied, as bytes to write.
-std::string Expand(const char* capability) {
-  std::string out;
-  if (capability == nullptr) return out;
-  tputsSink = &out;
-  tputs(capability, 1, CollectByte);
-  tputsSink = nullptr;
-  return out;
+std::string CapabilityOrEmpty(const char* name) {
+  const char* value = Capability(name);
+  return value ? value : "";
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -139,8 +231,23 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+int EscDelayMs() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || *value == '\0') return kDefaultEscDelayMs;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 60000) return kDefaultEscDelayMs;
+  return static_cast<int>(ms);
+}
+
+std::string DescribeTerm(const char* termName) {
+  if (termName == nullptr || *termName == '\0') return "TERM is not set";
+  return "TERM=" + VisibleControls(termName);
+}
+
 class TerminalConsole final : public Console {
  public:
+  ~TerminalConsole() override;
   bool Open(std::string& error);
 
   void Present(const TextScreen& screen) override;
@@ -150,7 +257,7 @@ class TerminalConsole final : public Console {
   CursorShape InitialCursorShape() override { return kTerminalOwnCursor; }
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   std::uint8_t VideoMode() override { return hasColour_ ? 3 : 7; }
-  void ToneOn(unsigned) override { beep(); }
+  void ToneOn(unsigned) override { pendingOut_ += bell_; }
   void ToneOff() override {}
   void Sleep(unsigned milliseconds) override;
   bool RunChild(std::string_view program) override;
@@ -158,50 +265,42 @@ class TerminalConsole final : public Console {
                               const TextScreen& screen) override;
 
  private:
-  enum class CursorLook { Unknown, Hidden, Editing, TerminalOwn };
-  struct RawRead {
-    int status = ERR;
-    wint_t ch = 0;
-  };
-
   static CursorLook LookOf(CursorShape shape);
-  static bool TooSmall() { return LINES < kScreenRows || COLS < kScreenCols; }
-  short PairNumber(int fg, int bg) const;
-  void InitColours();
-  void BuildRestoreBytes();
+  bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  void QuerySize();
   void Draw();
-  void DrawSizeNotice();
-  void PutCell(int row, int col, Cell cell);
-  void ApplyCursorLook(CursorLook look);
-  bool InputGone();
+  void Send(const std::string& bytes);
+  bool Fill(int timeoutMs, bool& closed);
+  std::optional<DecodedKey> NextKey(bool escDelayExpired);
   void Restore();
-  void WriteClosingLines(const TextScreen& screen);
+  std::string ClosingLines(const TextScreen& screen) const;
   std::string AttrSequence(std::uint8_t attr) const;
 
-  SCREEN* term_ = nullptr;
+  std::optional<FrameWriter> writer_;
+  std::optional<KeyParser> parser_;
   bool utf8_ = true;
   bool hasColour_ = false;
-  bool colours16_ = false;
-  RuntimeKeyCodes runtimeKeys_;
-  const char* cursorStyle_ = nullptr;       // Ss
-  const char* cursorStyleReset_ = nullptr;  // Se
-  TextScreen frame_{};                      // the cells last presented
+  int colours_ = 0;
+  int rows_ = kScreenRows, cols_ = kScreenCols;
+  int escDelayMs_ = kDefaultEscDelayMs;
+  std::string bell_, sgr0_, clear_, rmkx_, rmcup_;
+  std::string pendingOut_;  // goes out with the next frame (the bell, entering the screen)
+  TextScreen frame_{};      // the cells last presented
   bool haveFrame_ = false;
   bool noticeShown_ = false;
   CursorShape shape_ = kTerminalOwnCursor;
-  CursorLook sentLook_ = CursorLook::Unknown;
-  bool havePending_ = false;  // a read that KeyAvailable took ahead
-  RawRead pending_{};
-  int failedReads_ = 0;
+  std::deque<DecodedKey> pendingKeys_;  // keys that KeyAvailable read ahead
   bool restored_ = false;
 };
 
+TerminalConsole::~TerminalConsole() { Restore(); }
+
 bool TerminalConsole::Open(std::string& error) {
+  const char* termName = std::getenv("TERM");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    error = "askwrite: standard input and output must be a terminal";
+    error = "askwrite: standard input and output must be a terminal (" + DescribeTerm(termName) + ")";
     return false;
   }
-  const char* termName = std::getenv("TERM");
   if (termName == nullptr || *termName == '\0') {
     error = "askwrite: TERM is not set; set it to the terminal's type (for example xterm-256color)";
     return false;
@@ -209,100 +308,84 @@ bool TerminalConsole::Open(std::string& error) {
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Check the terminal type quietly first: newterm would print its own
-  // complaint, and a type without cursor addressing would give a garbled
-  // screen.
   int setupError = 0;
-  if (setupterm(termName, STDOUT_FILENO, &setupError) != OK) {
-    error = std::string("askwrite: TERM=") + termName + " is not a terminal type this system knows";
+  if (setupterm(termName, STDOUT_FILENO, &setupError) != 0) {
+    error = "askwrite: " + DescribeTerm(termName) + " is not a terminal type this system knows";
     return false;
   }
   const bool addressable = Capability("cup") != nullptr && Capability("clear") != nullptr;
-  del_curterm(cur_term);
   if (!addressable || std::strcmp(termName, "dumb") == 0) {
-    error = std::string("askwrite: TERM=") + termName +
-            " cannot place the cursor; askwrite needs a full-screen terminal";
+    error = "askwrite: " + DescribeTerm(termName) + " cannot place the cursor; askwrite needs a full-screen terminal";
     return false;
   }
+
+  const TerminalCapabilities caps = CapabilitiesFromTerminfo(utf8_);
+  colours_ = caps.colours;
+  hasColour_ = caps.colours >= 8 && !caps.setaf.empty() && !caps.setab.empty();
+  writer_.emplace(caps);
+  QuerySize();
+  writer_->SetTerminalSize(rows_, cols_);
+
+  parser_.emplace(BuildKeyTable([](const char* name) { return Capability(name); }), utf8_);
+  escDelayMs_ = EscDelayMs();
+  bell_ = FrameWriter::Expand(CapabilityOrEmpty("bel"));
+  sgr0_ = FrameWriter::Expand(caps.sgr0);
+  clear_ = FrameWriter::Expand(caps.clear);
+  rmkx_ = FrameWriter::Expand(CapabilityOrEmpty("rmkx"));
+  rmcup_ = FrameWriter::Expand(CapabilityOrEmpty("rmcup"));
+  const std::string enter = FrameWriter::Expand(CapabilityOrEmpty("smcup")) + FrameWriter::Expand(CapabilityOrEmpty("smkx"));
+  enterBytes.Set(enter);
+  // Leaving the alternate screen may restore what entering it saved; the
+  // attributes and the cursor are put right after it.
+  leaveBytes.Set(rmkx_ + rmcup_);
+  resetPlain.Set(writer_->ResetBytes(false));
+  resetWithShape.Set(writer_->ResetBytes(true));
 
   haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
-  term_ = newterm(termName, stdout, stdin);
-  if (term_ == nullptr) {
-    error = std::string("askwrite: cannot open the terminal (TERM=") + termName + ")";
-    return false;
-  }
-  set_term(term_);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kDefaultEscDelayMs);
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  meta(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
-  wtimeout(stdscr, kReadTimeoutMs);
-  InitColours();
-  // Until the screen has once been suspended and resumed, ncurses 6.4
-  // flushes its output after every cursor move of an update, so a frame
-  // went out as dozens of small writes. One endwin/doupdate cycle before
-  // the first frame makes every later update a single write.
-  endwin();
-  doupdate();
-
-  cursorStyle_ = Capability("Ss");
-  cursorStyleReset_ = Capability("Se");
-
-  for (const TerminfoKeyName& k : kTerminfoKeyNames) {
-    const char* sequence = Capability(k.name);
-    if (sequence != nullptr) runtimeKeys_.Add(key_defined(sequence), k.scan);
-  }
-  // Only sequences the library knows nothing of, not even as a prefix of
-  // a longer one (key_defined is then -1).
-  for (const ExtraKeySequence& k : kExtraKeySequences)
-    if (key_defined(k.sequence) == 0) define_key(k.sequence, kPrivateKeyBase + k.scan);
-
-  BuildRestoreBytes();
-  terminalRestored = 0;
+  ourModes = shellModes;
+  ourModes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  // No output processing: a line feed is the terminal's cursor-down.
+  ourModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ourModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  ourModes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  ourModes.c_cflag |= CS8;
+  ourModes.c_cc[VMIN] = 1;
+  ourModes.c_cc[VTIME] = 0;
   InstallSignalHandlers();
+  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &ourModes);
+  terminalRestored = 0;
+  // The alternate screen is entered with the first frame, in its write.
+  pendingOut_ = enter;
   return true;
 }
 
-void TerminalConsole::InitColours() {
-  hasColour_ = has_colors();
-  if (!hasColour_) return;
-  start_color();
-  colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
-  // The library ends every update by going back to pair 0. With 16 colours
-  // pair 0 is left as the terminal's own colours and no cell uses it, which
-  // makes that return 10 bytes shorter on every frame. With 8 colours pair
-  // 0 is light grey on black (attribute 7), the commonest cell, and that
-  // also holds on terminals with only 64 pairs.
-  if (colours16_)
-    use_default_colors();
-  else
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  const int foregrounds = colours16_ ? 16 : 8;
-  for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      const short pair = PairNumber(fg, bg);
-      if (pair == 0) continue;
-      const short ansiFg = static_cast<short>(kDosToAnsi[fg & 7] + ((fg & 8) ? 8 : 0));
-      init_pair(pair, ansiFg, kDosToAnsi[bg]);
-    }
+void TerminalConsole::QuerySize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    cols_ = size.ws_col;
+    return;
+  }
+  const int rows = tigetnum("lines");
+  const int cols = tigetnum("cols");
+  rows_ = rows > 0 ? rows : kScreenRows;
+  cols_ = cols > 0 ? cols : kScreenCols;
 }
 
-short TerminalConsole::PairNumber(int fg, int bg) const {
-  if (colours16_) return static_cast<short>(1 + fg + 16 * bg);
-  // fg XOR 7 puts light grey on black at pair 0.
-  return static_cast<short>(((fg & 7) ^ 7) + 8 * bg);
+CursorLook TerminalConsole::LookOf(CursorShape shape) {
+  if (shape.start & 0x20) return CursorLook::Hidden;
+  if (shape == kEditCursorColour || shape == kEditCursorMono) return CursorLook::Editing;
+  return CursorLook::TerminalOwn;
 }
 
-void TerminalConsole::BuildRestoreBytes() {
-  std::string bytes;
-  for (const char* name : {"sgr0", "cnorm", "Se", "rmkx", "rmcup"}) bytes += Expand(Capability(name));
-  restoreLength = std::min(bytes.size(), sizeof restoreBytes);
-  std::memcpy(restoreBytes, bytes.data(), restoreLength);
+void TerminalConsole::Send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  // A handler that restores the terminal must not cut into a sequence.
+  const sigset_t handled = HandledSignals();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &handled, &old);
+  WriteAll(STDOUT_FILENO, bytes);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void TerminalConsole::Present(const TextScreen& screen) {
@@ -312,173 +395,135 @@ void TerminalConsole::Present(const TextScreen& screen) {
 }
 
 void TerminalConsole::Draw() {
-  if (TooSmall()) {
-    DrawSizeNotice();
-    return;
+  if (continued) {
+    continued = 0;
+    writer_->Forget();
+    noticeShown_ = false;
+    resized = 1;  // the size may have changed while stopped
   }
-  if (noticeShown_) {
-    werase(stdscr);
+  if (resized) {
+    resized = 0;
+    QuerySize();
+    writer_->SetTerminalSize(rows_, cols_);
+    writer_->Forget();
     noticeShown_ = false;
   }
-  for (int row = 0; row < kScreenRows; ++row)
-    for (int col = 0; col < kScreenCols; ++col) PutCell(row, col, frame_.cells[row][col]);
-  const CursorLook look = LookOf(shape_);
-  // The cursor's look goes first, into the same write as the update: a
-  // hidden cursor does not wander over the cells being drawn, and a hidden
-  // cursor need not be parked after every update.
-  ApplyCursorLook(look);
-  if (look == CursorLook::Hidden) {
-    leaveok(stdscr, TRUE);
+  std::string out;
+  out.swap(pendingOut_);
+  if (TooSmall()) {
+    if (!noticeShown_) writer_->RenderSizeNotice(out);
+    noticeShown_ = true;
   } else {
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, frame_.cursorRow - 1, frame_.cursorCol - 1);
+    noticeShown_ = false;
+    writer_->Render({&frame_, LookOf(shape_)}, out);
   }
-  wnoutrefresh(stdscr);
-  doupdate();
+  shapeChanged = writer_->ShapeChanged() ? 1 : 0;
+  Send(out);
+  screenEntered = 1;
 }
 
-void TerminalConsole::DrawSizeNotice() {
-  werase(stdscr);
-  const std::string first = "Askwrite needs a terminal of at least 80 x 25.";
-  const std::string second =
-      "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + "; please make it larger.";
-  int row = LINES / 2 - 1;
-  if (row < 0) row = 0;
-  for (const std::string* text : {&first, &second}) {
-    const int col = COLS > static_cast<int>(text->size()) ? (COLS - static_cast<int>(text->size())) / 2 : 0;
-    mvwaddnstr(stdscr, row++, col, text->c_str(), COLS);
+bool TerminalConsole::Fill(int timeoutMs, bool& closed) {
+  if (!pendingOut_.empty()) {
+    std::string out;
+    out.swap(pendingOut_);
+    Send(out);
+    screenEntered = 1;
   }
-  leaveok(stdscr, TRUE);
-  ApplyCursorLook(CursorLook::Hidden);
-  wnoutrefresh(stdscr);
-  doupdate();
-  noticeShown_ = true;
+  // The signals that end a wait are blocked from the look at their flags
+  // until ppoll unblocks them, atomically with going to sleep: one that
+  // comes just before the wait interrupts it instead of being missed.
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &WaitSignals(), &old);
+  if (breakSignal || endSignal || resized || continued) {
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return true;
+  }
+  pollfd fds[1] = {{STDIN_FILENO, POLLIN, 0}};
+  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  const int ready = ppoll(fds, 1, timeoutMs < 0 ? nullptr : &timeout, &old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (ready < 0) return true;  // a signal: its flag says what to do
+  if (ready == 0) return false;
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      parser_->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      closed = true;  // end of input, or the terminal has gone
+    }
+  }
+  return true;
 }
 
-void TerminalConsole::PutCell(int row, int col, Cell cell) {
-  const int fg = cell.attr & 15;
-  const int bg = (cell.attr >> 4) & 7;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  if (hasColour_) {
-    pair = PairNumber(fg, bg);
-    if (!colours16_ && (fg & 8)) attrs |= A_BOLD;
-  } else {
-    if (bg != 0) attrs |= A_REVERSE;
-    if (fg & 8) attrs |= A_BOLD;
+std::optional<DecodedKey> TerminalConsole::NextKey(bool escDelayExpired) {
+  while (std::optional<DecodedKey> key = parser_->Next(escDelayExpired)) {
+    if (key->kind == DecodedKey::Kind::Resize || key->kind == DecodedKey::Kind::Ignore) continue;
+    return key;
   }
-  if (cell.attr & 128) attrs |= A_BLINK;
-  if (utf8_) {
-    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, row, col, &cc);
-  } else {
-    const FallbackGlyph glyph = GlyphFallback(cell.ch);
-    const chtype ch = glyph.acs != 0 ? NCURSES_ACS(glyph.acs) : static_cast<unsigned char>(glyph.ascii);
-    mvwaddch(stdscr, row, col, ch | attrs | COLOR_PAIR(pair));
-  }
-}
-
-TerminalConsole::CursorLook TerminalConsole::LookOf(CursorShape shape) {
-  if (shape.start & 0x20) return CursorLook::Hidden;
-  if (shape == kEditCursorColour || shape == kEditCursorMono) return CursorLook::Editing;
-  return CursorLook::TerminalOwn;
-}
-
-void TerminalConsole::ApplyCursorLook(CursorLook look) {
-  if (look == sentLook_) return;
-  sentLook_ = look;
-  const bool visible = look != CursorLook::Hidden;
-  std::string style;
-  if (look == CursorLook::Editing) {
-    if (cursorStyle_) style = Expand(tiparm(cursorStyle_, 4));  // steady underline
-  } else if (visible) {
-    style = Expand(cursorStyleReset_);
-  }
-  if (NcursesOutputByte != nullptr) {
-    // Into the library's output buffer, so the doupdate that follows sends
-    // it with the update in one write (curs_set would flush it at once, a
-    // write of its own). The library's idea of the cursor then stays as it
-    // was; Restore and RunChild show the cursor themselves.
-    const std::string bytes = Expand(Capability(visible ? "cnorm" : "civis")) + style;
-    for (char c : bytes) NcursesOutputByte(term_, static_cast<unsigned char>(c));
-    return;
-  }
-  curs_set(visible ? 1 : 0);
-  // curs_set has flushed the library's own output, so these follow it.
-  std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, style);
-}
-
-bool TerminalConsole::InputGone() {
-  if (errno == EIO) return true;
-  pollfd pfd{STDIN_FILENO, POLLIN, 0};
-  if (poll(&pfd, 1, 0) < 0) return false;
-  if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
-  // Input said to be ready that still reads as nothing is an end of file.
-  if (pfd.revents & POLLIN) return ++failedReads_ >= 3;
-  failedReads_ = 0;
-  return false;
+  return std::nullopt;
 }
 
 KeyRead TerminalConsole::ReadKey() {
+  bool escDelayExpired = false;
   for (;;) {
     if (endSignal != 0) return {KeyRead::Kind::Closed, {}, 128 + endSignal};
     if (breakSignal != 0) {
       breakSignal = 0;
       return {KeyRead::Kind::Break, {}, 255};
     }
-    RawRead raw;
-    if (havePending_) {
-      raw = pending_;
-      havePending_ = false;
-    } else {
-      errno = 0;
-      raw.status = wget_wch(stdscr, &raw.ch);
+    if (resized || continued) {
+      if (haveFrame_) {
+        Draw();
+      } else {
+        // Nothing shown yet: the first frame finds the size itself.
+        continued = 0;
+        resized = 0;
+        QuerySize();
+        writer_->SetTerminalSize(rows_, cols_);
+        writer_->Forget();
+      }
     }
-    if (raw.status == ERR) {
-      if (endSignal == 0 && breakSignal == 0 && InputGone()) return {KeyRead::Kind::Closed, {}, 128 + SIGHUP};
+    std::optional<DecodedKey> key;
+    if (!pendingKeys_.empty()) {
+      key = pendingKeys_.front();
+      pendingKeys_.pop_front();
+    } else {
+      key = NextKey(escDelayExpired);
+    }
+    escDelayExpired = false;
+    if (!key) {
+      bool closed = false;
+      // Sleeps until a byte or a signal arrives; only a half-read key
+      // sequence has a deadline.
+      const bool woke = Fill(parser_->WaitingForMore() ? escDelayMs_ : -1, closed);
+      if (closed) return {KeyRead::Kind::Closed, {}, 128 + SIGHUP};
+      if (!woke && parser_->WaitingForMore()) escDelayExpired = true;
       continue;
     }
-    failedReads_ = 0;
-    const DecodedKey key = raw.status == KEY_CODE_YES ? DecodeKeyCode(static_cast<int>(raw.ch), runtimeKeys_)
-                                                      : DecodeCharacter(static_cast<char32_t>(raw.ch));
-    switch (key.kind) {
+    switch (key->kind) {
       case DecodedKey::Kind::Break:
         return {KeyRead::Kind::Break, {}, 255};
-      case DecodedKey::Kind::Resize:
-        if (haveFrame_) Draw();
-        continue;
-      case DecodedKey::Kind::Ignore:
-        continue;
       case DecodedKey::Kind::Key:
         // Keys typed while only the size notice shows are not acted on.
         if (TooSmall()) continue;
-        return {KeyRead::Kind::Key, key.key, 0};
+        return {KeyRead::Kind::Key, key->key, 0};
+      default:
+        continue;
     }
   }
 }
 
 bool TerminalConsole::KeyAvailable() {
-  while (!havePending_) {
-    wtimeout(stdscr, 0);
-    RawRead raw;
-    raw.status = wget_wch(stdscr, &raw.ch);
-    wtimeout(stdscr, kReadTimeoutMs);
-    if (raw.status == ERR) return false;
-    if (raw.status == KEY_CODE_YES) {
-      const DecodedKey key = DecodeKeyCode(static_cast<int>(raw.ch), runtimeKeys_);
-      if (key.kind == DecodedKey::Kind::Resize) {
-        if (haveFrame_) Draw();
-        continue;
-      }
-      if (key.kind == DecodedKey::Kind::Ignore) continue;
-    }
-    pending_ = raw;
-    havePending_ = true;
+  if (!pendingKeys_.empty()) return true;
+  bool closed = false;
+  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  if (poll(&pfd, 1, 0) > 0) Fill(0, closed);
+  if (std::optional<DecodedKey> key = NextKey(false)) {
+    pendingKeys_.push_back(*key);
+    return true;
   }
-  return true;
+  return false;
 }
 
 bool TerminalConsole::BreakRequested() {
@@ -494,86 +539,68 @@ void TerminalConsole::Sleep(unsigned milliseconds) {
 }
 
 bool TerminalConsole::RunChild(std::string_view program) {
-  const std::string path(program);
-  def_prog_mode();
-  endwin();
-  // The library does not know the cursor was hidden (see ApplyCursorLook).
-  WriteAll(STDOUT_FILENO, Expand(Capability("cnorm")) + Expand(cursorStyleReset_));
-  sentLook_ = CursorLook::Unknown;
-
-  // The child reports a failed exec through a pipe that a successful one
-  // closes.
-  int report[2];
-  bool started = false;
-  if (pipe2(report, O_CLOEXEC) == 0) {
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      DefaultSignalsForChild();
-      close(report[0]);
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      const int reason = errno;
-      const ssize_t ignored = write(report[1], &reason, sizeof reason);
-      (void)ignored;
-      _exit(127);
-    }
-    close(report[1]);
-    if (pid > 0) {
-      int reason = 0;
-      ssize_t n;
-      do n = read(report[0], &reason, sizeof reason);
-      while (n < 0 && errno == EINTR);
-      started = n == 0;
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    close(report[0]);
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
+  // Out of the program's screen, then the frame's lines (the shell's own
+  // notice) on the normal screen after a clear, as the child finds it.
+  std::string out;
+  if (screenEntered) {
+    out.swap(pendingOut_);  // a bell still to go
+    out += rmkx_ + rmcup_;
   }
+  pendingOut_.clear();
+  out += writer_->ResetBytes();
+  Send(out);
+  screenEntered = 0;
+  writer_->NoteReset();
+  shapeChanged = 0;
+  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  terminalRestored = 1;
+  WriteAll(STDOUT_FILENO, clear_ + ClosingLines(frame_));
 
-  reset_prog_mode();
-  // The child drew over everything: the next update repaints it all.
-  clearok(curscr, TRUE);
+  // The child's stop is its own affair: the terminal is already given back.
+  struct sigaction dfl{}, oldTstp{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &oldTstp);
+  const bool started = RunChildProgram(program);
+  sigaction(SIGTSTP, &oldTstp, nullptr);
+
+  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &ourModes);
+  terminalRestored = 0;
+  // The child drew over everything: the next frame repaints it all.
+  pendingOut_ = std::string(enterBytes.bytes, enterBytes.length);
+  writer_->Forget();
+  resized = 1;
   if (haveFrame_) Draw();
   return started;
 }
 
 void TerminalConsole::Restore() {
-  if (restored_) return;
+  if (restored_ || !writer_) return;
   restored_ = true;
-  terminalRestored = 1;
-  if (!isendwin()) {
-    curs_set(1);
-    endwin();
-  }
-  std::fflush(stdout);
-  // The library need not know the cursor was hidden (see ApplyCursorLook).
-  WriteAll(STDOUT_FILENO, Expand(Capability("cnorm")) + Expand(cursorStyleReset_));
+  std::string out;
+  if (screenEntered) out += rmkx_ + rmcup_;
+  out += writer_->ResetBytes();
+  Send(out);
+  screenEntered = 0;
   if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  terminalRestored = 1;
 }
 
 std::string TerminalConsole::AttrSequence(std::uint8_t attr) const {
-  std::string out = Expand(Capability("sgr0"));
+  std::string out = sgr0_;
   if ((attr & 127) == 7 || !hasColour_) return out;
   const int fg = attr & 15;
   const int bg = (attr >> 4) & 7;
-  const int ansiFg = kDosToAnsi[fg & 7] + ((fg & 8) && colours16_ ? 8 : 0);
-  if ((fg & 8) && !colours16_) out += Expand(Capability("bold"));
-  if (const char* setaf = Capability("setaf")) out += Expand(tiparm(setaf, ansiFg));
-  if (bg != 0)
-    if (const char* setab = Capability("setab")) out += Expand(tiparm(setab, kDosToAnsi[bg]));
+  const bool colours16 = colours_ >= 16;
+  const int ansiFg = kDosToAnsi[fg & 7] + ((fg & 8) && colours16 ? 8 : 0);
+  if ((fg & 8) && !colours16) out += FrameWriter::Expand(CapabilityOrEmpty("bold"));
+  out += FrameWriter::Expand(CapabilityOrEmpty("setaf"), ansiFg);
+  if (bg != 0) out += FrameWriter::Expand(CapabilityOrEmpty("setab"), kDosToAnsi[bg]);
   return out;
 }
 
-void TerminalConsole::WriteClosingLines(const TextScreen& screen) {
+std::string TerminalConsole::ClosingLines(const TextScreen& screen) const {
   std::string out;
-  const std::string reset = Expand(Capability("sgr0"));
   for (const auto& row : screen.cells) {
     int last = kScreenCols - 1;
     while (last >= 0 && (row[last].ch == ' ' || row[last].ch == 0 || row[last].ch == 255)) --last;
@@ -585,29 +612,38 @@ void TerminalConsole::WriteClosingLines(const TextScreen& screen) {
         currentAttr = cell.attr;
         out += AttrSequence(cell.attr);
       }
-      if (utf8_)
+      if (utf8_) {
         AppendUtf8(out, Cp437ToUnicode(cell.ch));
-      else
-        out += GlyphFallback(cell.ch).ascii;
+      } else {
+        const char ascii = GlyphFallback(cell.ch).ascii;
+        out += ascii >= 32 && ascii < 127 ? ascii : '?';
+      }
     }
-    out += reset;
+    out += sgr0_;
     out += '\n';
   }
-  WriteAll(STDOUT_FILENO, out);
+  return out;
 }
 
 void TerminalConsole::Terminate(int exitCode, EndKind kind, std::string_view message,
                                 const TextScreen& screen) {
+  pendingOut_.clear();
   Restore();
   switch (kind) {
-    case EndKind::Normal:
-      WriteClosingLines(screen);
+    case EndKind::Normal: {
+      std::string out = ClosingLines(screen);
+      if (!message.empty()) {
+        out += VisibleControls(message, true);
+        if (out.back() != '\n') out += '\n';
+      }
+      WriteAll(STDOUT_FILENO, out);
       break;
+    }
     case EndKind::Break:
       WriteAll(STDOUT_FILENO, "^C\n");
       break;
     case EndKind::Fatal:
-      WriteAll(STDERR_FILENO, std::string(message) + "\n");
+      WriteAll(STDERR_FILENO, VisibleControls(message) + "\n");
       break;
     case EndKind::InputEnded:
       break;

@@ -27,6 +27,17 @@ void NewLine() {
     s.At(col, s.windowBottom) = Cell{32, s.currentAttr};
 }
 
+// The byte as a character in the cell at the cursor, which advances.
+void PutGlyph(std::uint8_t byte) {
+  TextScreen& s = textScreen;
+  s.At(s.cursorCol, s.cursorRow) = Cell{byte, s.currentAttr};
+  ++s.cursorCol;
+  if (s.cursorCol > s.windowRight) {
+    s.cursorCol = s.windowLeft;
+    NewLine();
+  }
+}
+
 void PutByte(std::uint8_t byte) {
   TextScreen& s = textScreen;
   switch (byte) {
@@ -40,12 +51,7 @@ void PutByte(std::uint8_t byte) {
       if (s.cursorCol > s.windowLeft) --s.cursorCol;
       return;
     default:
-      s.At(s.cursorCol, s.cursorRow) = Cell{byte, s.currentAttr};
-      ++s.cursorCol;
-      if (s.cursorCol > s.windowRight) {
-        s.cursorCol = s.windowLeft;
-        NewLine();
-      }
+      PutGlyph(byte);
   }
 }
 
@@ -157,6 +163,16 @@ void WriteAtCursor(std::string_view text) {
 
 void WriteCharAtCursor(std::uint8_t ch) {
   PutByte(ch);
+  CheckBreak();
+}
+
+void WriteGlyphsAtCursor(std::string_view text) {
+  for (char c : text) PutGlyph(static_cast<std::uint8_t>(c));
+  CheckBreak();
+}
+
+void WriteGlyphAtCursor(std::uint8_t ch) {
+  PutGlyph(ch);
   CheckBreak();
 }
 

@@ -65,6 +65,13 @@ void SetBackground(int colour);
 void WriteAtCursor(std::string_view text);
 void WriteCharAtCursor(std::uint8_t ch);
 void WriteNumberAtCursor(long number);
+// As WriteAtCursor, but every byte is a character: carriage return, line
+// feed and backspace are drawn as their glyphs (byte 13 is a note, 10 and 8
+// are inverse circle and bullet) instead of moving the cursor. For texts
+// that come from outside the program, a loaded name, path or question
+// text, so that they stay on their row.
+void WriteGlyphsAtCursor(std::string_view text);
+void WriteGlyphAtCursor(std::uint8_t ch);
 void WriteLineEnd();  // the bytes 13, 10
 
 std::uint8_t ReadKeyByte();

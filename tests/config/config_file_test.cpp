@@ -133,6 +133,39 @@ TEST_F(ConfigFileTest, StartUpThatCannotCreateTheFileEndsWithTheErrorNumber) {
   EXPECT_EQ(run.console.KeysRead(), 0u);  // before the title screen
 }
 
+// ASKWRITE.CFG that is a FIFO or a link to a device: start-up neither waits
+// for a writer nor reads the device, and the name is left as it is; the
+// program ends with a message that says what the name is.
+TEST_F(ConfigFileTest, StartUpRefusesAConfigurationThatIsNotARegularFile) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"FIFO", [] { ASSERT_EQ(::mkfifo(kConfigFileName, 0600), 0); },
+       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a FIFO"},
+      {"link to a device", [] { std::filesystem::create_symlink("/dev/zero", kConfigFileName); },
+       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kConfigFileName);
+    c.make();
+    const auto type = std::filesystem::symlink_status(kConfigFileName).type();
+    HeadlessRun run;
+    ::alarm(10);  // fail rather than hang
+    RunProgramHeadless(run, " <Esc><Esc>");
+    ::alarm(0);
+    ASSERT_TRUE(run.ended) << run.exhausted;
+    EXPECT_EQ(run.ended->exitCode, EINVAL);
+    EXPECT_EQ(run.ended->kind, EndKind::Fatal);
+    EXPECT_EQ(run.ended->message, c.message);
+    EXPECT_EQ(run.console.KeysRead(), 0u);  // before the title screen
+    EXPECT_EQ(std::filesystem::symlink_status(kConfigFileName).type(), type);
+  }
+}
+
 // Runs fn in a child process without root's power to ignore permissions,
 // and gives its exit code (or -1 when the child could not drop them).
 int RunUnprivileged(const std::function<int()>& fn) {

@@ -255,28 +255,45 @@ TEST_F(E2eTest, UnusableTerminalsGetAOneLineMessage) {
   }
 }
 
+// Without a terminal the one line names TERM too, its control bytes shown
+// as escapes.
 TEST(E2eNoTerminal, StandardInputNotATerminalGetsAOneLineMessage) {
-  int errPipe[2];
-  ASSERT_EQ(pipe(errPipe), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen("/dev/null", "w", stdout);
-    dup2(errPipe[1], 2);
-    execl(askwriteBinary.c_str(), askwriteBinary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  struct Case {
+    const char* term;  // nullptr: unset
+    const char* says;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "askwrite: standard input and output must be a terminal (TERM=xterm-256color)\n"},
+      {nullptr, "askwrite: standard input and output must be a terminal (TERM is not set)\n"},
+      {"\x1b]0;PWNED\x07", "askwrite: standard input and output must be a terminal (TERM=\\x1b]0;PWNED\\x07)\n"},
+  };
+  for (const Case& c : cases) {
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::freopen("/dev/null", "r", stdin);
+      std::freopen("/dev/null", "w", stdout);
+      dup2(errPipe[1], 2);
+      if (c.term)
+        setenv("TERM", c.term, 1);
+      else
+        unsetenv("TERM");
+      execl(askwriteBinary.c_str(), askwriteBinary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(errPipe[1]);
+    std::string err;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0) err.append(buffer, static_cast<std::size_t>(n));
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, c.says);
   }
-  close(errPipe[1]);
-  std::string err;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0) err.append(buffer, static_cast<std::size_t>(n));
-  close(errPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(err, "askwrite: standard input and output must be a terminal\n");
 }
 
 // What the backend delivers for what each terminal sends, including the

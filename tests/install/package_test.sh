@@ -1,5 +1,5 @@
 #!/bin/sh
-# cpack -G DEB builds a package that depends on the ncurses libraries, holds
+# cpack -G DEB builds a package that depends on the terminfo library, holds
 # the program, its manual page and the README under /usr, and whose program
 # runs. Arguments: the build directory and the version.
 set -eu
@@ -16,7 +16,9 @@ fi
 deb="$work/askwrite_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "no $deb:"; ls "$work"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libncursesw6 libtinfo6; do
+# The terminal backend uses only ncurses' terminfo layer, so libtinfo6 is
+# the one ncurses library the program links.
+for lib in libtinfo6; do
   echo "$depends" | grep -Eq "(^|, )$lib( |,|$)" || { echo "Depends lacks $lib: $depends"; exit 1; }
 done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "editor/definition_load.h"
 #include "questionnaire/definition_file.h"
 #include "save_fixture.h"
@@ -165,9 +168,54 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileExistsTest, TellsReadableFilesFromTheRest) {
   ScratchDir dir;
   WriteBytes(dir.path() / "THERE.SVY", "x");
+  ASSERT_EQ(::mkfifo("FIFO.SVY", 0600), 0);
+  ::alarm(10);  // a FIFO must not block: fail rather than hang
   EXPECT_TRUE(FileExists("THERE.SVY"));
   EXPECT_FALSE(FileExists("ABSENT.SVY"));
   EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists("FIFO.SVY"));
+  ::alarm(0);
+}
+
+// Only a regular file is read: a FIFO would block the load until something
+// writes to it, a link to a device would read the device (the terminal's
+// keys, or /dev/zero's endless zeros) as the record. Each is refused at
+// once with the reason, and the questionnaire stays as it was.
+TEST_F(DefinitionFileTest, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file: a FIFO"},
+      {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "not a regular file: a character device"},
+      {"directory", [](const fs::path& p) { fs::create_directories(p); }, "not a regular file: a directory"},
+  };
+  fs::create_directories(dir.path() / "DEF");
+  svyPath.Assign("DEF\\");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path svy = dir.path() / "DEF" / "SURVEY.SVY";
+    fs::remove_all(svy);
+    c.make(svy);
+    const Questionnaire before = questionnaire;
+    HeadlessRun load;
+    load.console.AddKeys(" ");
+    ::alarm(10);  // fail rather than hang
+    RunScreenHeadless(load, "", [] { LoadDefinition("SURVEY"); });
+    ::alarm(0);
+    EXPECT_EQ(load.exhausted, "");
+    EXPECT_EQ(questionnaire, before);
+    const std::string reason = std::string(" ") + c.reason + " ";
+    EXPECT_NE(Row(load.Before(0), 17).find(reason), std::string::npos) << Row(load.Before(0), 17);
+
+    Questionnaire read;
+    std::string error;
+    EXPECT_FALSE(ReadDefinitionFile(svy.string(), read, error));
+    EXPECT_EQ(error, svy.string() + ": " + c.reason);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
@@ -296,6 +297,116 @@ INSTANTIATE_TEST_SUITE_P(
                   RLIM_INFINITY, false, "Error writing to file - FILENAME.SVY"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A failure injected at each step of the commit: what the pair on disk
+// holds afterwards and what the screen says. Only the failure of putting the
+// old definition file back leaves a mixed pair, and then the message names
+// each file and what it holds.
+struct StepFault {
+  CommitStep step;
+  std::size_t file;  // 0 the definition file, 1 the script
+};
+std::vector<StepFault> injectedFaults;
+int InjectedFault(CommitStep step, std::size_t file) {
+  for (const StepFault& f : injectedFaults)
+    if (f.step == step && f.file == file) return EIO;
+  return 0;
+}
+
+struct CommitFaultCase {
+  const char* name;
+  std::vector<StepFault> faults;
+  bool oldFiles;        // an old pair on disk before the save
+  const char* svy;      // what FILENAME.SVY holds afterwards: "old", "new" or "" (none)
+  const char* qa;       // the same for FILENAME.Q-A
+  const char* failed;   // the message's start after "OUT\\": the file it names first and why
+  const char* onDisk;   // the second line's start
+  bool keptOldRecord;   // the old record is left under a temporary name, and the message says where
+};
+void PrintTo(const CommitFaultCase& c, std::ostream* os) { *os << c.name; }
+
+struct SaveCommitFaultTest : SaveFixture, ::testing::WithParamInterface<CommitFaultCase> {
+  void TearDown() override {
+    SetCommitFaultForTesting(nullptr);
+    injectedFaults.clear();
+  }
+};
+
+TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
+  const CommitFaultCase& c = GetParam();
+  SetUpWorkedExample();
+  const fs::path out = dir.path() / "OUT";
+  fs::create_directories(out);
+  if (c.oldFiles) OldFilesIn(out);
+  qaPath.Assign("OUT\\");
+  svyPath.Assign("OUT\\");
+  const std::string newRecord = BuildDefinitionRecord(questionnaire).Bytes();
+  const std::string newScript = ScriptBytes(questionnaire, CurrentScriptSwitches());
+  injectedFaults = c.faults;
+  SetCommitFaultForTesting(InjectedFault);
+  entryMenuPos = 6;
+  RunScreenHeadless(run, "<Enter><Space><Wait><Esc>", EntryMenu);
+  EXPECT_FALSE(run.ended);
+  ASSERT_EQ(run.screens.size(), 4u);
+
+  const auto holds = [&](const char* which, const std::string& oldBytes, const std::string& newBytes) {
+    return std::string(which) == "old" ? std::optional<std::string>(oldBytes)
+           : std::string(which) == "new" ? std::optional<std::string>(newBytes)
+                                         : std::nullopt;
+  };
+  std::map<std::string, std::string> expected;
+  if (auto svy = holds(c.svy, std::string(kDefinitionRecordSize, 'x'), newRecord)) expected["FILENAME.SVY"] = *svy;
+  if (auto qa = holds(c.qa, "old script\r\n", newScript)) expected["FILENAME.Q-A"] = *qa;
+  std::map<std::string, std::string> onDisk = Snapshot(out);
+  std::string keptName;
+  for (auto it = onDisk.begin(); it != onDisk.end();) {
+    if (it->first.rfind("FILENAME.SVY.askwrite-", 0) == 0 && c.keptOldRecord) {
+      keptName = it->first;
+      EXPECT_EQ(it->second, std::string(kDefinitionRecordSize, 'x'));
+      it = onDisk.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  EXPECT_EQ(onDisk, expected);
+  EXPECT_EQ(!keptName.empty(), c.keptOldRecord);
+
+  // The message: rows 1 on, until the line that says what is on disk.
+  std::string shown;
+  for (int row = 1; row <= 6; ++row) shown += Row(run.Before(1), row);
+  const std::string start = std::string("Error writing to file - OUT\\") + c.failed;
+  EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
+  EXPECT_NE(shown.find(c.onDisk), std::string::npos) << shown;
+  if (c.keptOldRecord) {
+    EXPECT_NE(shown.find("OUT\\FILENAME.SVY holds the new file"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("OUT\\FILENAME.Q-A still holds the old file"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(keptName), std::string::npos) << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SaveCommitFaultTest,
+    ::testing::Values(
+        CommitFaultCase{"CreateDefinition", {{CommitStep::Create, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"CreateScript", {{CommitStep::Create, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"WriteDefinition", {{CommitStep::Write, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"WriteScript", {{CommitStep::Write, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"FsyncDefinition", {{CommitStep::Fsync, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"FsyncScript", {{CommitStep::Fsync, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"CloseDefinition", {{CommitStep::Close, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"CloseScript", {{CommitStep::Close, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"KeepOldDefinition", {{CommitStep::Keep, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"FirstRename", {{CommitStep::Rename, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"SecondRename", {{CommitStep::Rename, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"SecondRenameWithNoOldPair", {{CommitStep::Rename, 1}}, false, "", "", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"SecondRenameAndTheOldDefinitionCannotGoBack",
+                        {{CommitStep::Rename, 1}, {CommitStep::Restore, 0}}, true, "new", "old", "FILENAME.Q-A: Input/output error",
+                        "The two files no longer belong together.", true},
+        CommitFaultCase{"DirectoryFlush", {{CommitStep::DirectoryFsync, 0}}, true, "new", "new",
+                        "FILENAME.SVY: the new files are in place, but their directory could not be flushed to the disk: "
+                        "Input/output error",
+                        "Both files were saved", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
   OldFilesIn(dir.path());
   const auto before = Snapshot(dir.path());
@@ -340,7 +451,7 @@ TEST_P(SaveNameTest, RefusesANameThatLeavesTheDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveNameTest,
-                         ::testing::Values(NameCase{"Dot", "."}, NameCase{"DotDot", ".."},
+                         ::testing::Values(NameCase{"Empty", ""}, NameCase{"Dot", "."}, NameCase{"DotDot", ".."},
                                            NameCase{"Slash", "../../ETC"}, NameCase{"Backslash", "..\\UP"},
                                            NameCase{"Drive", "C:X"}, NameCase{"Nul", std::string("A\0B", 3)},
                                            NameCase{"ControlByte", "A\x0D" "B"}),

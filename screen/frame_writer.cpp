@@ -1,0 +1,522 @@
+#include "screen/frame_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/cp437.h"
+#include "screen/glyph_fallback.h"
+
+// Last: term.h defines the long capability names (lines, columns, ...) as
+// macros.
+#include <term.h>
+
+namespace {
+
+// DOS colour numbers order blue and red the other way round from ANSI.
+constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// DECSCUSR's steady underline, the parameter of Ss for the editing cursor.
+constexpr int kSteadyUnderline = 4;
+
+// A cursor move is at most this many bytes on any terminal worth the name;
+// rewriting more cells than that to get past them can't be cheaper.
+constexpr int kLongestGapToRewrite = 12;
+
+// tputs hands the expanded bytes to a function without context.
+std::string* tputsSink = nullptr;
+int CollectByte(int c) {
+  if (tputsSink) *tputsSink += static_cast<char>(c);
+  return c;
+}
+
+std::string WithPadding(const char* expanded) {
+  if (expanded == nullptr) return {};
+  // Padding ("$<5>") is the library's to apply; most strings have none.
+  if (std::strstr(expanded, "$<") == nullptr) return expanded;
+  std::string out;
+  tputsSink = &out;
+  tputs(expanded, 1, CollectByte);
+  tputsSink = nullptr;
+  return out;
+}
+
+std::string Repeat(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+std::string StringCapability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+}  // namespace
+
+TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
+  TerminalCapabilities caps;
+  struct StringCap {
+    std::string TerminalCapabilities::*field;
+    const char* name;
+  };
+  static constexpr StringCap kStrings[] = {
+      {&TerminalCapabilities::cup, "cup"},     {&TerminalCapabilities::hpa, "hpa"},
+      {&TerminalCapabilities::vpa, "vpa"},     {&TerminalCapabilities::cuf, "cuf"},
+      {&TerminalCapabilities::cuf1, "cuf1"},   {&TerminalCapabilities::cub, "cub"},
+      {&TerminalCapabilities::cub1, "cub1"},   {&TerminalCapabilities::cud1, "cud1"},
+      {&TerminalCapabilities::cr, "cr"},       {&TerminalCapabilities::home, "home"},
+      {&TerminalCapabilities::clear, "clear"}, {&TerminalCapabilities::el, "el"},
+      {&TerminalCapabilities::ech, "ech"},     {&TerminalCapabilities::rep, "rep"},
+      {&TerminalCapabilities::sgr0, "sgr0"},   {&TerminalCapabilities::bold, "bold"},
+      {&TerminalCapabilities::blink, "blink"}, {&TerminalCapabilities::rev, "rev"},
+      {&TerminalCapabilities::setaf, "setaf"}, {&TerminalCapabilities::setab, "setab"},
+      {&TerminalCapabilities::smacs, "smacs"}, {&TerminalCapabilities::rmacs, "rmacs"},
+      {&TerminalCapabilities::acsc, "acsc"},   {&TerminalCapabilities::civis, "civis"},
+      {&TerminalCapabilities::cnorm, "cnorm"}, {&TerminalCapabilities::ss, "Ss"},
+      {&TerminalCapabilities::se, "Se"},       {&TerminalCapabilities::smam, "smam"},
+      {&TerminalCapabilities::rmam, "rmam"},
+  };
+  for (const StringCap& c : kStrings) caps.*c.field = StringCapability(c.name);
+  caps.colours = tigetnum("colors");
+  caps.autoMargins = tigetflag("am") > 0;
+  caps.eatNewlineGlitch = tigetflag("xenl") > 0;
+  caps.backColourErase = tigetflag("bce") > 0;
+  caps.moveInStandout = tigetflag("msgr") > 0;
+  caps.utf8 = utf8;
+  return caps;
+}
+
+std::string FrameWriter::Expand(const std::string& capability) {
+  if (capability.empty()) return {};
+  return WithPadding(capability.c_str());
+}
+
+std::string FrameWriter::Expand(const std::string& capability, int p1) {
+  if (capability.empty()) return {};
+  return WithPadding(tiparm(capability.c_str(), p1));
+}
+
+std::string FrameWriter::Expand(const std::string& capability, int p1, int p2) {
+  if (capability.empty()) return {};
+  return WithPadding(tiparm(capability.c_str(), p1, p2));
+}
+
+FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
+  sgr0_ = Expand(caps_.sgr0);
+  bold_ = Expand(caps_.bold);
+  blink_ = Expand(caps_.blink);
+  rev_ = Expand(caps_.rev);
+  smacs_ = Expand(caps_.smacs);
+  rmacs_ = Expand(caps_.rmacs);
+  civis_ = Expand(caps_.civis);
+  cnorm_ = Expand(caps_.cnorm);
+  se_ = Expand(caps_.se);
+  if (!caps_.ss.empty()) editShape_ = Expand(caps_.ss, kSteadyUnderline);
+  el_ = Expand(caps_.el);
+  cr_ = Expand(caps_.cr);
+  cud1_ = Expand(caps_.cud1);
+  cub1_ = Expand(caps_.cub1);
+  cuf1_ = Expand(caps_.cuf1);
+  home_ = Expand(caps_.home);
+  clear_ = Expand(caps_.clear);
+  smam_ = Expand(caps_.smam);
+  rmam_ = Expand(caps_.rmam);
+  const bool colour = caps_.colours >= 8 && !caps_.setaf.empty() && !caps_.setab.empty();
+  if (!colour) caps_.colours = 0;
+  if (colour) {
+    for (int fg = 0; fg < 16; ++fg) {
+      const int ansi = kDosToAnsi[fg & 7] + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
+      setaf_[fg] = Expand(caps_.setaf, ansi);
+    }
+    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, kDosToAnsi[bg]);
+  }
+  sgr0EndsAcs_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
+
+  // The alternate character set: pairs of (line-drawing letter, the byte
+  // this terminal shows it for).
+  const bool haveAcs = !smacs_.empty() && !rmacs_.empty();
+  for (std::size_t i = 0; haveAcs && i + 1 < caps_.acsc.size(); i += 2) {
+    const auto letter = static_cast<unsigned char>(caps_.acsc[i]);
+    const auto shown = static_cast<unsigned char>(caps_.acsc[i + 1]);
+    if (letter < 128 && shown > 32 && shown < 127) acsMap_[letter] = static_cast<char>(shown);
+  }
+  for (int b = 0; b < 256; ++b) {
+    Glyph& g = glyphs_[b];
+    if (caps_.utf8) {
+      std::string bytes;
+      AppendUtf8(bytes, Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+      g.length = static_cast<std::uint8_t>(std::min<std::size_t>(bytes.size(), 4));
+      std::memcpy(g.bytes, bytes.data(), g.length);
+      continue;
+    }
+    const FallbackGlyph fallback = GlyphFallback(static_cast<std::uint8_t>(b));
+    const auto letter = static_cast<unsigned char>(fallback.acs);
+    if (letter != 0 && letter < 128 && acsMap_[letter] != 0) {
+      g.bytes[0] = acsMap_[letter];
+      g.acs = true;
+    } else {
+      const auto ascii = static_cast<unsigned char>(fallback.ascii);
+      g.bytes[0] = ascii >= 32 && ascii < 127 ? static_cast<char>(ascii) : '?';
+    }
+    g.length = 1;
+  }
+
+  // rep repeats a character; where its expansion is the character followed
+  // by a sequence of its own (xterm's REP, "repeat the preceding
+  // character"), that sequence repeats a UTF-8 glyph just as well.
+  if (!caps_.rep.empty()) {
+    const std::string a = Expand(caps_.rep, 'A', 3);
+    const std::string b = Expand(caps_.rep, 'B', 3);
+    repRepeatsLastGlyph_ = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
+                           a.compare(1, std::string::npos, b, 1, std::string::npos) == 0 &&
+                           a.find('A', 1) == std::string::npos;
+  }
+}
+
+void FrameWriter::SetTerminalSize(int rows, int cols) {
+  termRows_ = rows;
+  termCols_ = cols;
+}
+
+std::string FrameWriter::RepSuffix(int count) const { return Expand(caps_.rep, 'A', count).substr(1); }
+
+std::string FrameWriter::ResetBytes(bool shapeChanged) const {
+  std::string out = sgr0_ + cnorm_;
+  if (shapeChanged) out += se_;
+  return out;
+}
+
+void FrameWriter::NoteReset() {
+  pen_ = {};
+  visibility_ = Visibility::Shown;
+  shape_ = Shape::Own;
+}
+
+void FrameWriter::Forget() {
+  cellsKnown_ = false;
+  pen_ = {};
+  row_ = col_ = -1;
+  visibility_ = Visibility::Unknown;
+}
+
+FrameWriter::Rendition FrameWriter::Want(Cell cell) const {
+  Rendition want;
+  want.known = true;
+  const int fg = cell.attr & 15;
+  const int bg = (cell.attr >> 4) & 7;
+  if (caps_.colours >= 8) {
+    want.fg = fg;
+    want.bg = bg;
+    // Eight colours: the bright half of the foregrounds is shown bold.
+    want.bold = (fg & 8) && caps_.colours < 16;
+  } else {
+    want.reverse = bg != 0;
+    want.bold = (fg & 8) != 0;
+  }
+  want.blink = (cell.attr & 128) != 0;
+  return want;
+}
+
+void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const {
+  if (blank && pen.known) {
+    // A blank shows no foreground: the colour, bold and blink in force do.
+    if (!want.reverse) {
+      want.fg = pen.fg;
+      want.bold = pen.bold;
+      want.blink = pen.blink;
+    }
+  }
+  // Attributes can only be switched off all together.
+  if (!pen.known || (pen.bold && !want.bold) || (pen.blink && !want.blink) || (pen.reverse && !want.reverse)) {
+    out += sgr0_;
+    const int acs = sgr0EndsAcs_ ? 0 : pen.acs;
+    pen = {};
+    pen.known = true;
+    pen.acs = acs;
+  }
+  if (want.bold && !pen.bold) out += bold_;
+  if (want.blink && !pen.blink) out += blink_;
+  if (want.reverse && !pen.reverse) out += rev_;
+  pen.bold = want.bold;
+  pen.blink = want.blink;
+  pen.reverse = want.reverse;
+  if (want.fg >= 0 && want.fg != pen.fg) {
+    out += setaf_[want.fg];
+    pen.fg = want.fg;
+  }
+  if (want.bg >= 0 && want.bg != pen.bg) {
+    out += setab_[want.bg];
+    pen.bg = want.bg;
+  }
+}
+
+void FrameWriter::WriteGlyph(Rendition& pen, Cell cell, std::string& out) const {
+  Transition(pen, Want(cell), Blank(cell), out);
+  const Glyph& g = glyphs_[cell.ch];
+  if (!caps_.utf8) {
+    const int acs = g.acs ? 1 : 0;
+    if (pen.acs != acs) {
+      out += g.acs ? smacs_ : rmacs_;
+      pen.acs = acs;
+    }
+  }
+  out.append(g.bytes, g.length);
+}
+
+std::string FrameWriter::BestMove(int fromRow, int fromCol, int row, int col) const {
+  std::string best = Expand(caps_.cup, row, col);
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (row == 0 && col == 0 && !home_.empty()) consider(home_);
+  if (fromRow < 0 || fromCol < 0) return best;
+  const int right = col - fromCol;
+  const int down = row - fromRow;
+  if (down == 0) {
+    if (!caps_.hpa.empty()) consider(Expand(caps_.hpa, col));
+    if (right > 0) {
+      if (!caps_.cuf.empty()) consider(Expand(caps_.cuf, right));
+      if (!cuf1_.empty() && right <= 4) consider(Repeat(cuf1_, right));
+    } else if (right < 0) {
+      if (!caps_.cub.empty()) consider(Expand(caps_.cub, -right));
+      if (!cub1_.empty() && -right <= 4) consider(Repeat(cub1_, -right));
+    }
+    if (!cr_.empty() && right != 0) {
+      if (col == 0)
+        consider(cr_);
+      else if (!caps_.cuf.empty())
+        consider(cr_ + Expand(caps_.cuf, col));
+    }
+  } else if (down > 0 && down <= 4 && !cud1_.empty()) {
+    if (right == 0) consider(Repeat(cud1_, down));
+    if (col == 0 && !cr_.empty()) consider(cr_ + Repeat(cud1_, down));
+    if (right != 0 && !caps_.hpa.empty()) consider(Repeat(cud1_, down) + Expand(caps_.hpa, col));
+  }
+  if (down != 0 && right == 0 && !caps_.vpa.empty()) consider(Expand(caps_.vpa, row));
+  return best;
+}
+
+void FrameWriter::MoveTo(int row, int col, const TextScreen& next, std::string& out) {
+  if (row == row_ && col == col_) return;
+  if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse)) {
+    // This terminal can't move safely with attributes on.
+    out += sgr0_;
+    pen_ = {};
+  }
+  const Cell target = next.cells[row][col];
+  std::string moved = BestMove(row_, col_, row, col);
+  Rendition movedPen = pen_;
+  Transition(movedPen, Want(target), Blank(target), moved);
+  // The cells between, unchanged, written again on the way.
+  if (row == row_ && col_ >= 0 && col > col_ && col - col_ <= kLongestGapToRewrite && cellsKnown_ &&
+      caps_.moveInStandout) {
+    std::string rewritten;
+    Rendition rewrittenPen = pen_;
+    for (int c = col_; c < col && rewritten.size() < moved.size(); ++c)
+      WriteGlyph(rewrittenPen, next.cells[row][c], rewritten);
+    Transition(rewrittenPen, Want(target), Blank(target), rewritten);
+    if (rewritten.size() < moved.size()) {
+      out += rewritten;
+      pen_ = rewrittenPen;
+      col_ = col;
+      return;
+    }
+  }
+  out += moved;
+  pen_ = movedPen;
+  row_ = row;
+  col_ = col;
+}
+
+bool FrameWriter::IsCorner(int row, int col) const {
+  return caps_.autoMargins && !caps_.eatNewlineGlitch && row == termRows_ - 1 && col == termCols_ - 1;
+}
+
+void FrameWriter::AfterLastColumn(int row) {
+  if (col_ < termCols_) return;
+  if (!caps_.autoMargins) {
+    col_ = termCols_ - 1;
+  } else if (caps_.eatNewlineGlitch) {
+    row_ = col_ = -1;  // where the next character or move lands varies
+  } else {
+    row_ = row + 1;
+    col_ = 0;
+  }
+}
+
+void FrameWriter::WriteSpan(int row, int first, int end, const TextScreen& next, std::string& out) {
+  const auto& cells = next.cells[row];
+  int i = first;
+  while (i < end) {
+    const Cell cell = cells[i];
+    int j = i + 1;
+    while (j < end && cells[j] == cell) ++j;
+    if (IsCorner(row, j - 1)) {
+      // Writing the bottom-right cell would scroll this terminal, unless its
+      // automatic margins can be switched off for it; else the cell is left.
+      if (j - 1 > i) WriteSpan(row, i, j - 1, next, out);
+      if (!rmam_.empty() && !smam_.empty()) {
+        MoveTo(row, j - 1, next, out);
+        out += rmam_;
+        WriteGlyph(pen_, cell, out);
+        out += smam_;
+        shown_.cells[row][j - 1] = cell;
+        row_ = col_ = -1;
+      }
+      i = j;
+      continue;
+    }
+    MoveTo(row, i, next, out);
+    const int n = j - i;
+
+    std::string plain;
+    Rendition pen = pen_;
+    for (int k = 0; k < n; ++k) WriteGlyph(pen, cell, plain);
+    enum class How { Plain, Rep, Erase, EraseLine } how = How::Plain;
+    std::size_t cost = plain.size();
+    std::string prefix;  // the rendition change and the first glyph
+    Rendition firstPen = pen_;
+    WriteGlyph(firstPen, cell, prefix);
+    std::string rep, erase;
+    if (n >= 2 && repRepeatsLastGlyph_) {
+      rep = RepSuffix(n);
+      if (prefix.size() + rep.size() < cost) {
+        how = How::Rep;
+        cost = prefix.size() + rep.size();
+      }
+    }
+    const bool erasable = Blank(cell) && caps_.backColourErase && !Want(cell).reverse;
+    if (erasable) {
+      std::string setPen;
+      Rendition erasePen = pen_;
+      Transition(erasePen, Want(cell), true, setPen);
+      if (!el_.empty() && j == kScreenCols && termCols_ == kScreenCols && setPen.size() + el_.size() < cost) {
+        how = How::EraseLine;
+        erase = setPen + el_;
+        cost = erase.size();
+      } else if (!caps_.ech.empty() && n > 1) {
+        std::string candidate = setPen + Expand(caps_.ech, n);
+        // The cursor stays at the first cell: the next one needs a move.
+        std::size_t extra = 0;
+        if (j < end) extra = BestMove(row, i, row, j).size();
+        if (candidate.size() + extra < cost) {
+          how = How::Erase;
+          erase = std::move(candidate);
+          cost = erase.size() + extra;
+        }
+      }
+    }
+    switch (how) {
+      case How::Plain:
+        out += plain;
+        pen_ = pen;
+        col_ = j;
+        break;
+      case How::Rep:
+        out += prefix;
+        out += rep;
+        pen_ = firstPen;
+        col_ = j;
+        break;
+      case How::Erase:
+      case How::EraseLine: {
+        Rendition erasePen = pen_;
+        std::string ignored;
+        Transition(erasePen, Want(cell), true, ignored);
+        out += erase;
+        pen_ = erasePen;
+        break;  // the cursor does not move
+      }
+    }
+    for (int k = i; k < j; ++k) shown_.cells[row][k] = cell;
+    AfterLastColumn(row);
+    i = j;
+  }
+}
+
+void FrameWriter::Cursor(const Frame& frame, std::string& out) {
+  if (frame.look == CursorLook::Hidden) return;
+  const TextScreen& s = *frame.screen;
+  const int row = std::clamp(static_cast<int>(s.cursorRow), 1, kScreenRows) - 1;
+  const int col = std::clamp(static_cast<int>(s.cursorCol), 1, kScreenCols) - 1;
+  if (row != row_ || col != col_) {
+    if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse)) {
+      out += sgr0_;
+      pen_ = {};
+    }
+    out += BestMove(row_, col_, row, col);
+    row_ = row;
+    col_ = col;
+  }
+  if (visibility_ != Visibility::Shown) {
+    out += cnorm_;
+    visibility_ = Visibility::Shown;
+  }
+  if (frame.look == CursorLook::Editing && shape_ != Shape::Editing && !editShape_.empty()) {
+    out += editShape_;
+    shape_ = Shape::Editing;
+    shapeChanged_ = true;
+  } else if (frame.look == CursorLook::TerminalOwn && shape_ == Shape::Editing) {
+    out += se_;
+    shape_ = Shape::Own;
+  }
+}
+
+void FrameWriter::Render(const Frame& frame, std::string& out) {
+  const TextScreen& next = *frame.screen;
+  // A hidden cursor goes first, so it doesn't wander over the cells drawn.
+  if (frame.look == CursorLook::Hidden && visibility_ != Visibility::Hidden) {
+    out += civis_;
+    visibility_ = Visibility::Hidden;
+  }
+  if (!cellsKnown_) {
+    out += clear_;  // clears and homes the cursor
+    row_ = col_ = 0;
+  }
+  for (int row = 0; row < kScreenRows; ++row) {
+    const auto& want = next.cells[row];
+    auto& have = shown_.cells[row];
+    if (cellsKnown_ && want == have) continue;
+    int col = 0;
+    while (col < kScreenCols) {
+      if (cellsKnown_ && want[col] == have[col]) {
+        ++col;
+        continue;
+      }
+      int end = col + 1;
+      while (end < kScreenCols && !(cellsKnown_ && want[end] == have[end])) ++end;
+      WriteSpan(row, col, end, next, out);
+      col = end;
+    }
+  }
+  cellsKnown_ = true;
+  Cursor(frame, out);
+}
+
+void FrameWriter::RenderSizeNotice(std::string& out) {
+  out += sgr0_;
+  pen_ = {};
+  pen_.known = true;
+  pen_.acs = sgr0EndsAcs_ ? 0 : -1;
+  if (visibility_ != Visibility::Hidden) {
+    out += civis_;
+    visibility_ = Visibility::Hidden;
+  }
+  out += clear_;
+  const std::string notice[2] = {
+      "Askwrite needs a terminal of at least 80 x 25.",
+      "This one is " + std::to_string(termCols_) + " x " + std::to_string(termRows_) + "; please make it larger."};
+  int row = std::max(0, termRows_ / 2 - 1);
+  for (const std::string& text : notice) {
+    if (row >= termRows_) break;
+    const int length = static_cast<int>(text.size());
+    const int col = termCols_ > length ? (termCols_ - length) / 2 : 0;
+    out += Expand(caps_.cup, row, col);
+    // Never past the last column: a wrap at the bottom row would scroll.
+    out += text.substr(0, static_cast<std::size_t>(std::max(0, std::min(length, termCols_ - col - 1))));
+    ++row;
+  }
+  cellsKnown_ = false;
+  row_ = col_ = -1;
+}

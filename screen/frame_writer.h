@@ -1,0 +1,136 @@
+#pragma once
+// The terminal backend's output: the bytes that take a terminal from the
+// frame it shows to the next one. It remembers what the terminal shows (the
+// cells, the cursor's place, look and shape, the colours and attributes in
+// force) and sends only what differs, choosing the shorter of a cursor move
+// or rewriting the cells between, and the terminal's erase and repeat
+// sequences where they are shorter than the cells themselves.
+//
+// It knows no terminal itself: every sequence comes from the terminfo
+// strings it is given, expanded with the terminfo library's tiparm (and
+// tputs where a string carries padding). It writes nothing; the caller
+// sends the bytes in one write.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screen/text_screen.h"
+
+// Terminfo strings as the database holds them (unexpanded), empty where the
+// terminal lacks the capability, and the flags and numbers that matter.
+struct TerminalCapabilities {
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud1, cr, home, clear;
+  std::string el, ech, rep;
+  std::string sgr0, bold, blink, rev, setaf, setab, smacs, rmacs, acsc;
+  std::string civis, cnorm, ss, se;  // ss/se: the cursor's style (Ss, Se)
+  std::string smam, rmam;
+  int colours = 0;                 // max_colors; below 8 means none
+  bool autoMargins = false;        // am
+  bool eatNewlineGlitch = false;   // xenl
+  bool backColourErase = false;    // bce
+  bool moveInStandout = true;      // msgr
+  bool utf8 = true;                // the locale's glyphs, else the look-alikes
+};
+
+// The capabilities of the terminal type that setupterm has loaded.
+TerminalCapabilities CapabilitiesFromTerminfo(bool utf8);
+
+// What the cursor looks like in a frame.
+enum class CursorLook : std::uint8_t {
+  Hidden,
+  Editing,      // shown at the frame's cursor, as a steady underline
+  TerminalOwn,  // shown at the frame's cursor, in the terminal's own shape
+};
+
+// One frame as the backend presents it.
+struct Frame {
+  const TextScreen* screen = nullptr;  // cells and the cursor's place
+  CursorLook look = CursorLook::Hidden;
+};
+
+class FrameWriter {
+ public:
+  explicit FrameWriter(const TerminalCapabilities& caps);
+
+  // The terminal's size; the frame is drawn in its top-left 80 x 25 cells.
+  void SetTerminalSize(int rows, int cols);
+
+  // Appends the bytes that change what the terminal shows into `frame`.
+  void Render(const Frame& frame, std::string& out);
+
+  // Appends the size notice shown while the terminal is smaller than
+  // 80 x 25: a cleared screen, the two lines centred, the cursor hidden.
+  // The next Render repaints everything.
+  void RenderSizeNotice(std::string& out);
+
+  // What the terminal shows is no longer known (after a child, a stop or a
+  // resize): the next Render clears the screen and draws every cell, and
+  // sets colours, cursor look and place afresh.
+  void Forget();
+
+  // Bytes that put the attributes and the cursor back as the terminal had
+  // them, for the exit and before a child: attributes off, the cursor shown,
+  // and its shape reset only when this writer has changed it. Keypad and
+  // alternate screen are the caller's.
+  std::string ResetBytes() const { return ResetBytes(shape_ == Shape::Editing); }
+  std::string ResetBytes(bool shapeChanged) const;
+  // True while the terminal shows the editing shape that this writer set.
+  bool ShapeChanged() const { return shape_ == Shape::Editing; }
+  // The terminal's attributes and cursor were put back (ResetBytes was
+  // sent): the writer knows them so again.
+  void NoteReset();
+
+  // Expands a terminfo string with its padding, as bytes to send.
+  static std::string Expand(const std::string& capability);
+  static std::string Expand(const std::string& capability, int p1);
+  static std::string Expand(const std::string& capability, int p1, int p2);
+
+ private:
+  struct Rendition {
+    bool known = false;  // false: nothing is known, sgr0 comes first
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, reverse = false;
+    int acs = -1;  // -1 unknown, 0 off, 1 on
+  };
+  struct Glyph {
+    char bytes[4] = {' ', 0, 0, 0};
+    std::uint8_t length = 1;
+    bool acs = false;
+  };
+
+  Rendition Want(Cell cell) const;
+  void SetRendition(const Rendition& want, bool blankCell, std::string& out);
+  void SetAcs(bool on, std::string& out);
+  static bool Blank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
+  void Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const;
+  void WriteGlyph(Rendition& pen, Cell cell, std::string& out) const;
+  std::string BestMove(int fromRow, int fromCol, int row, int col) const;
+  void MoveTo(int row, int col, const TextScreen& next, std::string& out);
+  void WriteSpan(int row, int first, int end, const TextScreen& next, std::string& out);
+  void AfterLastColumn(int row);
+  void Cursor(const Frame& frame, std::string& out);
+  bool IsCorner(int row, int col) const;
+  std::string RepSuffix(int count) const;
+
+  TerminalCapabilities caps_;
+  // Fixed strings, expanded once.
+  std::string sgr0_, bold_, blink_, rev_, smacs_, rmacs_, civis_, cnorm_, se_, editShape_;
+  std::string el_, cr_, cud1_, cub1_, cuf1_, home_, clear_, smam_, rmam_;
+  std::array<char, 128> acsMap_{};  // line-drawing letter -> the terminal's byte, 0 when none
+  std::array<std::string, 16> setaf_{};
+  std::array<std::string, 8> setab_{};
+  std::array<Glyph, 256> glyphs_{};
+  bool sgr0EndsAcs_ = false;
+  bool repRepeatsLastGlyph_ = false;  // rep's expansion is the character, then a sequence
+  int termRows_ = kScreenRows, termCols_ = kScreenCols;
+
+  // What the terminal shows.
+  bool cellsKnown_ = false;
+  TextScreen shown_{};
+  Rendition pen_{};
+  int row_ = -1, col_ = -1;  // the terminal's cursor, -1: not known
+  enum class Visibility : std::uint8_t { Unknown, Hidden, Shown } visibility_ = Visibility::Unknown;
+  enum class Shape : std::uint8_t { Own, Editing } shape_ = Shape::Own;
+  bool shapeChanged_ = false;
+};

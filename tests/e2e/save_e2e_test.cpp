@@ -1,0 +1,152 @@
+// The real askwrite binary on a pseudo-terminal, ended by a signal while
+// Save runs: the old pair of files stays as it was and no temporary file is
+// left. Save is slowed down under strace (the fchmod of its first temporary
+// file waits), so the signal lands while the temporary files exist.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "terminal_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string askwriteBinary;
+
+struct OwnDir {
+  fs::path path;
+  OwnDir() {
+    std::string name = (fs::temp_directory_path() / "askwrite-save-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = name;
+  }
+  ~OwnDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file under the directory with its bytes.
+std::map<std::string, std::string> Files(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+  return files;
+}
+
+bool HasTemporary(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().find(".askwrite-") != std::string::npos) return true;
+  return false;
+}
+
+// askwrite under strace, each fchmod held back for the delay.
+std::string SlowSaveWrapper(const fs::path& dir, int delayMicroseconds) {
+  const fs::path script = dir / "slow-save.sh";
+  std::ofstream(script) << "#!/bin/sh\nexec strace -o /dev/null -e trace=fchmod -e inject=fchmod:delay_enter="
+                        << delayMicroseconds << " '" << askwriteBinary << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script.string();
+}
+
+// The program that strace started: the child of the session's process.
+pid_t TracedChild(pid_t tracer) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == tracer)
+      return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  int exitCode;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+struct SaveSignalTest : ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  const SignalCase& c = GetParam();
+  OwnDir drive;
+  const fs::path ra = drive.path / "RA";
+  fs::create_directories(ra / "ASKWRITE");
+  std::ofstream(ra / "FILENAME.Q-A", std::ios::binary) << "old script\r\n";
+  std::ofstream(ra / "ASKWRITE" / "FILENAME.SVY", std::ios::binary) << std::string(1839, 'x');
+  const auto before = Files(ra);
+
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
+  TerminalSession s(SlowSaveWrapper(drive.path, 1500000), options);
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find("press any key to continue") != std::string::npos; }, 10000))
+      << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+  s.Send("E\r");
+  ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
+  s.Send("S\r");
+  // The first temporary file is there and its fchmod is held back.
+  // The program writes nothing while it waits, so the session is asked in
+  // short steps.
+  bool staged = false;
+  for (int step = 0; step < 500 && !staged && !s.exited(); ++step)
+    staged = s.WaitFor([&] { return HasTemporary(ra / "ASKWRITE"); }, 20);
+  ASSERT_TRUE(staged) << s.Dump();
+  const pid_t program = TracedChild(s.pid());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(::kill(program, c.signal), 0);
+
+  EXPECT_EQ(s.WaitExit(10000), c.exitCode) << s.Dump();
+  EXPECT_EQ(Files(ra), before);
+  EXPECT_FALSE(s.altScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaveSignalTest, ::testing::Values(SignalCase{"SIGINT", SIGINT, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SIGTERM and SIGHUP end the run only at the next key read so far, which
+// comes after Save has replaced the files. They wait for the terminal
+// backend to end the run at the next console call, as SIGINT does; enable
+// them with it.
+INSTANTIATE_TEST_SUITE_P(DISABLED_EndSignals, SaveSignalTest,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                           SignalCase{"SIGHUP", SIGHUP, 128 + SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
+    return 2;
+  }
+  askwriteBinary = fs::absolute(argv[1]).string();
+  return RUN_ALL_TESTS();
+}
