@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "app/exit_screen.h"
 #include "app/main_menu.h"
 #include "config/settings.h"
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"
 #include "editor/question_editor.h"
+#include "editor/save_screen.h"
 #include "editor/example_preview.h"
 #include "questionnaire/questionnaire.h"
-#include "questionnaire/script_writer.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -66,9 +67,9 @@ bool DoEntryItem(int item) {
       QuestionEditor();
       break;
     case 6:
-      // Save ends the program; it returns only when nothing was saved, with
-      // the screen showing why. Repaint the desktop; the loop redraws row 1.
-      SaveQuestionnaire();
+      // A save ends the program. When nothing was saved the screen shows
+      // why; repaint the desktop, and the loop redraws row 1.
+      if (SaveQuestionnaire() == SaveOutcome::Saved) ExitScreen();
       MainScreen();
       SetWindow(1, 1, 80, 24);
       break;

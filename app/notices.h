@@ -1,6 +1,7 @@
 #pragma once
 // The program's own notices: the copyright and the credit line on the title,
-// status line and exit screen, and the maker's notice in every script.
+// status line and exit screen. The maker's notice in every script is the
+// script writer's (questionnaire/script_writer.h).
 
 #include <string_view>
 
@@ -8,5 +9,3 @@ inline constexpr std::string_view kCopyrightNotice = "Copyright (c) 2026 the Ask
 // The status line has room for 29 characters from column 51.
 inline constexpr std::string_view kStatusCopyright = "(c) 2026 Askwrite developers";
 inline constexpr std::string_view kCreditLine = "Written for Linux by the Askwrite team";
-// Follows "; Created using Askwrite v2.0" in the script's comment line.
-inline constexpr std::string_view kScriptNotice = ", Copyright (c) 2026 the Askwrite developers";

@@ -3,7 +3,8 @@
 #include "app/entry_menu.h"
 #include "app/main_menu.h"
 #include "app/notices.h"
-#include "config/config_file.h"
+#include "app/load_config.h"
+#include "config/file_commit.h"
 #include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/color_setup.h"
@@ -11,10 +12,14 @@
 #include "editor/filename_screen.h"
 #include "editor/question_editor.h"
 #include "questionnaire/questionnaire.h"
+#include "screen/console.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
 void ResetProgramState() {
+  // Every way out that skips main removes what a Save under way has
+  // written so far.
+  SetEndCleanup(RemoveLiveTemporaries);
   InitTextScreen();
   ResetQuestionnaire();
   SetDefaultSettings();

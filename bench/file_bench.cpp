@@ -8,8 +8,10 @@
 
 #include "bench_state.h"
 #include "config/settings.h"
+#include "editor/definition_load.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 
 namespace {
@@ -22,12 +24,9 @@ void PrepareFullQuestionnaire(HeadlessConsole& console) {
 }
 
 void SaveOnce() {
-  try {
-    SaveQuestionnaire();
-  } catch (const ProgramEnded&) {
-    // Save ends the program through the exit screen; on this backend that
-    // comes back here.
-  }
+  // Save returns what it did; question-entry mode would then end the
+  // program through the exit screen, which is not measured here.
+  SaveQuestionnaire();
 }
 
 void BM_SaveFullQuestionnaire(benchmark::State& state) {

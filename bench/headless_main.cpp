@@ -19,8 +19,10 @@
 #include "bench_keys.h"
 #include "bench_state.h"
 #include "frame_cost.h"
+#include "editor/definition_load.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 #include "config/settings.h"
 
@@ -85,12 +87,9 @@ int Frames() {
 
 // Kept out of line so callgrind can collect inside them alone.
 [[gnu::noinline]] void BenchSaveOnce() {
-  try {
-    SaveQuestionnaire();
-  } catch (const ProgramEnded&) {
-    // Save ends the program through the exit screen; on this backend that
-    // comes back here.
-  }
+  // Save returns what it did; question-entry mode would then end the
+  // program through the exit screen, which is not measured here.
+  SaveQuestionnaire();
 }
 
 [[gnu::noinline]] void BenchLoadOnce() { LoadDefinition("NEWUSER"); }

@@ -1,11 +1,14 @@
 #pragma once
 // ASKWRITE.CFG: the configuration record in the current directory, loaded
-// once at start-up and written by the configuration screen.
+// once at start-up and written by the configuration screen. No screens
+// here: start-up (app/) loads it and shows what happened.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The whole file: 86 bytes, no header. The two prefixes are counted texts of
 // capacity 40 (a length byte, then 40 character bytes of which only the
@@ -20,6 +23,15 @@ struct ConfigRecord {
   std::uint8_t askBeforeSaving = 0;
   std::uint8_t justifyLabels = 0;
   std::uint8_t monochrome = 0;
+
+  // The first 86 bytes as a record; bytes after them are ignored. Fewer
+  // bytes give nothing and an error text ("is 50 bytes, a configuration
+  // file has 86").
+  static std::optional<ConfigRecord> Parse(std::string_view bytes, std::string& error);
+  std::string Bytes() const;  // exactly 86 bytes
+  // The record of a fresh ASKWRITE.CFG.
+  static ConfigRecord Defaults();
+  bool operator==(const ConfigRecord&) const = default;
 };
 static_assert(sizeof(ConfigRecord) == 86);
 static_assert(offsetof(ConfigRecord, qaPathLength) == 0);
@@ -30,30 +42,39 @@ static_assert(offsetof(ConfigRecord, justifyLabels) == 84);
 static_assert(offsetof(ConfigRecord, monochrome) == 85);
 
 inline constexpr const char* kConfigFileName = "ASKWRITE.CFG";
+inline constexpr std::size_t kConfigRecordSize = 86;
 // The error number reported when fewer than 86 bytes could be written.
 inline constexpr int kShortWriteError = 101;
 
-// The buffer the file is read into and written from; used only while the
-// file is read or written.
-extern ConfigRecord configRecord;
+// What reading a configuration file found.
+struct ConfigFileRead {
+  // true: record holds the file's first 86 bytes. false: the file is
+  // missing, can't be opened, isn't a regular file or is shorter than 86
+  // bytes; the program then creates it with the defaults (its caller
+  // decides, and sets configCreated).
+  bool loaded = false;
+  ConfigRecord record;
+  std::string reason;  // why it wasn't loaded, for people
+};
+// Reads the file at hostPath: regular files only (opened without blocking
+// and checked with fstat, so a FIFO or a device never blocks the program).
+ConfigFileRead ReadConfigFile(const std::string& hostPath);
 
-// Reads ASKWRITE.CFG into the working settings, or creates it with the
-// defaults when it is missing, unreadable or shorter than 86 bytes (setting
-// configCreated). The file is opened for reading only, so a read-only file
-// is a valid configuration. When the file cannot be created the program
-// ends with a fatal error whose exit code is the error number. Selects the
-// palette from the monochrome switch.
-void LoadConfig();
+// Writes the record to the file through the one commit (config/file_commit.h):
+// a temporary file beside it that then replaces it, so a failed write never
+// leaves a truncated file. Returns 0 or the error number (kShortWriteError
+// when the record could be written only in part); reason, when given,
+// receives the reason for people.
+int WriteConfigFile(const std::string& hostPath, const ConfigRecord& record, std::string* reason = nullptr);
 
-// Writes the working settings to ASKWRITE.CFG through a temporary file in
-// the same directory that then replaces it, so a failed write never leaves
-// a truncated file. Returns 0, or the error number (kShortWriteError when
-// the record could not be written in full). The working settings are not
-// touched either way.
+// The working settings (config/settings.h) as a record, and back.
+ConfigRecord RecordFromSettings();
+void SettingsFromRecord(const ConfigRecord& record);
+
+// Writes the working settings to ASKWRITE.CFG in the current directory.
+// Returns 0, or the error number (kShortWriteError when the record could
+// not be written in full). The working settings are not touched either way.
 int SaveConfig();
 
 // The system's reason for an error number from SaveConfig.
 std::string ConfigErrorReason(int error);
-
-// The message box shown after the title screen when the file was created.
-void ConfigMissingBox();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen/counted_text.h"
+#include "config/counted_text.h"
 
 extern CountedText<40> qaPath;   // directory prefix of .Q-A scripts
 extern CountedText<40> svyPath;  // directory prefix of .SVY definition files

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +37,14 @@ void RemoveStaleTemps(const std::string& hostTarget) {
     if (name.size() != base.size() + 6 || name.substr(0, base.size()) != base) continue;
     if (!IsTempSuffix(name.substr(base.size()))) continue;
     const std::string path = prefix + std::string(name);
+    // A writer that is still alive holds an flock on its temporary file;
+    // only a file whose lock we get is left over from a run that is gone.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
   }
   ::closedir(dir);
 }

@@ -13,7 +13,7 @@
 std::string TempTemplateFor(const std::string& hostTarget);
 
 // Removes the regular files named hostTarget + ".askwrite-" + six letters or
-// digits in the target's directory. Tidying only: a file that can't be removed
-// stays, without a report. Call after the target was replaced, never while
-// another write to the same target may be under way.
+// digits in the target's directory whose flock can be taken: a live writer
+// holds one on each of its temporary files. Tidying only: a file that can't
+// be removed stays, without a report.
 void RemoveStaleTemps(const std::string& hostTarget);

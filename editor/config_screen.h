@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/counted_text.h"
+#include "config/counted_text.h"
 
 // Runs the screen until Esc. On closing it selects the palette from the
 // monochrome switch and refills its area (columns 5-76, rows 5-21) with

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "questionnaire/questionnaire.h"
-#include "screen/counted_text.h"
+#include "config/counted_text.h"
 
 // The answers typed in the preview, slot q at [q - 1]. Alive for the whole
 // run; each preview empties those of slots 1 to questionLimit when it

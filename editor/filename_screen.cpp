@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "questionnaire/definition_file.h"
+#include "editor/definition_load.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/arrow_keys.h"
 #include "screen/drawing.h"

@@ -1,14 +1,9 @@
 #include "questionnaire/definition_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "config/file_location.h"
-#include "config/settings.h"
-#include "questionnaire/questionnaire.h"
-#include "screen/drawing.h"
-#include "screen/text_screen.h"
+#include "config/regular_file.h"
 
 namespace {
 
@@ -35,14 +30,28 @@ void Dots(std::array<std::uint8_t, Bytes>& field) {
 
 }  // namespace
 
-DefinitionRecord BuildDefinitionRecord() {
+std::optional<DefinitionRecord> DefinitionRecord::Parse(std::string_view bytes, std::string& error) {
+  if (bytes.size() < kDefinitionRecordSize) {
+    error = "is " + std::to_string(bytes.size()) + " bytes, a definition file has " +
+            std::to_string(kDefinitionRecordSize);
+    return std::nullopt;
+  }
+  DefinitionRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return record;
+}
+
+std::string DefinitionRecord::Bytes() const {
+  return std::string(reinterpret_cast<const char*>(this), sizeof *this);
+}
+
+DefinitionRecord BuildDefinitionRecord(const Questionnaire& qn) {
   DefinitionRecord record{};
   for (auto& field : record.headers) Dots(field);
   for (auto& field : record.questionTexts) Dots(field);
   for (auto& field : record.outputLabels) Dots(field);
   for (auto& field : record.answerLengths) Dots(field);
 
-  const Questionnaire& qn = questionnaire;
   Store(record.outputName, qn.outputName);
   record.questionColor = qn.questionColor;
   record.markoffColor = qn.markoffColor;
@@ -60,8 +69,8 @@ DefinitionRecord BuildDefinitionRecord() {
   return record;
 }
 
-void ApplyDefinitionRecord(const DefinitionRecord& record) {
-  Questionnaire& qn = questionnaire;
+Questionnaire QuestionnaireFromRecord(const DefinitionRecord& record) {
+  Questionnaire qn;
   Take(qn.outputName, record.outputName);
   qn.questionColor = record.questionColor;
   qn.markoffColor = record.markoffColor;
@@ -75,58 +84,35 @@ void ApplyDefinitionRecord(const DefinitionRecord& record) {
     Take(qn.Slot(q).answerLength, record.answerLengths[q - 1]);
   }
   qn.flagActions = record.flagActions;
+  return qn;
+}
+
+bool ReadDefinitionRecord(const std::string& hostPath, DefinitionRecord& out, std::string& reason) {
+  const RegularFileRead file = ReadRegularFile(hostPath, kDefinitionRecordSize);
+  if (file.error != 0) {
+    reason = file.reason;
+    return false;
+  }
+  const auto record = DefinitionRecord::Parse(file.bytes, reason);
+  if (!record) return false;
+  out = *record;
+  return true;
+}
+
+bool ReadDefinitionFile(const std::string& hostPath, Questionnaire& out, std::string& error) {
+  DefinitionRecord record;
+  std::string reason;
+  if (!ReadDefinitionRecord(hostPath, record, reason)) {
+    error = hostPath + ": " + reason;
+    return false;
+  }
+  out = QuestionnaireFromRecord(record);
+  return true;
 }
 
 bool FileExists(std::string_view dosPath) {
   if (dosPath.empty()) return false;
   const HostPath host = ResolveDosPath(dosPath);
   if (!host.ok()) return false;
-  std::FILE* file = std::fopen(host.path.c_str(), "rb");
-  if (file == nullptr) return false;
-  return std::fclose(file) == 0;
-}
-
-void LoadDefinition(std::string_view name) {
-  const std::string dosPath = svyPath.Str() + std::string(name) + ".SVY";
-  const HostPath host = ResolveDosPath(dosPath);
-  if (!host.ok()) {
-    ShowLoadError(dosPath, host.error);
-    return;
-  }
-  std::FILE* file = std::fopen(host.path.c_str(), "rb");
-  if (file == nullptr) {
-    ShowLoadError(dosPath, std::strerror(errno));
-    return;
-  }
-  DefinitionRecord record{};
-  const std::size_t got = std::fread(&record, 1, sizeof record, file);
-  const int readError = std::ferror(file) ? errno : 0;
-  std::fclose(file);  // opened for reading only: nothing to lose on close
-  if (readError != 0) {
-    ShowLoadError(dosPath, std::strerror(readError));
-    return;
-  }
-  if (got < sizeof record) {
-    ShowLoadError(dosPath, "only " + std::to_string(got) + " of " + std::to_string(sizeof record) + " bytes");
-    return;
-  }
-  ApplyDefinitionRecord(record);
-}
-
-void ShowLoadError(std::string_view dosPath, std::string_view reason) {
-  HideCursor();
-  SetWindow(1, 1, 80, 25);
-  SetForeground(16);  // black, blinking
-  SetBackground(7);
-  // A long path wraps onto the next row; the reason goes below it.
-  const std::string message = " File " + std::string(dosPath) + " missing or invalid file format! ";
-  const int messageRows = static_cast<int>((message.size() + 79) / 80);
-  const int reasonRow = 16 + messageRows;
-  CenterLine(16, message);
-  CenterLine(reasonRow, " " + std::string(reason) + " ");
-  ReadKeyByte();
-  if (KeyWaiting()) ReadKeyByte();
-  SetWindow(1, 16, 80, reasonRow);
-  FillWindow(176, 7);
-  SetWindow(21, 9, 59, 13);
+  return ReadRegularFile(host.path, 0).error == 0;
 }

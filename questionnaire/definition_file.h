@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+
+#include "questionnaire/questionnaire.h"
 
 constexpr std::size_t kDefinitionRecordSize = 1839;
 
@@ -25,6 +28,12 @@ struct DefinitionRecord {
   std::array<std::uint8_t, 2> security;                           // 1803, signed 16-bit
   std::array<std::array<std::uint8_t, 8>, 4> flagActions;         // 1805, A1..A8 first, D8 last
   std::array<std::uint8_t, 2> centerHeaders;                      // 1837
+
+  // Bytes in: the record, from the first 1839 bytes (bytes after them are
+  // ignored), or nothing and an error text ("is 1838 bytes, a definition
+  // file has 1839").
+  static std::optional<DefinitionRecord> Parse(std::string_view bytes, std::string& error);
+  std::string Bytes() const;  // exactly 1839 bytes
 };
 
 static_assert(sizeof(DefinitionRecord) == kDefinitionRecordSize);
@@ -39,24 +48,22 @@ static_assert(offsetof(DefinitionRecord, centerHeaders) == 1837);
 // The file image of the questionnaire as the sysop left it. Unused character
 // bytes of headers, question texts, labels and answer lengths hold "."; those
 // of outputName and centerHeaders hold 0.
-DefinitionRecord BuildDefinitionRecord();
+DefinitionRecord BuildDefinitionRecord(const Questionnaire& q);
 
-// Copies a record into the questionnaire: every stored field, each counted
-// text cut to its capacity when its length byte is larger. questionLimit and
-// currentQuestion are not part of the record and stay as they are.
-void ApplyDefinitionRecord(const DefinitionRecord& record);
+// The questionnaire a record holds: every stored field, each counted text
+// cut to its capacity when its length byte is larger. questionLimit is not
+// part of the record and has its default; a caller loading into a run keeps
+// its own.
+Questionnaire QuestionnaireFromRecord(const DefinitionRecord& record);
 
-// True when the DOS path is not empty, maps to a host path and the file can
-// be opened for reading. Nothing is read.
+// Reads a .SVY by host path: regular files only (opened without blocking
+// and checked with fstat), the whole record. Returns false with
+// "PATH: reason" in error.
+bool ReadDefinitionFile(const std::string& hostPath, Questionnaire& out, std::string& error);
+// The same, giving the record and the reason alone ("is 12 bytes, a
+// definition file has 1839", "not a regular file: a FIFO").
+bool ReadDefinitionRecord(const std::string& hostPath, DefinitionRecord& out, std::string& reason);
+
+// True when the DOS path is not empty, maps to a host path and names a
+// regular file that can be opened for reading. Nothing is read.
 bool FileExists(std::string_view dosPath);
-
-// Loads svyPath + name + ".SVY" into the questionnaire. When the file is
-// missing, can't be read or is shorter than one record, it says so on row 16
-// (with the reason on row 17), waits for a key and changes nothing. Bytes
-// after the first record are ignored.
-void LoadDefinition(std::string_view name);
-
-// The load failure message for the DOS path and the reason; waits for a key,
-// puts the desktop pattern back on rows 16-17 and leaves the window set to
-// the inside of the filenames screen's frame.
-void ShowLoadError(std::string_view dosPath, std::string_view reason);

@@ -8,13 +8,16 @@ void ResetQuestionnaire() {
   currentQuestion = 1;
 }
 
-bool IsComplete(int slot) {
-  const Question& q = questionnaire.Slot(slot);
+bool IsComplete(int slot) { return IsComplete(questionnaire.Slot(slot)); }
+
+int AnswerLengthValue(int slot) { return AnswerLengthValue(questionnaire.Slot(slot)); }
+
+bool IsComplete(const Question& q) {
   return !q.questionText.Empty() && !q.outputLabel.Empty() && !q.answerLength.Empty();
 }
 
-int AnswerLengthValue(int slot) {
-  const CountedText<2>& text = questionnaire.Slot(slot).answerLength;
+int AnswerLengthValue(const Question& question) {
+  const CountedText<2>& text = question.answerLength;
   std::size_t i = 0;
   while (i < text.Size() && text[i] == ' ') ++i;
   // A sign in front is part of a decimal number; only a loaded file can

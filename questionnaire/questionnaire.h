@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/counted_text.h"
+#include "config/counted_text.h"
 
 constexpr int kQuestionSlots = 20;
 
@@ -39,6 +39,15 @@ extern Questionnaire questionnaire;
 extern std::uint8_t currentQuestion;
 
 void ResetQuestionnaire();
+
+// A question is complete when its question text, output label and answer
+// length are all non-empty. Only complete slots are output.
+bool IsComplete(const Question& question);
+// The answer length read as a decimal number, blanks in front skipped; a
+// text that is not a number gives 0.
+int AnswerLengthValue(const Question& question);
+
+// The same for a slot (1 to 20) of the run's questionnaire.
 // A slot is complete when its question text, output label and answer length
 // are all non-empty. Only complete slots are output.
 bool IsComplete(int slot);

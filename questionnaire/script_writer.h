@@ -1,34 +1,43 @@
 #pragma once
-// Save: writes the .SVY definition file and the .Q-A script for the boards,
-// echoing the script in a small window, and ends the program through the
-// exit screen.
-//
-// Both files are first written to temporary files in their target
-// directories and flushed to disk; they replace the targets only when both
-// are complete. Any failure removes the temporary files, leaves the old
-// files untouched, reports the path and the reason, and returns with the
-// questionnaire unchanged so the sysop can mend the cause and save again.
+// The .Q-A script for the boards, as a pure function of the questionnaire
+// and the three switches that shape it. Nothing here touches a screen or a
+// file: Save (the screen action, editor/save_screen.h) echoes the lines and
+// writes them through the one commit.
 
-#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
-// Does not return when the files were saved. Returns only when nothing was
-// saved, after the sysop has read why; the screen then needs redrawing.
-void SaveQuestionnaire();
+#include "questionnaire/questionnaire.h"
 
-// The script file being written and the echo window. Precondition: Save has
-// opened the script file; these are called only while it runs.
-void WriteScriptText(std::string_view text);  // no line end
-void WriteScriptLine(std::string_view text);  // then CR LF; the echo scrolls
-void WriteScriptNumber(std::int16_t number);  // decimal, "-" when negative
-// One question's lines for the slot (1 to 20), complete slots only.
-void WriteQuestionBlock(int slot);
+// Follows "; Created using Askwrite v2.0" in the script's comment line.
+inline constexpr std::string_view kScriptNotice = ", Copyright (c) 2026 the Askwrite developers";
 
-// Clears the screen, shows "Error writing to file - " with the path and the
-// reason in light red, and waits for a key.
-void ShowWriteError(std::string_view path, std::string_view reason);
+struct ScriptSwitches {
+  bool useMarkoffs = true;
+  bool askBeforeSaving = false;
+  bool justifyLabels = true;
+  bool operator==(const ScriptSwitches&) const = default;
+};
+
+// ScriptSwitches from the working settings (config/settings.h).
+ScriptSwitches CurrentScriptSwitches();
+
+// The script's lines in order, each without its CR LF. Slots 1 to
+// q.questionLimit are visited; only complete ones are written. Control
+// bytes in a text (possible only from a loaded file) are written as blanks,
+// so a file can't end a line or add commands of its own.
+std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitches& switches);
+
+// The whole .Q-A as bytes, as Save writes it: every line ended by CR LF,
+// nothing after the last line end (no end-of-file byte).
+std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches);
+
+// The output label text exactly as the script writes it in OutputAnswer
+// (justified or not, trailing blank included), for a complete slot.
+std::string ScriptLabel(const Question& question, const ScriptSwitches& switches);
 
 // True when the name can be used as the base of a file in the configured
-// directories: not "." or "..", and no "/", "\", ":" (a drive), NUL or other
-// control byte. A name loaded from a .SVY file is outside input.
+// directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),
+// NUL or other control byte. A name loaded from a .SVY file is outside input.
 bool IsPlainFileName(std::string_view name);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "screen/counted_text.h"
 
 // A set of byte values, 256 bits in 32 bytes.
 struct CharSet {
@@ -43,9 +42,11 @@ inline constexpr CharSet PathChars = CharSet().AddRange('0', '9').Add(':').AddRa
 bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, const CharSet& allowed,
                     int capacity, bool upperCase, bool masked, std::uint8_t fillChar);
 
-template <std::size_t N>
-bool EditField(CountedText<N>& text, const CharSet& allowed, int capacity, bool upperCase, bool masked,
+// Any counted text: a length byte and an array of character bytes whose
+// size is the text's capacity.
+template <class Text>
+bool EditField(Text& text, const CharSet& allowed, int capacity, bool upperCase, bool masked,
                std::uint8_t fillChar) {
-  return EditFieldBytes(text.length, text.chars.data(), static_cast<int>(N), allowed, capacity, upperCase,
-                        masked, fillChar);
+  return EditFieldBytes(text.length, text.chars.data(), static_cast<int>(text.chars.size()), allowed, capacity,
+                        upperCase, masked, fillChar);
 }

@@ -1,3 +1,4 @@
+#include "app/load_config.h"
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/load_config.h"
 #include "config/config_file.h"
 #include "config/file_location.h"
 #include "config/settings.h"

@@ -17,8 +17,10 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "editor/definition_load.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 #include "reliability/script_shape.h"
 #include "screen/drawing.h"
@@ -68,16 +70,14 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs Save on the headless backend; true when it ended through the exit
-// screen, false when it refused and returned (the one key is read then).
+// Runs Save on the headless backend; true when it saved, false when it refused and returned (the one key is read then).
 bool RunSave() {
   HeadlessConsole console(" ");
   UseConsole(&console);
   try {
-    SaveQuestionnaire();
+    if (SaveQuestionnaire() == SaveOutcome::Saved) return true;
   } catch (const ProgramEnded& end) {
-    if (end.kind != EndKind::Normal || end.exitCode != 0) Fail("Save ended with " + end.message);
-    return true;
+    Fail("Save ended the program with " + end.message);
   } catch (const ScriptExhausted&) {
     Fail("Save waited for more than one key");
   }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "editor/definition_load.h"
 #include "questionnaire/definition_file.h"
 #include "save_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "questionnaire/definition_file.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 #include "save_fixture.h"
 #include "screen/drawing.h"
@@ -279,7 +280,8 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaultTest,
     ::testing::Values(
-        FaultCase{"MissingScriptDirectory", "MISSING\\", "OUT\\", OldFilesIn, RLIM_INFINITY, false,
+        FaultCase{"MissingScriptDirectory", "MISSING\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
+                  RLIM_INFINITY, false,
                   "Error writing to file - MISSING\\FILENAME.Q-A"},
         FaultCase{"MissingDefinitionDirectory", "OUT\\", "MISSING\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
                   RLIM_INFINITY, false, "Error writing to file - MISSING\\FILENAME.SVY"},

@@ -22,6 +22,7 @@
 
 #include "questionnaire/definition_file.h"
 #include "questionnaire/save_fixture.h"
+#include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
 
 namespace fs = std::filesystem;
@@ -58,13 +59,13 @@ int SaveInChild(long killAt, std::chrono::microseconds killAfter) {
     console.killAt = killAt;
     UseConsole(&console);
     try {
-      SaveQuestionnaire();
-    } catch (const ProgramEnded& end) {
-      ::_exit(end.kind == EndKind::Normal ? 0 : 3);
+      if (SaveQuestionnaire() == SaveOutcome::Saved) ::_exit(0);
+    } catch (const ProgramEnded&) {
+      ::_exit(3);
     } catch (...) {
       ::_exit(4);
     }
-    ::_exit(5);  // Save returned: it refused or failed
+    ::_exit(5);  // Save refused or failed
   }
   if (killAfter.count() >= 0) {
     std::this_thread::sleep_for(killAfter);
@@ -93,7 +94,7 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   {
     KillingConsole console;
     UseConsole(&console);
-    EXPECT_THROW(SaveQuestionnaire(), ProgramEnded);
+    EXPECT_EQ(SaveQuestionnaire(), SaveOutcome::Saved);
     checks = console.checks;
   }
   const std::string newScript = ReadBytes(dir.path() / "ref" / "FILENAME.Q-A");

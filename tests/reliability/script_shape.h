@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/notices.h"
+#include "questionnaire/script_writer.h"
 
 namespace script_shape {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/counted_text.h"
 #include "screen/drawing.h"
 #include "support/headless_run.h"
 

@@ -1,0 +1,20 @@
+#pragma once
+// Save, the question-entry item: writes the .SVY definition file and the
+// .Q-A script through the one commit (config/file_commit.h), echoing the
+// script in a small window, and says what happened. Question-entry mode
+// ends the program after a save.
+
+// What Save did.
+enum class SaveOutcome {
+  Saved,     // both files replaced; the program should end
+  NotSaved,  // refused or failed; the sysop has read why and the screen
+             // needs redrawing
+};
+
+// Both files are first written to temporary files in their target
+// directories and flushed to disk; they replace the targets only when both
+// are complete, and a failure of the second replacement puts the first
+// target's old file back. On any failure the error and the reason are
+// shown until a key is pressed, with exactly which file holds what when
+// the old pair could not be kept.
+SaveOutcome SaveQuestionnaire();
