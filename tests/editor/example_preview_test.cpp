@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -7,6 +8,9 @@
 
 #include "config/settings.h"
 #include "editor/example_preview.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/script_check.h"
+#include "questionnaire/script_writer.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "support/headless_run.h"
@@ -367,6 +371,7 @@ struct BoardCase {
   std::string keys;            // the answers, before the two pause keys
   std::vector<std::string> questions;  // window rows from the top to the last question's empty row
   std::vector<std::string> answerFile;  // the example answer file's rows after the completion line
+  std::vector<std::string> script;      // lines the script must hold for the same rows on the board
 };
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -378,6 +383,19 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
   askBeforeSaving = 0;
   justifyLabels = 1;
   c.load();
+  // Through a definition record, as a .SVY brings it.
+  const std::uint8_t limit = questionnaire.questionLimit;
+  questionnaire = QuestionnaireFromRecord(BuildDefinitionRecord(questionnaire));
+  questionnaire.questionLimit = limit;
+
+  const std::vector<std::string> lines = ScriptLines(questionnaire, CurrentScriptSwitches());
+  for (const std::string& line : c.script)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line: " << line;
+  std::string script;
+  for (const std::string& line : lines) script += line + "\r\n";
+  for (const ScriptFinding& finding : CheckScript(script))
+    EXPECT_NE(finding.severity, FindingSeverity::Error) << FormatFinding("LOADED.Q-A", finding);
+
   Preview(c.keys + "xx");
   std::vector<std::string> first = c.questions;
   first.insert(first.end(), {"", kSysOp, "No security change", kPause});
@@ -399,12 +417,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { SetSlot(1, "Your C:\\DOOR path | handle?", "Path", "30"); },
                   "C:\\RA<Enter>",
                   {"", Blanks(27) + "[" + std::string(30, '-') + "]", "Your C:\\DOOR path ", " handle? C:\\RA", ""},
-                  {Blanks(16) + "Path C:\\RA"}},
+                  {Blanks(16) + "Path C:\\RA"},
+                  {"Display \"Your C:\\DOOR path | handle? \"", "Ask 30 1"}},
         BoardCase{"BarEndsTheHeaderLine",
                   [] { questionnaire.headers[0].Assign("Line one|Line two"); },
                   "",
                   {"Line one", "Line two", ""},
-                  {}},
+                  {},
+                  {"Display \"Line one|Line two|\""}},
         BoardCase{"InnerQuotesShowAsApostrophes",
                   [] {
                     questionnaire.headers[0].Assign("The \"best\" BBS in town");
@@ -412,17 +432,21 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "4<Enter>",
                   {"The 'best' BBS in town", "", Blanks(17) + "[-]", "Rate us '1 to 5'? 4", ""},
-                  {Blanks(14) + "Age' 1 4"}},
+                  {Blanks(14) + "Age' 1 4"},
+                  {"Display \"The 'best' BBS in town|\"", "Display \"Rate us '1 to 5'? \"",
+                   "OutputAnswer \"" + Blanks(14) + "Age' 1 \" 1"}},
         BoardCase{"NegativeLengthTakesNothing",
                   [] { SetSlot(11, "Your age?", "Age", "-3"); },
                   "12<Enter>",
                   {"", Blanks(9) + "[]", "Your age? ", ""},
-                  {Blanks(17) + "Age "}},
+                  {Blanks(17) + "Age "},
+                  {"Display \"\"", "Ask 0 11"}},
         BoardCase{"TabInTheLengthTakesNothing",
                   [] { SetSlot(1, "Your age?", "Age", "\t5"); },
                   "12<Enter>",
                   {"", Blanks(9) + "[]", "Your age? ", ""},
-                  {Blanks(17) + "Age "}},
+                  {Blanks(17) + "Age "},
+                  {"Display \"\"", "Ask 0 1"}},
         BoardCase{"ControlBytesAndDelShowAsBlanks",
                   [] {
                     questionnaire.headers[0].Assign("Head\rline\x1a end");
@@ -430,14 +454,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "ab<Enter>",
                   {"Head line  end", "", Blanks(9) + "[--]", "Del here? ab", ""},
-                  {Blanks(13) + "Tab bed ab"}},
+                  {Blanks(13) + "Tab bed ab"},
+                  {"Display \"Head line  end|\"", "Display \"Del here? \"",
+                   "OutputAnswer \"" + Blanks(13) + "Tab bed \" 1"}},
         // The bracket lands in column 80 and wraps the row; the line end
         // after it leaves an empty row, as "]|" does on the board.
         BoardCase{"FieldEndingInColumn79IsShownWhole",
                   [] { SetSlot(1, kFull55, "Long", "23"); },
                   kTyped23 + "X<Enter>",
                   {"", Blanks(55) + "[" + std::string(23, '-') + "]", "", kFull55 + " " + kTyped23, ""},
-                  {Blanks(16) + "Long " + kTyped23}}),
+                  {Blanks(16) + "Long " + kTyped23},
+                  {"Display \"" + Blanks(55) + "[\"", "Display \"" + std::string(23, '-') + "\"", "Ask 23 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {
