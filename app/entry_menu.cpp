@@ -12,6 +12,7 @@
 #include "editor/example_preview.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t entryMenuPos = 1;
@@ -38,7 +39,6 @@ constexpr std::array<std::string_view, 7> kHelpTexts = {
     "Enter question text for questionnaire", "Save current questionnaire and exit",
     "This help screen"};
 
-std::uint8_t ToUpper(std::uint8_t k) { return (k >= 'a' && k <= 'z') ? static_cast<std::uint8_t>(k - 32) : k; }
 
 std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
 
@@ -106,30 +106,29 @@ void EntryMenu() {
 
     const std::uint8_t k = ReadKeyByte();
     if (k != 0) {
-      switch (ToUpper(k)) {
-        case 9: ++entryMenuPos; break;
-        case 13: leave = DoEntryItem(entryMenuPos); break;
+      switch (UpperCaseKey(k)) {
+        case Key::Tab: ++entryMenuPos; break;
+        case Key::Enter: leave = DoEntryItem(entryMenuPos); break;
         case 'M': entryMenuPos = 2; break;
         case 'O': entryMenuPos = 3; break;
         case 'P': entryMenuPos = 4; break;
         case 'E': entryMenuPos = 5; break;
         case 'S': entryMenuPos = 6; break;
         case 'H': entryMenuPos = 7; break;
-        case 27: leave = DoEntryItem(4); break;
+        case Key::Esc: leave = DoEntryItem(4); break;
         default: Beep();
       }
     } else {
       switch (ReadKeyByte()) {
-        case 75:
-        case 15: --entryMenuPos; break;
-        case 77: ++entryMenuPos; break;
-        case 71: entryMenuPos = 1; break;
-        case 79: entryMenuPos = 7; break;
+        case Key::Left:
+        case Key::ShiftTab: --entryMenuPos; break;
+        case Key::Right: ++entryMenuPos; break;
+        case Key::Home: entryMenuPos = 1; break;
+        case Key::End: entryMenuPos = 7; break;
         default: Beep();
       }
     }
-    if (entryMenuPos > 7) entryMenuPos = 1;
-    if (entryMenuPos == 0) entryMenuPos = 7;
+    WrapSelection(entryMenuPos, 7);
   }
   SetForeground(15);
   SetBackground(0);
@@ -163,10 +162,8 @@ void EntryHelp(std::string_view outputName) {
   SetForeground(palette.valueFore);
   for (int i = 0; i < 7; ++i) WriteXY(24, 6 + i, kHelpTexts[i]);
   GotoCell(37, 14);
-  while (ReadKeyByte() != 27) Beep();
+  BeepUntilEsc();
   SetForeground(7);
   SetBackground(0);
-  SetWindow(3, 4, 78, 19);
-  FillWindow(176, 7);
-  SetWindow(1, 1, 80, 24);
+  CloseWindow(3, 4, 78, 19);
 }

@@ -10,6 +10,7 @@
 #include "editor/color_setup.h"
 #include "editor/filename_screen.h"
 #include "screen/drawing.h"
+#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
 std::uint8_t mainMenuPos = 1;
@@ -29,7 +30,6 @@ constexpr std::array<std::string_view, 6> kHelpTexts = {
     "Define colors for questionnaire",    "Go to question-entry mode",
     "Abort Askwrite",                     "This help screen"};
 
-std::uint8_t ToUpper(std::uint8_t k) { return (k >= 'a' && k <= 'z') ? static_cast<std::uint8_t>(k - 32) : k; }
 
 // Enter on an item. Returns true when the item is Quit.
 bool DoMainItem(int item) {
@@ -97,16 +97,16 @@ void MainMenu() {
 
     const std::uint8_t k = ReadKeyByte();
     if (k != 0) {
-      switch (ToUpper(k)) {
-        case 9: ++mainMenuPos; break;
-        case 13: quit = DoMainItem(mainMenuPos); break;
+      switch (UpperCaseKey(k)) {
+        case Key::Tab: ++mainMenuPos; break;
+        case Key::Enter: quit = DoMainItem(mainMenuPos); break;
         case 'S': mainMenuPos = 1; break;
         case 'F': mainMenuPos = 2; break;
         case 'C': mainMenuPos = 3; break;
         case 'E': mainMenuPos = 4; break;
         case 'Q': mainMenuPos = 5; break;
         case 'H': mainMenuPos = 6; break;
-        case 27:
+        case Key::Esc:
           if (mainMenuPos == 5) quit = DoMainItem(5);
           else mainMenuPos = 5;
           break;
@@ -114,16 +114,15 @@ void MainMenu() {
       }
     } else {
       switch (ReadKeyByte()) {
-        case 75:
-        case 15: --mainMenuPos; break;
-        case 77: ++mainMenuPos; break;
-        case 71: mainMenuPos = 1; break;
-        case 79: mainMenuPos = 6; break;
+        case Key::Left:
+        case Key::ShiftTab: --mainMenuPos; break;
+        case Key::Right: ++mainMenuPos; break;
+        case Key::Home: mainMenuPos = 1; break;
+        case Key::End: mainMenuPos = 6; break;
         default: Beep();
       }
     }
-    if (mainMenuPos > 6) mainMenuPos = 1;
-    if (mainMenuPos == 0) mainMenuPos = 6;
+    WrapSelection(mainMenuPos, 6);
   }
   ExitScreen();
 }
@@ -152,8 +151,6 @@ void MainHelp() {
   SetForeground(palette.valueFore);
   for (int i = 0; i < 6; ++i) WriteXY(25, 6 + i, kHelpTexts[i]);
   GotoCell(37, 13);
-  while (ReadKeyByte() != 27) Beep();
-  SetWindow(3, 4, 78, 18);
-  FillWindow(176, 7);
-  SetWindow(1, 1, 80, 24);
+  BeepUntilEsc();
+  CloseWindow(3, 4, 78, 18);
 }

@@ -1,7 +1,10 @@
 #include "bench_keys.h"
 
+#include "screen/keys.h"
+
 std::string BenchKeyScript() {
-  std::string keys = "<Space>";  // the title screen
+  // The title screen; the sysop waits for the main menu before typing on.
+  std::string keys = "<Space><Wait>";
   keys += "E<Enter>";            // main menu: question-entry mode
   keys += "E<Enter>";            // entry menu: the question editor
   for (int slot = 1; slot <= 20; ++slot) {
@@ -29,26 +32,26 @@ std::string BenchKeyScript() {
   return keys;
 }
 
-std::string BaselineKeyScript() { return "<Space>Q<Enter>"; }
+std::string BaselineKeyScript() { return "<Space><Wait>Q<Enter>"; }
 
 // The cursor keys and Home/End in application mode: the program switches
 // the keypad to transmit mode, as full-screen programs do.
 std::string XtermKeyBytes(KeyPress key) {
   if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
   switch (key.scan) {
-    case 15: return "\x1b[Z";     // Shift-Tab
-    case 59: return "\x1bOP";     // F1
-    case 60: return "\x1bOQ";     // F2
-    case 71: return "\x1bOH";     // Home
-    case 72: return "\x1bOA";     // Up
-    case 73: return "\x1b[5~";    // PgUp
-    case 75: return "\x1bOD";     // Left
-    case 77: return "\x1bOC";     // Right
-    case 79: return "\x1bOF";     // End
-    case 80: return "\x1bOB";     // Down
-    case 81: return "\x1b[6~";    // PgDn
-    case 118: return "\x1b[6;5~"; // Ctrl-PgDn
-    case 132: return "\x1b[5;5~"; // Ctrl-PgUp
+    case Key::ShiftTab: return "\x1b[Z";
+    case Key::F1: return "\x1bOP";
+    case Key::F2: return "\x1bOQ";
+    case Key::Home: return "\x1bOH";
+    case Key::Up: return "\x1bOA";
+    case Key::PgUp: return "\x1b[5~";
+    case Key::Left: return "\x1bOD";
+    case Key::Right: return "\x1bOC";
+    case Key::End: return "\x1bOF";
+    case Key::Down: return "\x1bOB";
+    case Key::PgDn: return "\x1b[6~";
+    case Key::CtrlPgDn: return "\x1b[6;5~";
+    case Key::CtrlPgUp: return "\x1b[5;5~";
     default: return {};
   }
 }

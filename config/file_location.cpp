@@ -10,6 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The drive a path without one is on. The program never changes drives.
+constexpr char kCurrentDrive = 'C';
+
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -53,16 +56,24 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     return result;
   }
 
-  // Where the path starts, and whether ".." may leave that place.
+  // Where the path starts, and whether ".." may leave that place: a drive's
+  // directory (a leading separator without a drive means the current
+  // drive's root), or the current directory.
   std::string base;
   bool rooted = false;
   std::string_view rest = dosPath;
+  char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
-    const char drive = UpperAscii(rest[0]);
+    drive = UpperAscii(rest[0]);
     if (drive < 'A' || drive > 'Z') {
       result.error = "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive";
       return result;
     }
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    drive = kCurrentDrive;
+  }
+  if (drive != 0) {
     const std::string variable = DriveVariable(drive);
     const char* mapped = std::getenv(variable.c_str());
     if (mapped == nullptr || *mapped == '\0') {
@@ -71,10 +82,6 @@ HostPath ResolveDosPath(std::string_view dosPath) {
       return result;
     }
     base = mapped;
-    rooted = true;
-    rest.remove_prefix(2);
-  } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-    base = "/";
     rooted = true;
   }
 

@@ -6,11 +6,13 @@
 // "\" separates directories ("/" is taken as one too, as DOS does), and a
 // path without a drive or a leading "\" is relative to the current
 // directory. A drive "X:" stands for the directory in the environment
-// variable ASKWRITE_DRIVE_X; a leading "\" without a drive is the host's
-// root. Each directory matches an existing entry regardless of case, so
-// "C:\RA\" finds /srv/bbs/c/ra/. The file name is kept as written unless a
-// file of that name exists in another case. "." is dropped and ".." goes up
-// one level, but never above a drive's (or the host's) root.
+// variable ASKWRITE_DRIVE_X; a leading "\" without a drive is the root of
+// the current drive, C:, as on DOS, so nothing ever resolves to the host's
+// root unless a drive variable says so. Each directory matches an existing
+// entry regardless of case, so "C:\RA\" finds /srv/bbs/c/ra/. The file
+// name is kept as written unless a file of that name exists in another
+// case. "." is dropped and ".." goes up one level, but never above a
+// drive's root.
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "questionnaire/questionnaire.h"
-#include "screen/arrow_keys.h"
+#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -70,22 +70,17 @@ void ColorSetup() {
 
     const std::uint8_t k = ReadKeyByte();
     // The highlight comes off before the key acts; after Enter it stays.
-    if (k != 13) DrawMenuItem(2, selected.row, selected.label, 15, 15, 0);
-    if (k == 27) break;
-    if (k == 13 || k == 32) {
+    if (k != Key::Enter) DrawMenuItem(2, selected.row, selected.label, 15, 15, 0);
+    if (k == Key::Esc) break;
+    if (k == Key::Enter || k == Key::Space) {
       StepColour(colorItem);
     } else if (k == 0) {
-      const int step = ArrowStep(ReadKeyByte());
-      if (step != 0) colorItem = static_cast<std::uint8_t>(colorItem + step);
-      else Beep();
+      colorItem = static_cast<std::uint8_t>(colorItem + ReadArrowStep());
     } else {
       Beep();
     }
-    if (colorItem < 1) colorItem = 3;
-    if (colorItem > 3) colorItem = 1;
+    WrapSelection(colorItem, 3);
   }
 
-  SetWindow(19, 7, 62, 15);
-  FillWindow(176, 7);
-  SetWindow(1, 1, 80, 24);
+  CloseWindow(19, 7, 62, 15);
 }

@@ -6,7 +6,7 @@
 #include "config/config_file.h"
 #include "editor/dos_shell.h"
 #include "config/settings.h"
-#include "screen/arrow_keys.h"
+#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
@@ -92,7 +92,7 @@ void ConfigScreen(std::uint8_t restoreChar) {
     DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
 
     const std::uint8_t key = ReadKeyByte();
-    if (key == 13) {
+    if (key == Key::Enter) {
       changed = true;
       DoItem(item);
       SetBackground(palette.windowBack);
@@ -100,23 +100,18 @@ void ConfigScreen(std::uint8_t restoreChar) {
       ClearToLineEnd();
       GotoCell(kValueColumn, 4);
       ClearToLineEnd();
-    } else if (key == 27) {
+    } else if (key == Key::Esc) {
       leave = true;
     } else if (key == 0) {
-      const int step = ArrowStep(ReadKeyByte());
-      if (step != 0) item += step;
-      else Beep();
+      item += ReadArrowStep();
     } else {
       Beep();
     }
-    if (item > 7) item = 1;
-    if (item < 1) item = 7;
+    WrapSelection(item, 7);
   }
 
   if (changed)
     if (const int error = SaveConfig(); error != 0) ReportSaveFailure(error);
   SelectPalette(monochrome != 0);
-  SetWindow(5, 5, 76, 21);
-  FillWindow(restoreChar, 7);
-  SetWindow(1, 1, 80, 24);
+  CloseWindow(5, 5, 76, 21, restoreChar);
 }

@@ -7,6 +7,7 @@
 #include "questionnaire/board_text.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/keys.h"
 #include "screen/text_screen.h"
 
 std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
@@ -107,11 +108,11 @@ void EditScrollingAnswer(CountedText<255>& text, int capacity, int width) {
       ReadKeyByte();
       continue;
     }
-    if (k == 13 || k == 27) return;
+    if (k == Key::Enter || k == Key::Esc) return;
     if (PrintableChars.Contains(k) && static_cast<int>(text.Size()) < capacity) {
       text.Append(k);
       show();
-    } else if (k == 8 && !text.Empty()) {
+    } else if (k == Key::Backspace && !text.Empty()) {
       text.RemoveLast();
       show();
     }

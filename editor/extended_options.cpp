@@ -4,7 +4,7 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/arrow_keys.h"
+#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
@@ -158,19 +158,16 @@ void FlagEditor(std::uint8_t group) {
     DrawMenuItem(sel.labelColumn, sel.row, sel.label, palette.selectFore, palette.selectFore, palette.selectBack);
 
     const std::uint8_t k = ReadKeyByte();
-    if (k == 27) return;
-    if (k == 13) {
+    if (k == Key::Esc) return;
+    if (k == Key::Enter) {
       std::uint8_t& state = flags[selected - 1];
       if (state <= 2) state = static_cast<std::uint8_t>((state + 1) % 3);
     } else if (k == 0) {
-      const int step = ArrowStep(ReadKeyByte());
-      if (step != 0) selected += step;
-      else Beep();
+      selected += ReadArrowStep();
     } else {
       Beep();
     }
-    if (selected < 1) selected = 8;
-    if (selected > 8) selected = 1;
+    WrapSelection(selected, 8);
   }
 }
 
@@ -181,8 +178,8 @@ void ExtendedOptions() {
   for (;;) {
     DrawOptions();
     const std::uint8_t k = ReadKeyByte();
-    if (k == 27) break;
-    if (k == 13) {
+    if (k == Key::Esc) break;
+    if (k == Key::Enter) {
       DoItem(optionsItem);
       // Whatever the action did, Esc inside a field included, the inside is
       // cleared and the next pass draws it anew.
@@ -191,16 +188,16 @@ void ExtendedOptions() {
       ClearWindow();
     } else if (k == 0) {
       switch (ReadKeyByte()) {
-        case 72:  // Up
+        case Key::Up:
           --optionsItem;
           break;
-        case 80:  // Down
+        case Key::Down:
           ++optionsItem;
           break;
-        case 71:  // Home
+        case Key::Home:
           optionsItem = 1;
           break;
-        case 79:  // End
+        case Key::End:
           optionsItem = 9;
           break;
         default:
@@ -210,11 +207,8 @@ void ExtendedOptions() {
     } else {
       Beep();
     }
-    if (optionsItem > 9) optionsItem = 1;
-    if (optionsItem < 1) optionsItem = 9;
+    WrapSelection(optionsItem, 9);
   }
 
-  SetWindow(13, 5, 68, 19);
-  FillWindow(176, 7);
-  SetWindow(1, 1, 80, 24);
+  CloseWindow(13, 5, 68, 19);
 }

@@ -5,7 +5,7 @@
 
 #include "editor/definition_load.h"
 #include "questionnaire/questionnaire.h"
-#include "screen/arrow_keys.h"
+#include "screen/menu_keys.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
@@ -65,8 +65,8 @@ void FilenameScreen() {
     DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
 
     const std::uint8_t k = ReadKeyByte();
-    if (k == 27) break;
-    if (k == 13) {
+    if (k == Key::Esc) break;
+    if (k == Key::Enter) {
       if (filenameItem == 1)
         EditOutputName(kNameColumn, 2);
       else
@@ -77,17 +77,12 @@ void FilenameScreen() {
       GotoCell(kNameColumn, 4);
       ClearToLineEnd();
     } else if (k == 0) {
-      const int step = ArrowStep(ReadKeyByte());
-      if (step != 0) filenameItem = static_cast<std::uint8_t>(filenameItem + step);
-      else Beep();
+      filenameItem = static_cast<std::uint8_t>(filenameItem + ReadArrowStep());
     } else {
       Beep();
     }
-    if (filenameItem > 2) filenameItem = 1;
-    if (filenameItem < 1) filenameItem = 2;
+    WrapSelection(filenameItem, 2);
   }
 
-  SetWindow(20, 8, 60, 14);
-  FillWindow(176, 7);
-  SetWindow(1, 1, 80, 24);
+  CloseWindow(20, 8, 60, 14);
 }

@@ -6,6 +6,7 @@
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
+#include "screen/menu_keys.h"
 #include "screen/field_editor.h"
 #include "screen/text_screen.h"
 
@@ -84,13 +85,13 @@ bool HandleKey() {
   const std::uint8_t limit = questionnaire.questionLimit;
   const std::uint8_t k = ReadKeyByte();
   switch (k) {
-    case 13:
+    case Key::Enter:
       EditQuestionField(currentField, currentQuestion);
       return false;
-    case 24:
+    case Key::CtrlX:
       ClearQuestion(currentQuestion);
       return false;
-    case 27:
+    case Key::Esc:
       return true;
     case 0:
       break;
@@ -99,34 +100,34 @@ bool HandleKey() {
       return false;
   }
   switch (ReadKeyByte()) {
-    case 73:  // PgUp
+    case Key::PgUp:
       currentQuestion = static_cast<std::uint8_t>(currentQuestion - 1);
       break;
-    case 81:  // PgDn
+    case Key::PgDn:
       currentQuestion = static_cast<std::uint8_t>(currentQuestion + 1);
       break;
-    case 132:  // Ctrl-PgUp
+    case Key::CtrlPgUp:
       currentQuestion = 1;
       break;
-    case 118:  // Ctrl-PgDn
+    case Key::CtrlPgDn:
       currentQuestion = limit;
       break;
-    case 72:  // Up
+    case Key::Up:
       currentField = static_cast<std::uint8_t>(currentField - 1);
       break;
-    case 80:  // Down
+    case Key::Down:
       currentField = static_cast<std::uint8_t>(currentField + 1);
       break;
-    case 71:  // Home
+    case Key::Home:
       currentField = 1;
       break;
-    case 79:  // End
+    case Key::End:
       currentField = 3;
       break;
-    case 59:  // F1
+    case Key::F1:
       InsertQuestion(currentQuestion);
       break;
-    case 60:  // F2
+    case Key::F2:
       DeleteQuestion(currentQuestion);
       break;
     default:
@@ -200,14 +201,10 @@ void QuestionEditor() {
   for (;;) {
     DrawPass();
     const bool leave = HandleKey();
-    if (currentField > 3) currentField = 1;
-    if (currentField < 1) currentField = 3;
-    if (currentQuestion > questionnaire.questionLimit) currentQuestion = 1;
-    if (currentQuestion < 1) currentQuestion = questionnaire.questionLimit;
+    WrapSelection(currentField, 3);
+    WrapSelection(currentQuestion, questionnaire.questionLimit);
     if (leave) break;
   }
 
-  SetWindow(3, 6, 78, 19);
-  FillWindow(176, 7);
-  SetWindow(1, 1, 80, 24);
+  CloseWindow(3, 6, 78, 19);
 }

@@ -104,6 +104,12 @@ void CenterLine(int row, std::string_view text) {
   WriteAtCursor(text);
 }
 
+void CloseWindow(int left, int top, int right, int bottom, std::uint8_t fillChar) {
+  SetWindow(left, top, right, bottom);
+  FillWindow(fillChar, 7);
+  SetWindow(1, 1, 80, 24);
+}
+
 void Beep() {
   ToneOn(1000);
   Pause(10);

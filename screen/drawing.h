@@ -47,6 +47,12 @@ void FrameWindow(std::string_view title, const BoxChars& box, std::uint8_t title
 // cleared in white on that background. The window is left at the inside.
 void OpenTitledWindow(int left, int top, int right, int bottom, std::string_view title, std::uint8_t back);
 
+// Closes a screen the way the program's screens do: the rectangle it covered
+// (screen columns and rows) is filled with fillChar in attribute 7, the
+// desktop pattern ░ unless said otherwise, and the window becomes the main
+// screen's working area, columns 1-80, rows 1-24.
+void CloseWindow(int left, int top, int right, int bottom, std::uint8_t fillChar = 176);
+
 // Direct cell writes: they neither use nor change currentAttr, never move the
 // cursor, and stop at the window's right edge without wrapping or scrolling.
 void FastWrite(int x, int y, std::string_view text, std::uint8_t attr);

@@ -1,5 +1,6 @@
 #include "screen/field_editor.h"
 
+#include "screen/keys.h"
 #include "screen/text_screen.h"
 
 bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, const CharSet& allowed,
@@ -17,18 +18,18 @@ bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, cons
     // have no effect. A key typed ahead is kept: over a remote link several
     // keys often arrive at once, and none of them may be lost.
     if (k == 0) ReadKeyByte();
-    if (k == 27) return true;
+    if (k == Key::Esc) return true;
     if (k >= 32 && k <= 126 && allowed.Contains(k) && length < capacity) {
       std::uint8_t stored = k;
       if (upperCase && stored >= 'a' && stored <= 'z') stored = static_cast<std::uint8_t>(stored - 32);
       chars[length++] = stored;
       WriteCharAtCursor(masked ? 254 : stored);
-    } else if (k == 8 && length > 0) {
+    } else if (k == Key::Backspace && length > 0) {
       chars[--length] = 0;
       WriteCharAtCursor(8);
       WriteCharAtCursor(fillChar);
       WriteCharAtCursor(8);
     }
-    if (k == 13) return false;
+    if (k == Key::Enter) return false;
   }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "screen/cp437.h"
+#include "screen/keys.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,11 +23,26 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 20> kNamedKeys = {{
-    {"Enter", {13, 0}},    {"Esc", {27, 0}},       {"Tab", {9, 0}},        {"BS", {8, 0}},
-    {"Space", {32, 0}},    {"CtrlX", {24, 0}},     {"CtrlC", {3, 0}},      {"ShiftTab", {0, 15}},
-    {"F1", {0, 59}},       {"F2", {0, 60}},        {"Home", {0, 71}},      {"Up", {0, 72}},
-    {"PgUp", {0, 73}},     {"Left", {0, 75}},      {"Right", {0, 77}},     {"End", {0, 79}},
-    {"Down", {0, 80}},     {"PgDn", {0, 81}},      {"CtrlPgDn", {0, 118}}, {"CtrlPgUp", {0, 132}},
+    {"Enter", {Key::Enter, 0}},
+    {"Esc", {Key::Esc, 0}},
+    {"Tab", {Key::Tab, 0}},
+    {"BS", {Key::Backspace, 0}},
+    {"Space", {Key::Space, 0}},
+    {"CtrlX", {Key::CtrlX, 0}},
+    {"CtrlC", {3, 0}},  // an ordinary key byte; the Ctrl-Break key is <Break>
+    {"ShiftTab", {0, Key::ShiftTab}},
+    {"F1", {0, Key::F1}},
+    {"F2", {0, Key::F2}},
+    {"Home", {0, Key::Home}},
+    {"Up", {0, Key::Up}},
+    {"PgUp", {0, Key::PgUp}},
+    {"Left", {0, Key::Left}},
+    {"Right", {0, Key::Right}},
+    {"End", {0, Key::End}},
+    {"Down", {0, Key::Down}},
+    {"PgDn", {0, Key::PgDn}},
+    {"CtrlPgDn", {0, Key::CtrlPgDn}},
+    {"CtrlPgUp", {0, Key::CtrlPgUp}},
 }};
 
 int ParseNumber(std::string_view text, std::string_view whole) {
@@ -39,12 +55,18 @@ int ParseNumber(std::string_view text, std::string_view whole) {
 
 }  // namespace
 
-std::vector<KeyPress> ParseKeys(std::string_view script) {
-  std::vector<KeyPress> keys;
+KeyScript ParseKeyScript(std::string_view script) {
+  KeyScript parsed;
+  std::vector<KeyPress>& keys = parsed.keys;
+  bool waiting = false;  // a <Wait> came since the last key
+  const auto push = [&](KeyPress key) {
+    keys.push_back(key);
+    parsed.waitBefore.push_back(std::exchange(waiting, false));
+  };
   for (std::size_t i = 0; i < script.size(); ++i) {
     const char c = script[i];
     if (c != '<') {
-      keys.push_back({static_cast<std::uint8_t>(c), 0});
+      push({static_cast<std::uint8_t>(c), 0});
       continue;
     }
     const std::size_t close = script.find('>', i);
@@ -52,33 +74,44 @@ std::vector<KeyPress> ParseKeys(std::string_view script) {
       throw std::invalid_argument("unclosed key name in script: " + std::string(script.substr(i)));
     const std::string_view name = script.substr(i + 1, close - i - 1);
     i = close;
-    if (name == "Lt") {
-      keys.push_back({'<', 0});
+    if (name == "Wait") {
+      waiting = true;
+    } else if (name == "Lt") {
+      push({'<', 0});
     } else if (name == "Break") {
-      keys.push_back({0, 0});
+      push({0, 0});
     } else if (name.starts_with("Ext:")) {
-      keys.push_back({0, static_cast<std::uint8_t>(ParseNumber(name.substr(4), name))});
+      push({0, static_cast<std::uint8_t>(ParseNumber(name.substr(4), name))});
     } else if (name.starts_with("Byte:")) {
-      keys.push_back({static_cast<std::uint8_t>(ParseNumber(name.substr(5), name)), 0});
+      push({static_cast<std::uint8_t>(ParseNumber(name.substr(5), name)), 0});
     } else {
       bool found = false;
       for (const NamedKey& k : kNamedKeys)
         if (k.name == name) {
-          keys.push_back(k.key);
+          push(k.key);
           found = true;
           break;
         }
       if (!found) throw std::invalid_argument("unknown key name in script: <" + std::string(name) + ">");
     }
   }
-  return keys;
+  return parsed;
 }
 
-void HeadlessConsole::AddKeys(std::string_view script) { AddKeys(ParseKeys(script)); }
+std::vector<KeyPress> ParseKeys(std::string_view script) { return ParseKeyScript(script).keys; }
+
+void HeadlessConsole::AddKeys(std::string_view script) {
+  const KeyScript parsed = ParseKeyScript(script);
+  script_.insert(script_.end(), parsed.keys.begin(), parsed.keys.end());
+  waitBefore_.insert(waitBefore_.end(), parsed.waitBefore.begin(), parsed.waitBefore.end());
+}
 
 void HeadlessConsole::AddKeys(const std::vector<KeyPress>& keys) {
   script_.insert(script_.end(), keys.begin(), keys.end());
+  waitBefore_.insert(waitBefore_.end(), keys.size(), false);
 }
+
+bool HeadlessConsole::KeyAvailable() { return next_ < script_.size() && !waitBefore_[next_]; }
 
 void HeadlessConsole::Present(const TextScreen&) { ++presents; }
 

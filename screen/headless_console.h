@@ -32,15 +32,32 @@ struct ProgramEnded {
 // <Left> <Right> <PgUp> <PgDn> <CtrlPgUp> <CtrlPgDn> <Break>, <Ext:N> for any
 // scan code N, <Byte:N> for any character byte N, and <Lt> for "<".
 // An unknown name throws std::invalid_argument.
+//
+// The keys of a script are typed ahead, as a fast typist or a paste over a
+// remote link types them: each one is already waiting while the program
+// handles the one before (KeyAvailable is true). <Wait> is no key: the user
+// waits there until the program asks for the next key before typing on, so
+// nothing is waiting at that moment. "Press any key" screens drop a second
+// key that was typed ahead; " <Wait>E" reaches the main menu with the E,
+// " E" does not.
+struct KeyScript {
+  std::vector<KeyPress> keys;
+  // waitBefore[i]: the user waited for the program to read before typing
+  // keys[i]. Same length as keys.
+  std::vector<bool> waitBefore;
+};
+KeyScript ParseKeyScript(std::string_view script);
+// The keys alone, without the waits.
 std::vector<KeyPress> ParseKeys(std::string_view script);
 
 class HeadlessConsole : public Console {
  public:
   HeadlessConsole() = default;
-  explicit HeadlessConsole(std::vector<KeyPress> script) : script_(std::move(script)) {}
-  explicit HeadlessConsole(std::string_view script) : script_(ParseKeys(script)) {}
+  // All the keys typed ahead.
+  explicit HeadlessConsole(const std::vector<KeyPress>& script) { AddKeys(script); }
+  explicit HeadlessConsole(std::string_view script) { AddKeys(script); }
 
-  // More keys at the end of the script.
+  // More keys at the end of the script; those of a vector are typed ahead.
   void AddKeys(std::string_view script);
   void AddKeys(const std::vector<KeyPress>& keys);
 
@@ -65,7 +82,9 @@ class HeadlessConsole : public Console {
 
   void Present(const TextScreen& screen) override;
   KeyRead ReadKey() override;
-  bool KeyAvailable() override { return false; }
+  // A key is waiting when the script has one left that the user typed
+  // without waiting for this read.
+  bool KeyAvailable() override;
   bool BreakRequested() override;
   CursorShape InitialCursorShape() override { return initialCursorShape; }
   void SetCursorShape(CursorShape shape) override { cursorShape = shape; }
@@ -82,6 +101,7 @@ class HeadlessConsole : public Console {
 
  private:
   std::vector<KeyPress> script_;
+  std::vector<bool> waitBefore_;  // parallel to script_
   std::size_t next_ = 0;
 };
 

@@ -23,7 +23,7 @@ TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
   ScratchDir dir;
   HeadlessRun run;
   const std::string keys =
-      " "                          // the title screen
+      " <Wait>"                    // the title screen; the sysop waits for the next one
       "<Enter><Enter>"             // .Q-A prefix: Enter on the empty field empties it
       "<Down><Enter><Enter>"       // .SVY prefix likewise
       "<Down><Enter>"              // answer markoffs off

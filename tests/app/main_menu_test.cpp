@@ -18,7 +18,7 @@ struct MainMenuTest : ::testing::Test {
 };
 
 TEST_F(MainMenuTest, TitleScreenLayout) {
-  RunProgramHeadless(run, " <Esc><Esc>");
+  RunProgramHeadless(run, " <Wait><Esc><Esc>");
   const TextScreen& s = run.Before(0);
   EXPECT_EQ(s.At(10, 5), (Cell{201, 95}));
   EXPECT_EQ(s.At(70, 17), (Cell{188, 95}));
@@ -37,7 +37,7 @@ TEST_F(MainMenuTest, TitleScreenLayout) {
 }
 
 TEST_F(MainMenuTest, MainScreenLayoutAndStatusLine) {
-  RunProgramHeadless(run, " <Esc><Esc>");
+  RunProgramHeadless(run, " <Wait><Esc><Esc>");
   const TextScreen& s = run.Before(1);
   struct Item {
     int column;
@@ -93,7 +93,7 @@ TEST_F(MainMenuTest, KeyMapMovesTheHighlightAndWraps) {
     ScratchDir caseDir;
     WriteDefaultConfigFile();
     HeadlessRun r;
-    RunProgramHeadless(r, std::string(" ") + c.keys);
+    RunProgramHeadless(r, std::string(" <Wait>") + c.keys);
     EXPECT_EQ(r.ended.has_value(), c.quits) << r.exhausted;
     EXPECT_EQ(mainMenuPos, c.position);
     EXPECT_EQ(r.console.beeps, c.beeps);
@@ -106,7 +106,7 @@ TEST_F(MainMenuTest, KeyMapMovesTheHighlightAndWraps) {
 }
 
 TEST_F(MainMenuTest, HelpScreenShowsTheItemsAndRefillsOnEsc) {
-  RunProgramHeadless(run, " h<Enter><Up>a<Esc>");
+  RunProgramHeadless(run, " <Wait>h<Enter><Up>a<Esc>");
   const TextScreen& help = run.Before(3);
   EXPECT_EQ(help.At(3, 4), (Cell{213, 15}));
   EXPECT_EQ(help.At(78, 18), (Cell{190, 15}));
@@ -161,7 +161,7 @@ TEST_F(MainMenuTest, ExtendedKeyOnTheTitleScreenIsConsumedWhole) {
 
 TEST_F(MainMenuTest, ExitScreenLeavesTheClosingLinesAndRestoresTheCursor) {
   run.console.initialCursorShape = CursorShape{13, 14};
-  RunProgramHeadless(run, " <Esc><Esc>");
+  RunProgramHeadless(run, " <Wait><Esc><Esc>");
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, 0);
   const TextScreen& s = run.Last();

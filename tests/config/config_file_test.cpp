@@ -125,7 +125,7 @@ TEST_F(ConfigFileTest, StartUpThatCannotCreateTheFileEndsWithTheErrorNumber) {
   // Not even root can replace a directory with a file.
   std::filesystem::create_directory(kConfigFileName);
   HeadlessRun run;
-  RunProgramHeadless(run, " <Esc><Esc>");
+  RunProgramHeadless(run, " <Wait><Esc><Esc>");
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, EISDIR);
   EXPECT_EQ(run.ended->kind, EndKind::Fatal);

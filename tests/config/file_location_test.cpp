@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_test_files.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
 
@@ -69,9 +70,12 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
       {"C:\\RA/../../X", c + "/X", ""},
       {"..\\X.Q-A", "../X.Q-A", ""},
       {"A\\..\\..\\X", "../X", ""},
-      // The host's root.
-      {"\\", "/", ""},
-      {"\\..\\TMP", "/TMP", ""},
+      // A leading separator without a drive: the root of the current drive, C:.
+      {"\\", c + "/", ""},
+      {"\\RA\\", c + "/ra/", ""},
+      {"\\..\\TMP", c + "/TMP", ""},
+      {"/etc/passwd", c + "/etc/passwd", ""},
+      {"\\\\SERVER\\SHARE\\", c + "/SERVER/SHARE/", ""},
       // Drives without a directory.
       {"Z:\\RA\\", "", "set ASKWRITE_DRIVE_Z"},
       {"z:X", "", "set ASKWRITE_DRIVE_Z"},
@@ -90,6 +94,55 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
       EXPECT_NE(got.error.find(k.error), std::string::npos) << got.error;
       EXPECT_EQ(got.error.find('/'), std::string::npos);
     }
+  }
+}
+
+// With no directory for C:, a path on the current drive is the same clear
+// error as any unmapped drive; it never falls back to the host's root.
+TEST(FileLocationTest, CurrentDriveWithoutADirectoryIsAnError) {
+  ScratchDir dir;
+  for (const std::optional<std::string>& unset : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", unset);
+    for (const std::string dos : {"\\", "\\FILENAME.Q-A", "/", "\\..\\RA\\", "C:\\RA\\"}) {
+      SCOPED_TRACE("\"" + dos + "\"");
+      const HostPath got = ResolveDosPath(dos);
+      EXPECT_FALSE(got.ok()) << got.path;
+      EXPECT_EQ(got.error, "no directory for drive C: (set ASKWRITE_DRIVE_C)");
+    }
+    // A path relative to the current directory needs no drive.
+    EXPECT_EQ(ResolveDosPath("RA\\X.Q-A").path, "RA/X.Q-A");
+  }
+}
+
+// The keys a fuzzer once found: through Setup the .Q-A prefix becomes "\\",
+// then question-entry mode and Save. The script goes to the root of C:, or
+// Save reports that C: has no directory; never to the host's root.
+TEST(FileLocationTest, ATypedLeadingBackslashSavesOnDriveC) {
+  const std::string keys = "xS<Enter><Enter>\\<Enter><Esc>E<Enter>S<Enter>";
+  {
+    ScratchDir dir;
+    config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 0, 1, 0));
+    fs::create_directories(dir.path() / "c");
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "c").string());
+    HeadlessRun run;
+    RunProgramHeadless(run, keys);
+    ASSERT_TRUE(run.ended) << run.exhausted;
+    EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
+    EXPECT_TRUE(fs::exists(dir.path() / "c" / "FILENAME.Q-A"));
+    EXPECT_TRUE(fs::exists(dir.path() / "FILENAME.SVY"));
+  }
+  {
+    ScratchDir dir;
+    config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 0, 1, 0));
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+    HeadlessRun run;
+    RunProgramHeadless(run, keys);
+    ASSERT_FALSE(run.ended);  // the error waits for a key
+    const std::string shown = Row(run.Last(), 1) + Row(run.Last(), 2);
+    EXPECT_NE(shown.find("set ASKWRITE_DRIVE_C"), std::string::npos) << ScreenDump(run.Last());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ASKWRITE.CFG"});
   }
 }
 

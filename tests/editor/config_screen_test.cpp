@@ -75,7 +75,7 @@ void ExpectSameCells(const TextScreen& a, const TextScreen& b) {
 
 TEST(ConfigStartUpTest, WithoutTheFileTheBoxAndTheScreenComeBeforeTheMenu) {
   ScratchDir dir;
-  WatchingConsole console(" <Esc><Esc><Esc>");
+  WatchingConsole console(" <Wait><Esc><Esc><Esc>");
   bool fileBeforeTitle = false;
   console.onKeyRead = [&](const TextScreen& s) {
     if (console.screens.empty()) fileBeforeTitle = ReadBytes(kConfigFileName) == kDefaultRecord;
@@ -117,7 +117,7 @@ TEST(ConfigStartUpTest, WithoutTheFileTheBoxAndTheScreenComeBeforeTheMenu) {
 TEST(ConfigStartUpTest, WithAValidFileTheMenuFollowsTheTitle) {
   ScratchDir dir;
   WriteBytes(kConfigFileName, RecordBytes("", "", 1, 0, 1, 1));
-  WatchingConsole console(" <Esc><Esc>");
+  WatchingConsole console(" <Wait><Esc><Esc>");
   const std::optional<ProgramEnded> end = RunWatched(console, RunAskwrite);
   ASSERT_TRUE(end);
   EXPECT_FALSE(console.duringPause);
@@ -256,7 +256,7 @@ TEST_F(ConfigScreenTest, SwitchesToggleAndAnyNonZeroByteCountsAsOn) {
 TEST_F(ConfigScreenTest, MonochromeTakesEffectOnClosing) {
   WriteBytes(kConfigFileName, kDefaultRecord);
   HeadlessRun program;
-  RunProgramHeadless(program, " <Enter><Up><Up><Enter><Esc><Esc><Esc>");
+  RunProgramHeadless(program, " <Wait><Enter><Up><Up><Enter><Esc><Esc><Esc>");
   ASSERT_TRUE(program.ended) << program.exhausted;
   const TextScreen& open = program.Before(5);  // toggled, not yet closed
   EXPECT_EQ(Row(open, ScreenRow(12), kValueCol, kValueCol + 2), "Yes");

@@ -87,7 +87,7 @@ TEST_F(ExamplePreviewTest, DefaultsShowOnlyTheSysopPartAndTheCompletionLine) {
   // Marks outside the preview's window, which it must not touch.
   SetWindow(1, 1, 80, 25);
   FillWindow('#', 7);
-  Preview("a<Up>");
+  Preview("a<Wait><Up>");
 
   ExpectWindow(FirstPause(), {"", "", kSysOp, "No security change", kPause});
   ExpectWindow(SecondPause(),
@@ -114,7 +114,7 @@ TEST_F(ExamplePreviewTest, DefaultsShowOnlyTheSysopPartAndTheCompletionLine) {
 TEST_F(ExamplePreviewTest, WorkedExampleShowsMarkoffsChangesAndJustifiedAnswers) {
   SetWorkedExample();
   // Esc ends an answer just as Enter does, keeping what was typed.
-  Preview("John Smith<Enter>Springfield<Esc>xx");
+  Preview("John Smith<Enter>Springfield<Esc>x<Wait>x");
 
   const std::vector<std::string> firstPage = {
       Blanks(25) + "Welcome to the new user survey",
@@ -186,7 +186,7 @@ TEST_F(ExamplePreviewTest, ReviewChoiceDecidesChangesAndAnswerFile) {
     askBeforeSaving = 1;
     questionnaire.centerHeaders.Assign("N");
     questionnaire.questionLimit = 19;
-    Preview(r, "John Smith<Enter>Springfield<Enter>" + c.choiceKeys + "xx");
+    Preview(r, "John Smith<Enter>Springfield<Enter>" + c.choiceKeys + "x<Wait>x");
 
     const TextScreen& review = r.Before(23);
     ExpectWindow(review, {"Full name John Smith", "City Springfield", "", "Save these answers (Y/N)?"});
@@ -217,7 +217,7 @@ TEST_F(ExamplePreviewTest, AnswerLengthSetsMarkoffAndFieldCapacity) {
     SetSlot(1, "Age?", "Age", c.length);
     useMarkoffs = 1;
     justifyLabels = 0;
-    Preview(r, std::string(c.typed) + "<Enter>xx");
+    Preview(r, std::string(c.typed) + "<Enter>x<Wait>x");
     ExpectWindow(r.screens.at(r.screens.size() - 2),
                  {"", c.markoff, "Age? " + c.answer, "", "", kSysOp, "No security change", kPause, "", kExample,
                   kCompletion, "Age " + c.answer, kPause});
@@ -233,13 +233,13 @@ TEST_F(ExamplePreviewTest, AnswersAreEmptiedAtTheNextPreviewButNotBeyondTheLimit
   questionnaire.questionLimit = 19;
   previewAnswers[19].Assign("kept");
 
-  Preview("42<Enter>xx");
+  Preview("42<Enter>x<Wait>x");
   EXPECT_EQ(previewAnswers[0].View(), "42");
   for (const TextScreen& s : run.screens)
     for (int r = 1; r <= 25; ++r) ASSERT_EQ(Row(s, r).find("Never"), std::string::npos);
 
   HeadlessRun again;
-  Preview(again, "<Enter>xx");
+  Preview(again, "<Enter>x<Wait>x");
   EXPECT_EQ(Row(again.Before(0), 4), Line("Age? "));
   ExpectWindow(again.screens.at(again.screens.size() - 2),
                {"", "Age? ", "", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, "Age ",
@@ -271,7 +271,7 @@ TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
     ResetHeadlessState(r.console);
     questionnaire.headers[1].Assign(c.header);
     questionnaire.centerHeaders.Assign(c.center);
-    Preview(r, "xx");
+    Preview(r, "x<Wait>x");
     ExpectWindow(r.screens.at(r.screens.size() - 3), {c.shown, "", "", kSysOp, "No security change", kPause});
   }
 }
@@ -286,7 +286,7 @@ TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
   // Question q is answered with the q-th letter.
   std::string keys;
   for (int q = 1; q <= 12; ++q) keys += std::string(1, static_cast<char>('a' + q - 1)) + "<Enter>";
-  keys += "xx";
+  keys += "x<Wait>x";
   Preview(keys);
 
   // Question 12 is answered on the window's bottom row.
@@ -349,7 +349,7 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
     ResetHeadlessState(r.console);
     SetSlot(1, text, "Long", c.length);
     useMarkoffs = 1;
-    Preview(r, c.keys + "<Enter>xx");
+    Preview(r, c.keys + "<Enter>x<Wait>x");
     const TextScreen& before = r.screens.at(r.screens.size() - 4);  // just before Enter
     EXPECT_EQ(Row(before, 4, 1, 55), Blanks(55));
     EXPECT_EQ(Row(before, 4, 56, 80), c.markoff);
@@ -396,7 +396,7 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
   for (const ScriptFinding& finding : CheckScript(script))
     EXPECT_NE(finding.severity, FindingSeverity::Error) << FormatFinding("LOADED.Q-A", finding);
 
-  Preview(c.keys + "xx");
+  Preview(c.keys + "x<Wait>x");
   std::vector<std::string> first = c.questions;
   first.insert(first.end(), {"", kSysOp, "No security change", kPause});
   ExpectWindow(FirstPause(), first);
@@ -473,7 +473,7 @@ TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) 
   askBeforeSaving = 1;
   justifyLabels = 1;
   questionnaire.questionLimit = 19;
-  Preview("home<Enter>yxx");
+  Preview("home<Enter>yx<Wait>x");
   ExpectWindow(run.Before(5), {Blanks(14) + "In", "Out home", "", "Save these answers (Y/N)?"});
   ExpectWindow(SecondPause(), {kSysOp, "No security change", kPause, "", kExample, kCompletion,
                                Blanks(14) + "In|Out home", kPause});
@@ -485,7 +485,7 @@ TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {
   HeadlessRun run;
   // Title key, Entry on the main menu, Output on the question-entry menu,
   // the two pauses.
-  RunProgramHeadless(run, " e<Enter>o<Enter>xx");
+  RunProgramHeadless(run, " <Wait>e<Enter>o<Enter>x<Wait>x");
   ASSERT_FALSE(run.ended);
   ASSERT_EQ(run.console.KeysRead(), 7u);
   const TextScreen& opened = run.Before(3);  // the question-entry menu before Output

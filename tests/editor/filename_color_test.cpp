@@ -86,8 +86,9 @@ TEST(FilenameScreenTest, LoadTakesTheStoredName) {
 TEST(FilenameScreenTest, FailedLoadIsReportedAndChangesNothing) {
   ScratchDir dir;
   HeadlessRun run;
-  // The Space answers the report; the window then goes on until Esc.
-  RunEditorScreen(run, "<Down><Enter>nofile<Enter><Space><Esc>", FilenameScreen, [] {
+  // The Space answers the report; the sysop waits for the window to come
+  // back, which then goes on until Esc.
+  RunEditorScreen(run, "<Down><Enter>nofile<Enter><Space><Wait><Esc>", FilenameScreen, [] {
     svyPath.Assign("");
     questionnaire.headers[0].Assign("Kept");
   });

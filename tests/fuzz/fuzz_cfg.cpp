@@ -17,6 +17,7 @@
 #include "config/config_file.h"
 #include "config/file_location.h"
 #include "config/settings.h"
+#include "fuzz/fuzz_scratch.h"
 #include "screen/drawing.h"
 #include "screen/headless_console.h"
 #include "screen/text_screen.h"
@@ -24,15 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path& ScratchDirectory() {
-  static const fs::path dir = [] {
-    auto path = fs::temp_directory_path() / ("askwrite-fuzz-cfg-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_cfg: %s\n", what.c_str());
@@ -71,13 +63,11 @@ void CheckPrefix(const CountedText<N>& prefix) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The drive letters the prefixes may name: C is mapped, the others not.
-  static const bool mapped = [] { return ::setenv("ASKWRITE_DRIVE_C", ScratchDirectory().c_str(), 1) == 0; }();
-  (void)mapped;
-  const fs::path& dir = ScratchDirectory();
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
-  const fs::path home = fs::current_path();
-  fs::current_path(dir);
+  // The drive letters the prefixes may name: C and D are mapped into the
+  // scratch directory, the others not.
+  static fuzz_scratch::Scratch scratch("cfg");
+  scratch.Enter();
+  const fs::path& dir = scratch.work();
   std::ofstream("ASKWRITE.CFG", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
 
   HeadlessConsole console;
@@ -108,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
   if (files != 1) Fail("a temporary file was left");
-  fs::current_path(home);
+  scratch.Leave();
   return 0;
 }

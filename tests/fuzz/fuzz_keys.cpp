@@ -2,7 +2,8 @@
 // Each input byte is a key; a 0 byte and the byte after it are an extended
 // key (0, 0 is Ctrl-Break). Whatever the keys, the run must end through a
 // defined way out -- the exit screen, Ctrl-Break, a reported error, or the
-// script running out -- with the window inside the screen at every key.
+// script running out -- with the window inside the screen at every key, and
+// without writing anything outside its scratch directory (fuzz_scratch.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -14,21 +15,12 @@
 #include <vector>
 
 #include "app/start_up.h"
+#include "fuzz/fuzz_scratch.h"
 #include "screen/headless_console.h"
 
 namespace {
 
 constexpr std::size_t kMaxKeys = 2000;
-
-// One scratch directory per process: Save and the configuration write here.
-const std::filesystem::path& ScratchDirectory() {
-  static const std::filesystem::path dir = [] {
-    auto path = std::filesystem::temp_directory_path() / ("askwrite-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 // A valid configuration with both prefixes empty, so every file the run
 // writes lands in the scratch directory.
@@ -65,10 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // libFuzzer reads its corpus by relative paths; the run works in the
   // scratch directory and goes back afterwards.
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(ScratchDirectory());
-  for (const auto& entry : std::filesystem::directory_iterator(ScratchDirectory()))
-    std::filesystem::remove_all(entry.path());
+  static fuzz_scratch::Scratch scratch("keys");
+  scratch.Enter();
   WriteConfig();
 
   HeadlessConsole console(keys);
@@ -81,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end.kind != EndKind::Normal && end.kind != EndKind::Break && end.kind != EndKind::Fatal) std::abort();
   } catch (const ScriptExhausted&) {
   }
-  std::filesystem::current_path(home);
+  scratch.Leave();
   return 0;
 }

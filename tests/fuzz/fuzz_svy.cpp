@@ -19,6 +19,7 @@
 
 #include "config/settings.h"
 #include "editor/definition_load.h"
+#include "fuzz/fuzz_scratch.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "editor/save_screen.h"
@@ -32,15 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path& ScratchDirectory() {
-  static const fs::path dir = [] {
-    auto path = fs::temp_directory_path() / ("askwrite-fuzz-svy-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_svy: %s\n", what.c_str());
@@ -89,14 +81,12 @@ bool RunSave() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path& dir = ScratchDirectory();
-  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  static fuzz_scratch::Scratch scratch("svy");
+  scratch.Enter();
+  const fs::path& dir = scratch.work();
   fs::create_directories(dir / "in");
   fs::create_directories(dir / "out");
   std::ofstream(dir / "in" / "FUZZ.SVY", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
-
-  const fs::path home = fs::current_path();
-  fs::current_path(dir);
   HeadlessConsole console(" ");
   UseConsole(&console);
   InitTextScreen();
@@ -119,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size < kDefinitionRecordSize) {
     if (!(questionnaire == before)) Fail("a short file changed the questionnaire");
-    fs::current_path(home);
+    scratch.Leave();
     return 0;
   }
   questionnaire.questionLimit = 20;
@@ -150,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The board reads every line as the preview shows it: no error from the checker.
   for (const ScriptFinding& finding : CheckScript(script))
     if (finding.severity == FindingSeverity::Error) Fail("script check: " + FormatFinding(name + ".Q-A", finding));
-  fs::current_path(home);
+  scratch.Leave();
   return 0;
 }

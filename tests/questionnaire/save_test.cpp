@@ -259,7 +259,7 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
   {
     FileSizeLimit limit(c.fileSizeLimit);
     ASSERT_TRUE(c.fileSizeLimit == RLIM_INFINITY || limit.active);
-    RunScreenHeadless(run, "<Enter><Space><Esc>", EntryMenu);
+    RunScreenHeadless(run, "<Enter><Space><Wait><Esc>", EntryMenu);
   }
   EXPECT_FALSE(run.ended) << run.ended->message;
   EXPECT_EQ(run.exhausted, "");
@@ -331,7 +331,7 @@ TEST_P(SaveNameTest, RefusesANameThatLeavesTheDirectory) {
   qaPath.Assign("OUT\\");
   svyPath.Assign("OUT\\");
   const Questionnaire kept = questionnaire;
-  RunScreenHeadless(run, "S<Enter><Space><Esc>", EntryMenu);
+  RunScreenHeadless(run, "S<Enter><Space><Wait><Esc>", EntryMenu);
   EXPECT_FALSE(run.ended);
   EXPECT_EQ(run.exhausted, "");
   EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"OUT", "<dir>"}}));

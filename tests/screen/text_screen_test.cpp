@@ -150,19 +150,32 @@ TEST_F(TextScreenTest, ClearWindowHomesTheCursorAndClearToLineEndDoesNot) {
 }
 
 TEST_F(TextScreenTest, ExtendedKeyArrivesAsZeroThenItsScanCode) {
-  HeadlessRun run;
-  ResetHeadlessState(run.console);
-  std::vector<int> seen;
-  RunScreenHeadless(run, "<Up>a", [&] {
-    seen.push_back(ReadKeyByte());
-    seen.push_back(KeyWaiting());
-    seen.push_back(ReadKeyByte());
-    seen.push_back(KeyWaiting());
-    seen.push_back(ReadKeyByte());
-  });
-  EXPECT_EQ(seen, (std::vector<int>{0, 1, 72, 0, 'a'}));
-  // The scan code comes without a second read from the keyboard.
-  EXPECT_EQ(run.console.KeysRead(), 2u);
+  struct Case {
+    const char* keys;
+    bool waitingAfterScan;  // KeyWaiting once the scan code is taken
+  };
+  const std::vector<Case> cases = {
+      {"<Up><Wait>a", false},  // the a is typed once the program asks
+      {"<Up>a", true},         // the a was typed ahead
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    ResetHeadlessState(run.console);
+    std::vector<int> seen;
+    RunScreenHeadless(run, c.keys, [&] {
+      seen.push_back(KeyWaiting());
+      seen.push_back(ReadKeyByte());
+      seen.push_back(KeyWaiting());
+      seen.push_back(ReadKeyByte());
+      seen.push_back(KeyWaiting());
+      seen.push_back(ReadKeyByte());
+      seen.push_back(KeyWaiting());
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 1, 72, c.waitingAfterScan, 'a', 0}));
+    // The scan code comes without a second read from the keyboard.
+    EXPECT_EQ(run.console.KeysRead(), 2u);
+  }
 }
 
 TEST_F(TextScreenTest, CtrlBreakWritesCaretCAndEndsWith255) {
