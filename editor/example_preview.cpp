@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "questionnaire/board_text.h"
 #include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
@@ -28,6 +29,17 @@ void WriteRepeated(std::uint8_t ch, int count) {
   for (int i = 0; i < count; ++i) WriteCharAtCursor(ch);
 }
 
+// A text of a Display line as the board shows it: the mended text the
+// script holds (BoardText), with each "|" ending the line.
+void WriteDisplayText(std::string_view text) {
+  for (const char c : BoardText(text)) {
+    if (c == '|')
+      EndLine();
+    else
+      WriteCharAtCursor(static_cast<std::uint8_t>(c));
+  }
+}
+
 // "Wait for a key": one key byte, and the scan code of an extended key
 // dropped with it.
 void WaitForKey() {
@@ -35,12 +47,17 @@ void WaitForKey() {
   if (KeyWaiting()) ReadKeyByte();
 }
 
-// The label as the answer file shows it: right-aligned to 20 columns when
-// justifyLabels is on, else as stored; then a blank and the answer.
-void WriteLabelledAnswer(int slot) {
+// The label as the script writes it: right-aligned to 20 columns when
+// justifyLabels is on, else as stored; then a blank and the answer. The
+// review shows it through Display, where a "|" ends the line; the answer
+// file (OutputAnswer) keeps the bar as it is.
+void WriteLabelledAnswer(int slot, bool display) {
   const CountedText<20>& label = questionnaire.Slot(slot).outputLabel;
   if (justifyLabels != 0) WriteRepeated(' ', kLabelWidth - static_cast<int>(label.Size()));
-  WriteAtCursor(label.View());
+  if (display)
+    WriteDisplayText(label.View());
+  else
+    WriteAtCursor(BoardText(label.View()));
   WriteCharAtCursor(' ');
   WriteAtCursor(previewAnswers[slot - 1].View());
   EndLine();
@@ -61,11 +78,11 @@ CountedText<60> HeaderCopy(const CountedText<61>& header) {
 }
 
 // Columns a question row may use for its answer field, counted from the
-// cursor. Column 80 is kept free so that neither the field (whose cursor
-// stands one cell beyond it when it is full) nor the markoff's closing
-// bracket ever reaches the window's edge, where the next character would
-// wrap the row and scroll the window.
-int FieldRoom(int startCol) { return textScreen.windowRight - 1 - startCol; }
+// cursor: up to column 79, so that the cursor of a full field stands in
+// column 80, still on the row. A field that fits there is shown whole, as
+// the board shows it; the markoff's closing bracket may then land in column
+// 80 and wrap the row, as it does on the board.
+int FieldRoom(int startCol) { return textScreen.windowRight - startCol; }
 
 // The answer field for an answer longer than the room on the row: width
 // cells show the tail of the text, and the text scrolls left inside them as
@@ -107,7 +124,8 @@ void EditScrollingAnswer(CountedText<255>& text, int capacity, int width) {
 
 void PreviewQuestion(int slot) {
   const Question& question = questionnaire.Slot(slot);
-  const int n = AnswerLengthValue(slot);
+  // The length the script's Ask line gives the caller.
+  const int n = BoardAnswerLength(question.answerLength.View());
   const int textLength = static_cast<int>(question.questionText.Size());
   // The field starts after the text and its blank; an answer longer than the
   // room there is shown in a field as wide as the room, and the markoff
@@ -127,13 +145,13 @@ void PreviewQuestion(int slot) {
   }
 
   SetForeground(questionnaire.questionColor);
-  WriteAtCursor(question.questionText.View());
+  WriteDisplayText(question.questionText.View());
   WriteCharAtCursor(' ');
 
   ShowCursor();
   CountedText<255>& answer = previewAnswers[slot - 1];
-  // A loaded question text may hold control bytes that moved the cursor, so
-  // the room is measured where the field really starts.
+  // A "|" in the question text moved the field to another row and column,
+  // so the room is measured where the field really starts.
   const int fieldRoom = FieldRoom(textScreen.cursorCol);
   if (n <= fieldRoom) {
     EditField(answer, PrintableChars, n, false, false, ' ');
@@ -160,7 +178,7 @@ void ExamplePreview() {
   SetForeground(questionnaire.questionColor);
   for (const CountedText<60>& header : headers) {
     if (header.Empty()) continue;
-    WriteAtCursor(header.View());
+    WriteDisplayText(header.View());
     EndLine();
   }
   EndLine();
@@ -175,7 +193,7 @@ void ExamplePreview() {
   if (review) {
     ClearWindow();
     for (int q = 1; q <= limit; ++q)
-      if (IsComplete(q)) WriteLabelledAnswer(q);
+      if (IsComplete(q)) WriteLabelledAnswer(q, true);
     EndLine();
     WriteAtCursor("Save these answers (Y/N)?");
     ShowCursor();
@@ -243,7 +261,7 @@ void ExamplePreview() {
   EndLine();
   if (completed) {
     for (int q = 1; q <= limit; ++q)
-      if (IsComplete(q)) WriteLabelledAnswer(q);
+      if (IsComplete(q)) WriteLabelledAnswer(q, false);
   }
 
   SetForeground(kGreen);

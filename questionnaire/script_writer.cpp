@@ -3,19 +3,9 @@
 #include <cstdint>
 
 #include "config/settings.h"
+#include "questionnaire/board_text.h"
 
 namespace {
-
-// A text from the questionnaire as it goes into the script. The boards read
-// the script as DOS text, so a control byte from a loaded file would end the
-// line (CR, LF), end the file (Ctrl-Z), or put a command line of the file's
-// choosing into the script; each becomes a blank. The sysop can't type them.
-std::string ScriptText(std::string_view text) {
-  std::string safe(text);
-  for (char& c : safe)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
-  return safe;
-}
 
 // n = (80 - length) div 2 blanks in front when centring is on, cut to 61.
 CountedText<61> HeaderOutput(const Questionnaire& q, const CountedText<61>& header) {
@@ -27,8 +17,8 @@ CountedText<61> HeaderOutput(const Questionnaire& q, const CountedText<61>& head
 // Right-aligned to 20 characters when justifying; an empty label stays empty.
 std::string LabelOutput(const Question& question, const ScriptSwitches& switches) {
   const CountedText<20>& label = question.outputLabel;
-  if (!switches.justifyLabels || label.Empty()) return ScriptText(label.View());
-  return std::string(20 - label.Size(), ' ') + ScriptText(label.View());
+  if (!switches.justifyLabels || label.Empty()) return BoardText(label.View());
+  return std::string(20 - label.Size(), ' ') + BoardText(label.View());
 }
 
 class Script {
@@ -45,17 +35,17 @@ class Script {
 void QuestionBlock(Script& out, const Questionnaire& qn, int slot, const ScriptSwitches& switches) {
   const Question& question = qn.Slot(slot);
   if (switches.useMarkoffs) {
-    const int dashes = AnswerLengthValue(question);
+    const int dashes = BoardAnswerLength(question.answerLength.View());
     out.Color(qn.borderColor);
     out.Line("Display \"" + std::string(question.questionText.Size(), ' ') + "[\"");
     out.Color(qn.markoffColor);
-    out.Line("Display \"" + std::string(dashes > 0 ? dashes : 0, '-') + "\"");
+    out.Line("Display \"" + std::string(static_cast<std::size_t>(dashes), '-') + "\"");
     out.Color(qn.borderColor);
     out.Line("Display \"]|\"");
   }
   out.Color(qn.questionColor);
-  out.Line("Display \"" + ScriptText(question.questionText.View()) + " \"");
-  out.Slot("Ask " + ScriptText(question.answerLength.View()) + " ", slot);
+  out.Line("Display \"" + BoardText(question.questionText.View()) + " \"");
+  out.Slot("Ask " + BoardAnswerLengthText(question.answerLength.View()) + " ", slot);
   if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches) + "\" ", slot);
   out.Line("Display \"|\"");
 }
@@ -81,7 +71,7 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
   out.Color(qn.questionColor);
   for (const CountedText<61>& header : qn.headers) {
     const CountedText<61> output = HeaderOutput(qn, header);
-    if (!output.Empty()) out.Line("Display \"" + ScriptText(output.View()) + "|\"");
+    if (!output.Empty()) out.Line("Display \"" + BoardText(output.View()) + "|\"");
   }
   out.Line("Display \"|\"");
   for (int q = 1; q <= limit; ++q)

@@ -24,9 +24,13 @@ struct ScriptSwitches {
 ScriptSwitches CurrentScriptSwitches();
 
 // The script's lines in order, each without its CR LF. Slots 1 to
-// q.questionLimit are visited; only complete ones are written. Control
-// bytes in a text (possible only from a loaded file) are written as blanks,
-// so a file can't end a line or add commands of its own.
+// q.questionLimit are visited; only complete ones are written. Texts and
+// answer lengths go in as the board must read them (questionnaire/
+// board_text.h): what a loaded file may hold and the fields refuse (control
+// bytes, DEL, an inner double quote, a length that isn't one or two digits)
+// is mended, so a file can't end a line, add commands of its own, or give
+// the caller a field other than the preview's. Everything the fields accept
+// is written as it stands.
 std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitches& switches);
 
 // The whole .Q-A as bytes, as Save writes it: every line ended by CR LF,

@@ -169,6 +169,10 @@ const std::string kLabel("L\x1b[6n\x9b" "5n", 9);
 const char* kHeaderShown = "H←[2J¢2J ←cH";
 const char* kQuestionShown = "Q←]0;PWNED•←[5n¢6nZ E";
 const char* kLabelShown = "L←[6n¢5n";
+// The preview shows them as the script gets them: each control byte a blank.
+const char* kHeaderPreviewed = "H [2J¢2J  cH";
+const char* kQuestionPreviewed = "Q ]0;PWNED  [5n¢6nZ E";
+const char* kLabelPreviewed = "L [6n¢5n";
 
 // Every other byte value in question texts: 128 to 255, and the control
 // bytes 1 to 31 and 127 except backspace, line feed and carriage return,
@@ -268,6 +272,10 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
   const auto question = [&] { return ShowsSomewhere(s, "]0;PWNED") && (!utf8 || ShowsSomewhere(s, kQuestionShown)); };
   const auto label = [&] { return ShowsSomewhere(s, "L") && (!utf8 || ShowsSomewhere(s, kLabelShown)); };
   const auto header = [&] { return ShowsSomewhere(s, "[2J") && (!utf8 || ShowsSomewhere(s, kHeaderShown)); };
+  // The blanks show in any locale, the glyphs where the locale gives them.
+  const auto previewed = [&](const char* plain, const char* text) {
+    return ShowsSomewhere(s, plain) && (!utf8 || ShowsSomewhere(s, text));
+  };
 
   // Filename, then "Load .SVY file as input:" with the name.
   s.Send("F\r");
@@ -297,11 +305,12 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
   // four slots, the completion notes and the example answer file with the
   // labels.
   s.Send("O\r");
-  EXPECT_TRUE(s.WaitFor([&] { return header() && question(); })) << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] { return previewed("H [2J", kHeaderPreviewed) && previewed("Q ]0;PWNED  [5n", kQuestionPreviewed); })) << s.Dump();
   for (int q = 0; q < 4; ++q) s.Send("a\r");
   ASSERT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Pause: Press any key"); })) << s.Dump();
   s.Send(" ");
-  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Example Output File") && label(); })) << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Example Output File") && previewed("L [6n", kLabelPreviewed); }))
+      << s.Dump();
   s.Send(" ");
   ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
 

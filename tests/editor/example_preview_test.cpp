@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "editor/example_preview.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/script_check.h"
+#include "questionnaire/script_writer.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "support/headless_run.h"
@@ -309,8 +314,11 @@ TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
 }
 
 TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
-  // A 55-character question leaves columns 57 to 78 for the field; a longer
-  // answer scrolls left inside them, and the markoff frames those cells.
+  // A 55-character question leaves columns 57 to 79 for the field, so an
+  // answer of 23 is shown whole, as on the board; a longer answer scrolls
+  // left inside those cells, and the markoff frames them. A markoff whose
+  // bracket lands in column 80 wraps the row there, and the line end after
+  // it leaves an empty row, as the board's "]|" does.
   const std::string text = std::string(54, 'q') + "?";
   std::string typed100;
   for (int i = 0; i < 100; ++i) typed100 += static_cast<char>('A' + i % 26);
@@ -318,20 +326,22 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
     const char* length;
     std::string keys;
     std::string markoff;  // columns 56 to 80 of the markoff row
+    int questionRow;      // 5 right under the markoff, 6 after a wrapped one
     std::string field;    // columns 57 to 80 of the question row
     int cursorCol;
     std::string answer;
   };
   std::string backspaces10;
   for (int i = 0; i < 10; ++i) backspaces10 += "<BS>";
-  const std::string shut = "[" + std::string(22, '-') + "] ";
+  const std::string fits = "[" + std::string(22, '-') + "] ";
+  const std::string full = "[" + std::string(23, '-') + "]";
   const std::vector<Case> cases = {
-      {"22", typed100.substr(0, 30), shut, typed100.substr(0, 22) + "  ", 79, typed100.substr(0, 22)},
-      {"23", typed100.substr(0, 23), shut, typed100.substr(2, 21) + "   ", 78, typed100.substr(0, 23)},
-      {"99", typed100.substr(0, 60), shut, typed100.substr(39, 21) + "   ", 78, typed100.substr(0, 60)},
-      {"99", typed100, shut, typed100.substr(78, 21) + "   ", 78, typed100.substr(0, 99)},
-      {"99", typed100.substr(0, 30) + backspaces10, shut, typed100.substr(0, 20) + "    ", 77, typed100.substr(0, 20)},
-      {"99", "ab<Left><F1>", shut, "ab" + Blanks(22), 59, "ab"},
+      {"22", typed100.substr(0, 30), fits, 5, typed100.substr(0, 22) + "  ", 79, typed100.substr(0, 22)},
+      {"23", typed100.substr(0, 30), full, 6, typed100.substr(0, 23) + " ", 80, typed100.substr(0, 23)},
+      {"99", typed100.substr(0, 60), full, 6, typed100.substr(38, 22) + "  ", 79, typed100.substr(0, 60)},
+      {"99", typed100, full, 6, typed100.substr(77, 22) + "  ", 79, typed100.substr(0, 99)},
+      {"99", typed100.substr(0, 30) + backspaces10, full, 6, typed100.substr(0, 20) + "    ", 77, typed100.substr(0, 20)},
+      {"99", "ab<Left><F1>", full, 6, "ab" + Blanks(22), 59, "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.length) + " " + c.keys);
@@ -343,13 +353,130 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
     const TextScreen& before = r.screens.at(r.screens.size() - 4);  // just before Enter
     EXPECT_EQ(Row(before, 4, 1, 55), Blanks(55));
     EXPECT_EQ(Row(before, 4, 56, 80), c.markoff);
-    EXPECT_EQ(Row(before, 5, 1, 56), text + " ");
-    EXPECT_EQ(Row(before, 5, 57, 80), c.field);
-    EXPECT_EQ(before.cursorRow, 5);
+    for (int row = 5; row < c.questionRow; ++row) EXPECT_EQ(Row(before, row), Line(""));
+    EXPECT_EQ(Row(before, c.questionRow, 1, 56), text + " ");
+    EXPECT_EQ(Row(before, c.questionRow, 57, 80), c.field);
+    EXPECT_EQ(before.cursorRow, c.questionRow);
     EXPECT_EQ(before.cursorCol, c.cursorCol);
-    EXPECT_EQ(Row(before, 6), Line(""));
+    EXPECT_EQ(Row(before, c.questionRow + 1), Line(""));
     EXPECT_EQ(previewAnswers[0].View(), c.answer);
   }
+}
+
+// Texts a .SVY written elsewhere may hold, as the board shows what the
+// script makes of them: the preview shows the same rows.
+struct BoardCase {
+  const char* name;
+  std::function<void()> load;  // the questionnaire as such a file leaves it
+  std::string keys;            // the answers, before the two pause keys
+  std::vector<std::string> questions;  // window rows from the top to the last question's empty row
+  std::vector<std::string> answerFile;  // the example answer file's rows after the completion line
+  std::vector<std::string> script;      // lines the script must hold for the same rows on the board
+};
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
+
+struct PreviewFollowsTheBoardTest : ExamplePreviewTest, ::testing::WithParamInterface<BoardCase> {};
+
+TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
+  const BoardCase& c = GetParam();
+  useMarkoffs = 1;
+  askBeforeSaving = 0;
+  justifyLabels = 1;
+  c.load();
+  // Through a definition record, as a .SVY brings it.
+  const std::uint8_t limit = questionnaire.questionLimit;
+  questionnaire = QuestionnaireFromRecord(BuildDefinitionRecord(questionnaire));
+  questionnaire.questionLimit = limit;
+
+  const std::vector<std::string> lines = ScriptLines(questionnaire, CurrentScriptSwitches());
+  for (const std::string& line : c.script)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line: " << line;
+  std::string script;
+  for (const std::string& line : lines) script += line + "\r\n";
+  for (const ScriptFinding& finding : CheckScript(script))
+    EXPECT_NE(finding.severity, FindingSeverity::Error) << FormatFinding("LOADED.Q-A", finding);
+
+  Preview(c.keys + "x<Wait>x");
+  std::vector<std::string> first = c.questions;
+  first.insert(first.end(), {"", kSysOp, "No security change", kPause});
+  ExpectWindow(FirstPause(), first);
+  std::vector<std::string> second = first;
+  second.insert(second.end(), {"", kExample, kCompletion});
+  second.insert(second.end(), c.answerFile.begin(), c.answerFile.end());
+  second.push_back(kPause);
+  ExpectWindow(SecondPause(), second);
+}
+
+const std::string kFull55 = std::string(54, 'q') + "?";
+const std::string kTyped23 = "ABCDEFGHIJKLMNOPQRSTUVW";
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaded, PreviewFollowsTheBoardTest,
+    ::testing::Values(
+        BoardCase{"BarEndsTheQuestionLine",
+                  [] { SetSlot(1, "Your C:\\DOOR path | handle?", "Path", "30"); },
+                  "C:\\RA<Enter>",
+                  {"", Blanks(27) + "[" + std::string(30, '-') + "]", "Your C:\\DOOR path ", " handle? C:\\RA", ""},
+                  {Blanks(16) + "Path C:\\RA"},
+                  {"Display \"Your C:\\DOOR path | handle? \"", "Ask 30 1"}},
+        BoardCase{"BarEndsTheHeaderLine",
+                  [] { questionnaire.headers[0].Assign("Line one|Line two"); },
+                  "",
+                  {"Line one", "Line two", ""},
+                  {},
+                  {"Display \"Line one|Line two|\""}},
+        BoardCase{"InnerQuotesShowAsApostrophes",
+                  [] {
+                    questionnaire.headers[0].Assign("The \"best\" BBS in town");
+                    SetSlot(1, "Rate us \"1 to 5\"?", "Age\" 1", "1");
+                  },
+                  "4<Enter>",
+                  {"The 'best' BBS in town", "", Blanks(17) + "[-]", "Rate us '1 to 5'? 4", ""},
+                  {Blanks(14) + "Age' 1 4"},
+                  {"Display \"The 'best' BBS in town|\"", "Display \"Rate us '1 to 5'? \"",
+                   "OutputAnswer \"" + Blanks(14) + "Age' 1 \" 1"}},
+        BoardCase{"NegativeLengthTakesNothing",
+                  [] { SetSlot(11, "Your age?", "Age", "-3"); },
+                  "12<Enter>",
+                  {"", Blanks(9) + "[]", "Your age? ", ""},
+                  {Blanks(17) + "Age "},
+                  {"Display \"\"", "Ask 0 11"}},
+        BoardCase{"TabInTheLengthTakesNothing",
+                  [] { SetSlot(1, "Your age?", "Age", "\t5"); },
+                  "12<Enter>",
+                  {"", Blanks(9) + "[]", "Your age? ", ""},
+                  {Blanks(17) + "Age "},
+                  {"Display \"\"", "Ask 0 1"}},
+        BoardCase{"ControlBytesAndDelShowAsBlanks",
+                  [] {
+                    questionnaire.headers[0].Assign("Head\rline\x1a end");
+                    SetSlot(1, "Del\x7Fhere?", "Tab\tbed", "2");
+                  },
+                  "ab<Enter>",
+                  {"Head line  end", "", Blanks(9) + "[--]", "Del here? ab", ""},
+                  {Blanks(13) + "Tab bed ab"},
+                  {"Display \"Head line  end|\"", "Display \"Del here? \"",
+                   "OutputAnswer \"" + Blanks(13) + "Tab bed \" 1"}},
+        // The bracket lands in column 80 and wraps the row; the line end
+        // after it leaves an empty row, as "]|" does on the board.
+        BoardCase{"FieldEndingInColumn79IsShownWhole",
+                  [] { SetSlot(1, kFull55, "Long", "23"); },
+                  kTyped23 + "X<Enter>",
+                  {"", Blanks(55) + "[" + std::string(23, '-') + "]", "", kFull55 + " " + kTyped23, ""},
+                  {Blanks(16) + "Long " + kTyped23},
+                  {"Display \"" + Blanks(55) + "[\"", "Display \"" + std::string(23, '-') + "\"", "Ask 23 1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {
+  SetSlot(1, "Where?", "In|Out", "5");
+  useMarkoffs = 0;
+  askBeforeSaving = 1;
+  justifyLabels = 1;
+  questionnaire.questionLimit = 19;
+  Preview("home<Enter>yx<Wait>x");
+  ExpectWindow(run.Before(5), {Blanks(14) + "In", "Out home", "", "Save these answers (Y/N)?"});
+  ExpectWindow(SecondPause(), {kSysOp, "No security change", kPause, "", kExample, kCompletion,
+                               Blanks(14) + "In|Out home", kPause});
 }
 
 TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {

@@ -1,7 +1,8 @@
 // Any bytes as a .SVY definition file. Loading either refuses the file with
 // its message or gives a questionnaire whose every text is within its
 // capacity; saving that questionnaire must then give a well-formed script
-// (see reliability/script_shape.h) and leave exactly the two files.
+// (see reliability/script_shape.h) that the script checker passes without
+// an error, and leave exactly the two files.
 //
 // The loader ignores bytes after the first record; the fuzzer uses the
 // first of them to choose the three switches that shape the script, so one
@@ -22,6 +23,7 @@
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "editor/save_screen.h"
+#include "questionnaire/script_check.h"
 #include "questionnaire/script_writer.h"
 #include "reliability/script_shape.h"
 #include "screen/drawing.h"
@@ -132,8 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (files != 2) Fail("Save left " + std::to_string(files) + " files");
   if (ReadAll(dir / "out" / (name + ".SVY")).size() != kDefinitionRecordSize) Fail("definition file size");
-  const std::string fault = script_shape::Fault(ReadAll(dir / "out" / (name + ".Q-A")));
+  const std::string script = ReadAll(dir / "out" / (name + ".Q-A"));
+  const std::string fault = script_shape::Fault(script);
   if (!fault.empty()) Fail("malformed script: " + fault);
+  // The board reads every line as the preview shows it: no error from the checker.
+  for (const ScriptFinding& finding : CheckScript(script))
+    if (finding.severity == FindingSeverity::Error) Fail("script check: " + FormatFinding(name + ".Q-A", finding));
   scratch.Leave();
   return 0;
 }

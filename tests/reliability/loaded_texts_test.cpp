@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"OutputLabel", [](const std::string& t) { questionnaire.Slot(1).outputLabel.Assign(t.substr(0, 20)); },
                   "OutputAnswer \"" + kInjectionShown.substr(0, 20) + " \" 1"},
         FieldCase{"AnswerLength", [](const std::string& t) { questionnaire.Slot(1).answerLength.Assign(t.substr(1, 2)); },
-                  "Ask    1"}),
+                  "Ask 0 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The checker the fuzzer relies on must refuse what a broken writer makes.

@@ -1,0 +1,45 @@
+#include "questionnaire/board_text.h"
+
+std::string BoardText(std::string_view text) {
+  std::string mended(text);
+  for (char& c : mended) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127)
+      c = ' ';
+    else if (c == '"')
+      c = '\'';
+  }
+  return mended;
+}
+
+int AnswerLengthNumber(std::string_view lengthText) {
+  std::size_t i = 0;
+  while (i < lengthText.size() && lengthText[i] == ' ') ++i;
+  // A sign in front is part of a decimal number; only a loaded file can
+  // bring one.
+  int sign = 1;
+  if (i < lengthText.size() && (lengthText[i] == '-' || lengthText[i] == '+')) sign = lengthText[i++] == '-' ? -1 : 1;
+  int value = 0;
+  bool any = false;
+  for (; i < lengthText.size(); ++i) {
+    const char c = lengthText[i];
+    if (c < '0' || c > '9') return 0;
+    if (value < 100000) value = value * 10 + (c - '0');
+    any = true;
+  }
+  return any ? sign * value : 0;
+}
+
+int BoardAnswerLength(std::string_view lengthText) {
+  const int value = AnswerLengthNumber(lengthText);
+  return value > 0 ? value : 0;
+}
+
+std::string BoardAnswerLengthText(std::string_view lengthText) {
+  const std::size_t start = lengthText.find_first_not_of(' ');
+  const std::string_view digits = start == std::string_view::npos ? std::string_view() : lengthText.substr(start);
+  const bool plain = (digits.size() == 1 || digits.size() == 2) &&
+                     digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (plain) return std::string(digits);
+  return std::to_string(BoardAnswerLength(lengthText));
+}
