@@ -141,6 +141,7 @@ std::string UsageText() {
          "       askwrite --script FILE.SVY [-o FILE.Q-A]\n"
          "       askwrite --script -d DIR FILE.SVY...\n"
          "       askwrite --answers FILE.SVY ANSWERFILE\n"
+         "       askwrite --check FILE.Q-A...\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
          "  (no option)          the full-screen program, with FILE.SVY loaded when given\n"
@@ -149,10 +150,13 @@ std::string UsageText() {
          "  -o, --output=FILE    with --script: write the script to FILE instead\n"
          "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY\n"
          "      --answers        print the answer file's entries as CSV, one row per caller\n"
+         "      --check          list each line of the scripts that a board would read\n"
+         "                       otherwise than meant, as FILE:LINE: message\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n"
+         "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
+         "error was listed), 2 a usage error.\n"
          "See askwrite(1).\n";
 }
 

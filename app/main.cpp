@@ -3,13 +3,16 @@
 // ASKWRITE.CFG in the current directory. The options that make scripts and
 // tables from files need no terminal.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/start_up.h"
+#include "questionnaire/script_check.h"
 #include "screen/terminal_console.h"
 
 namespace {
@@ -40,9 +43,15 @@ int main(int argc, char** argv) {
       return RunScriptCommand(line);
     case Command::Answers:
       return RunAnswersCommand(line);
-    case Command::Check:
-      std::fprintf(stderr, "askwrite: this option is not available in this build\n");
-      return kUsageExit;
+    case Command::Check: {
+      const int status = CheckScripts(line.files, std::cout, std::cerr);
+      std::cout.flush();
+      if (!std::cout) {
+        std::fprintf(stderr, "askwrite: standard output: %s\n", std::strerror(errno));
+        return 1;
+      }
+      return status;
+    }
     case Command::Interactive:
       break;
   }

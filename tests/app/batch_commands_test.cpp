@@ -315,6 +315,22 @@ TEST(AnswersCommandTest, UnreadableFilesExitOneWithTheirNameAndNoTable) {
   }
 }
 
+// --check lists on standard output and says by its status whether any
+// script has an error; a file it can't read is named on standard error.
+TEST(CheckCommandTest, ListsFindingsAndExitsByThem) {
+  ScratchDir dir;
+  WriteAll("GOOD.Q-A", Golden("worked_example.Q-A"));
+  WriteAll("BAD.Q-A", "PostInfo\r\nFoo\r\nQuit\r\n");
+  const ProgramRun clean = Askwrite({"--check", "GOOD.Q-A"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.out, "");
+  const ProgramRun bad = Askwrite({"--check", "GOOD.Q-A", "BAD.Q-A", "NONE.Q-A"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.out.starts_with("BAD.Q-A:2: error: ")) << bad.out;
+  EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << bad.out;
+  EXPECT_TRUE(bad.err.starts_with("askwrite: NONE.Q-A: ")) << bad.err;
+}
+
 TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
   ScratchDir dir;
   const ProgramRun help = Askwrite({"--help"});
