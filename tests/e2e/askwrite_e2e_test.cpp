@@ -175,6 +175,39 @@ TEST_F(E2eTest, QuitLeavesTheClosingLinesOnTheNormalScreen) {
   EXPECT_EQ(s.Colours(row, 23).fg, kAnsiLightGreen) << s.Dump();
 }
 
+// After a Save, below the closing lines on the normal screen, a line per
+// file written names its DOS path and its host path.
+TEST_F(E2eTest, SaveNamesTheFilesWrittenBelowTheClosingLines) {
+  char drive[] = "/tmp/askwrite-e2e-drive-XXXXXX";
+  ASSERT_NE(::mkdtemp(drive), nullptr);
+  std::filesystem::create_directories(std::filesystem::path(drive) / "RA" / "ASKWRITE");
+  SessionOptions options;
+  options.env = {{"ASKWRITE_DRIVE_C", drive}};
+  {
+    TerminalSession s(askwriteBinary, options);
+    StartAtMainMenu(s);
+    s.Send("E\r");
+    ASSERT_TRUE(s.WaitForText(1, 19, "More")) << s.Dump();
+    s.Send("S\r");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Dump();
+    EXPECT_FALSE(s.altScreen());
+    // The lines are longer than the terminal is wide and wrap.
+    std::string screen = s.Dump();
+    std::erase(screen, '\n');
+    const std::size_t thanks = screen.find(kThankYou);
+    const std::size_t svy = screen.find(std::string("askwrite: wrote C:\\RA\\ASKWRITE\\FILENAME.SVY (") + drive +
+                                        "/RA/ASKWRITE/FILENAME.SVY)");
+    const std::size_t qa = screen.find(std::string("askwrite: wrote C:\\RA\\FILENAME.Q-A (") + drive + "/RA/FILENAME.Q-A)");
+    ASSERT_NE(thanks, std::string::npos) << screen;
+    EXPECT_NE(svy, std::string::npos) << screen;
+    EXPECT_NE(qa, std::string::npos) << screen;
+    EXPECT_LT(thanks, svy);
+    EXPECT_LT(svy, qa);
+  }
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(drive) / "RA" / "FILENAME.Q-A"));
+  std::filesystem::remove_all(drive);
+}
+
 // Each way out restores the terminal and ends with its exit code.
 TEST_F(E2eTest, WaysOutRestoreTheTerminal) {
   struct Case {
