@@ -249,7 +249,11 @@ void AnswerCsv::Line(std::string_view line, std::string& out, std::string& repor
   if (line.starts_with("***")) {
     if (state_ == State::InEntry) EndEntry(out);
     std::string_view user, time, date;
-    if (ParseCompletionLine(line, user, time, date)) {
+    // Blanks after the closing stars (an editor's, or another board's) don't
+    // make the line unreadable.
+    std::string_view head = line;
+    while (head.ends_with(' ')) head.remove_suffix(1);
+    if (ParseCompletionLine(head, user, time, date)) {
       user_.assign(user);
       time_.assign(time);
       date_.assign(date);

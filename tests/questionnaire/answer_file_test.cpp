@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LinesCase{"EmptyFileHasOnlyTheHeader", kPlain, "", "", ""},
         LinesCase{"EntryWithoutAnswersHasEmptyCells", kPlain, kHead, "Ann,10:00,01-02-27,,\r\n", ""},
+        LinesCase{"BlanksAfterTheCompletionLine", kPlain,
+                  "*** Ann completed questionnaire at 10:00 on 01-02-27 ***  \r\nCity Rome\r\n",
+                  "Ann,10:00,01-02-27,,Rome\r\n", ""},
         LinesCase{"LineFeedOnlyAndNoEndOnTheLastLine", kPlain,
                   "*** Ann completed questionnaire at 10:00 on 01-02-27 ***\nFull name Ann\nCity Rome",
                   "Ann,10:00,01-02-27,Ann,Rome\r\n", ""},
