@@ -467,6 +467,7 @@ bool CursorShown(const TextScreen& frame) { return (frame.cursorShape.start & 0x
 struct KeyFigures {
   std::vector<double> bytes;
   std::vector<double> sentAt;  // wall time each key was sent
+  std::vector<std::string> output;  // what each key brought
   double startupMs = 0;
   std::size_t firstFrameBytes = 0;
 };
@@ -488,6 +489,7 @@ KeyFigures PlayScript(PtyRun& pty, const std::vector<TextScreen>& frames, const 
     if (last) {
       if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
       f.bytes.push_back(static_cast<double>(pty.output().size() - from));
+      f.output.push_back(pty.output().substr(from));
       break;
     }
     const Clock::time_point notBefore =
@@ -499,6 +501,7 @@ KeyFigures PlayScript(PtyRun& pty, const std::vector<TextScreen>& frames, const 
           "but the frame is (characters; attributes must match too):\n" + expected);
     }
     f.bytes.push_back(static_cast<double>(pty.output().size() - from));
+    f.output.push_back(pty.output().substr(from));
   }
   return f;
 }
@@ -535,6 +538,26 @@ int RunScript(const Options& o) {
     }
   }
   if (typedBytes.empty()) Die("the key script types no character into a field");
+  // BENCH_PER_KEY=FILE: each key's bytes, bound and ratio, for finding the
+  // keys that cost most.
+  if (const char* perKey = std::getenv("BENCH_PER_KEY")) {
+    std::ofstream outFile(perKey);
+    outFile << "key ch scan bytes bound ratio output\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      std::string shown;
+      for (unsigned char c : f.output[i]) {
+        if (c == 0x1b) {
+          shown += "\\E";
+        } else if (c < 0x20 || c == 0x7f) {
+          shown += "^" + std::string(1, static_cast<char>(c ^ 0x40));
+        } else {
+          shown += static_cast<char>(c);
+        }
+      }
+      outFile << i << ' ' << int{keys[i].ch} << ' ' << int{keys[i].scan} << ' ' << f.bytes[i] << ' '
+              << bounds[i] << ' ' << ratios[i] << ' ' << shown << '\n';
+    }
+  }
   if (o.countWrites) {
     // Write calls per frame that each key presented. The last key's run on
     // to the program's end, its exit included, so it is left out.
