@@ -25,7 +25,7 @@
 #include "screen/cp437.h"
 #include "screen/frame_writer.h"
 #include "screen/glyph_fallback.h"
-#include "screen/key_decoding.h"
+#include "screen/key_parser.h"
 #include "screen/visible_text.h"
 
 // Last: term.h defines the long capability names (lines, columns, bell, ...)
@@ -42,102 +42,6 @@ constexpr int kDefaultEscDelayMs = 25;
 
 // DOS colour numbers order blue and red the other way round from ANSI.
 constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// ---------------------------------------------------------------------------
-// Key strings and their decoding.
-
-struct KeyString {
-  std::string bytes;
-  DecodedKey key;
-};
-
-constexpr DecodedKey Ext(std::uint8_t scan) { return {DecodedKey::Kind::Key, {0, scan}}; }
-
-std::vector<KeyString> BuildKeyTable(const std::function<const char*(const char*)>& lookup) {
-  struct Named {
-    const char* name;
-    std::uint8_t scan;
-  };
-  static constexpr Named kNamed[] = {
-      {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
-      {"kpp", 73},   {"knp", 81},   {"kcbt", 15},  {"kich1", 82}, {"kdch1", 83}, {"ka1", 71},
-      {"ka3", 73},   {"kb2", 76},   {"kc1", 79},   {"kc3", 81},   {"kf1", 59},   {"kf2", 60},
-      {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
-      {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
-  };
-  std::vector<KeyString> table;
-  auto add = [&table](const char* bytes, DecodedKey key) {
-    if (bytes == nullptr || std::strlen(bytes) < 2 || bytes[0] != '\x1b') return;
-    for (const KeyString& k : table)
-      if (k.bytes == bytes) return;
-    table.push_back({bytes, key});
-  };
-  for (const Named& k : kNamed) add(lookup(k.name), Ext(k.scan));
-  for (const TerminfoKeyName& k : kTerminfoKeyNames) add(lookup(k.name), Ext(k.scan));
-  for (const ExtraKeySequence& k : kExtraKeySequences) add(k.sequence, Ext(k.scan));
-  return table;
-}
-
-class KeyParser {
- public:
-  KeyParser(std::vector<KeyString> table, bool utf8) : table_(std::move(table)), utf8_(utf8) {}
-  void Feed(std::string_view bytes) { buffer_.append(bytes); }
-
-  std::optional<DecodedKey> Next(bool escDelayExpired = false) {
-    if (buffer_.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(buffer_[0]);
-    if (lead == 0x1b) {
-      const KeyString* best = nullptr;
-      bool longer = false;
-      for (const KeyString& k : table_) {
-        if (buffer_.compare(0, k.bytes.size(), k.bytes) == 0) {
-          if (best == nullptr || k.bytes.size() > best->bytes.size()) best = &k;
-        } else if (k.bytes.size() > buffer_.size() && k.bytes.compare(0, buffer_.size(), buffer_) == 0) {
-          longer = true;
-        }
-      }
-      if ((longer || buffer_.size() == 1) && !escDelayExpired) return std::nullopt;
-      if (best != nullptr) {
-        buffer_.erase(0, best->bytes.size());
-        return best->key;
-      }
-      buffer_.erase(0, 1);
-      return DecodeCharacter(27);
-    }
-    if (utf8_ && lead >= 0x80) {
-      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      if (buffer_.size() < length && !escDelayExpired) return std::nullopt;
-      if (length == 1 || buffer_.size() < length) {
-        buffer_.erase(0, 1);
-        return Ext(kUnknownScan);
-      }
-      char32_t cp = lead & (0x7F >> length);
-      for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(buffer_[i]) & 0x3F);
-      buffer_.erase(0, length);
-      return DecodeCharacter(cp);
-    }
-    buffer_.erase(0, 1);
-    return DecodeCharacter(lead);
-  }
-
-  bool WaitingForMore() const {
-    if (buffer_.empty()) return false;
-    const auto lead = static_cast<unsigned char>(buffer_[0]);
-    if (lead == 0x1b) {
-      if (buffer_.size() == 1) return true;
-      for (const KeyString& k : table_)
-        if (k.bytes.size() > buffer_.size() && k.bytes.compare(0, buffer_.size(), buffer_) == 0) return true;
-      return false;
-    }
-    if (utf8_ && lead >= 0xC0) return buffer_.size() < (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u);
-    return false;
-  }
-
- private:
-  std::vector<KeyString> table_;
-  bool utf8_;
-  std::string buffer_;
-};
 
 // ---------------------------------------------------------------------------
 // State the signal handlers touch. Set up before the handlers are installed;

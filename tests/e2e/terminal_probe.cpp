@@ -5,6 +5,8 @@
 //   e, h, r: the editing cursor at row 3 column 5, the hidden one, the
 //            terminal's own    c: run $PROBE_CHILD ("child 1" when it ran)
 //   F: end as a fatal error with exit code 5
+//   W: end normally with two "wrote" lines as the message, the second with
+//      an escape sequence in it
 //   Ctrl-C: end with 255
 // With PROBE_NO_HUP set it ignores SIGHUP, so a terminal that goes away is
 // only seen by the key read.
@@ -55,6 +57,8 @@ int main() {
     if (read.kind == KeyRead::Kind::Break) console->Terminate(255, EndKind::Break, "", screen);
     if (read.kind == KeyRead::Kind::Closed) console->Terminate(read.exitCode, EndKind::InputEnded, "", screen);
     if (read.key.ch == 'F') console->Terminate(5, EndKind::Fatal, "probe: cannot write PROBE.DAT: No space left on device", screen);
+    if (read.key.ch == 'W')
+      console->Terminate(0, EndKind::Normal, "probe: wrote A.Q-A\nprobe: wrote \x1b[2JB.SVY", screen);
     std::string note;
     if (read.key.ch == 'e') {
       screen.cursorCol = 5;
