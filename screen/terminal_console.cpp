@@ -54,7 +54,6 @@ volatile sig_atomic_t continued = 0;    // SIGCONT: the terminal needs a whole f
 volatile sig_atomic_t terminalRestored = 1;
 volatile sig_atomic_t shapeChanged = 0;  // the editing cursor's shape is on
 volatile sig_atomic_t screenEntered = 0;  // the alternate screen and keypad mode are on
-int wakePipe[2] = {-1, -1};              // a byte for every flag set
 termios shellModes{};
 termios ourModes{};
 bool haveShellModes = false;
@@ -93,12 +92,6 @@ const std::vector<int>& EndingSignals() {
   return signals;
 }
 
-void Wake() {
-  const char byte = 0;
-  const ssize_t ignored = write(wakePipe[1], &byte, 1);
-  (void)ignored;
-}
-
 void WriteRaw(const FixedBytes& b) {
   std::size_t done = 0;
   while (done < b.length) {
@@ -126,7 +119,6 @@ void FlagSignal(int sig) {
     continued = 1;
   else
     endSignal = sig;
-  Wake();
   errno = saved;
 }
 
@@ -166,7 +158,6 @@ void StopSignal(int) {
     terminalRestored = 0;
   }
   continued = 1;
-  Wake();
   errno = saved;
 }
 
@@ -181,6 +172,17 @@ sigset_t BuildHandledSignals() {
 // Built before any handler is installed, so the handlers only read it.
 const sigset_t& HandledSignals() {
   static const sigset_t set = BuildHandledSignals();
+  return set;
+}
+
+// The signals that only set a flag for the key read to act on.
+const sigset_t& WaitSignals() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&s, sig);
+    return s;
+  }();
   return set;
 }
 
@@ -316,10 +318,6 @@ bool TerminalConsole::Open(std::string& error) {
     error = "askwrite: " + DescribeTerm(termName) + " cannot place the cursor; askwrite needs a full-screen terminal";
     return false;
   }
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("askwrite: cannot set up the terminal: ") + std::strerror(errno);
-    return false;
-  }
 
   const TerminalCapabilities caps = CapabilitiesFromTerminfo(utf8_);
   colours_ = caps.colours;
@@ -431,14 +429,21 @@ bool TerminalConsole::Fill(int timeoutMs, bool& closed) {
     Send(out);
     screenEntered = 1;
   }
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-  const int ready = poll(fds, 2, timeoutMs);
-  if (ready <= 0) return false;
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
+  // The signals that end a wait are blocked from the look at their flags
+  // until ppoll unblocks them, atomically with going to sleep: one that
+  // comes just before the wait interrupts it instead of being missed.
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &WaitSignals(), &old);
+  if (breakSignal || endSignal || resized || continued) {
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return true;
   }
+  pollfd fds[1] = {{STDIN_FILENO, POLLIN, 0}};
+  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  const int ready = ppoll(fds, 1, timeoutMs < 0 ? nullptr : &timeout, &old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (ready < 0) return true;  // a signal: its flag says what to do
+  if (ready == 0) return false;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -467,7 +472,18 @@ KeyRead TerminalConsole::ReadKey() {
       breakSignal = 0;
       return {KeyRead::Kind::Break, {}, 255};
     }
-    if ((resized || continued) && haveFrame_) Draw();
+    if (resized || continued) {
+      if (haveFrame_) {
+        Draw();
+      } else {
+        // Nothing shown yet: the first frame finds the size itself.
+        continued = 0;
+        resized = 0;
+        QuerySize();
+        writer_->SetTerminalSize(rows_, cols_);
+        writer_->Forget();
+      }
+    }
     std::optional<DecodedKey> key;
     if (!pendingKeys_.empty()) {
       key = pendingKeys_.front();
@@ -478,8 +494,7 @@ KeyRead TerminalConsole::ReadKey() {
     escDelayExpired = false;
     if (!key) {
       bool closed = false;
-      // Sleeps until a byte or a signal arrives (a signal just before the
-      // wait has already put its byte in the pipe); only a half-read key
+      // Sleeps until a byte or a signal arrives; only a half-read key
       // sequence has a deadline.
       const bool woke = Fill(parser_->WaitingForMore() ? escDelayMs_ : -1, closed);
       if (closed) return {KeyRead::Kind::Closed, {}, 128 + SIGHUP};
