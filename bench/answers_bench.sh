@@ -83,7 +83,7 @@ mb=$(awk -v b="$(stat -c %s BENCH.ASW)" 'BEGIN {printf "%.1f", b / 1048576}')
 
 awk -v callers="$callers" -v mb="$mb" -v wc="$wc_ms" -v csv="$csv_ms" -v tenth="$tenth_kb" -v full="$full_kb" '
   function row(name, value, budget, ratio, verdict) {
-    printf "%-40s %14s %18s %8s  %s\n", name, value, budget, ratio, verdict
+    printf "%-58s %12s %16s %8s  %s\n", name, value, budget, ratio, verdict
   }
   BEGIN {
     r = csv / wc
