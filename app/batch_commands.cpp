@@ -19,7 +19,22 @@
 
 namespace {
 
-void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", text.c_str()); }
+// A message on standard error. File names come from outside (a glob can
+// match any name), so control bytes in it are shown as \xNN.
+void Warn(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) {
+      shown.push_back(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", b);
+      shown += escape;
+    }
+  }
+  std::fprintf(stderr, "askwrite: %s\n", shown.c_str());
+}
 
 // Writes all of bytes to the descriptor. Returns 0 or the error number.
 int WriteAll(int fd, std::string_view bytes) {
@@ -104,7 +119,8 @@ int RunScriptCommand(const CommandLine& line) {
         Warn(path + ": the output name \"" + ShownText(name) + "\" it holds can't name a file");
         return 1;
       }
-      file.hostPath = line.outputDir + "/" + name + ".Q-A";
+      const bool slash = line.outputDir.ends_with('/');
+      file.hostPath = line.outputDir + (slash ? "" : "/") + name + ".Q-A";
       const auto [at, fresh] = sourceOf.emplace(file.hostPath, path);
       if (!fresh) {
         Warn(at->second + " and " + path + " both hold the output name \"" + ShownText(name) + "\"; nothing was written");

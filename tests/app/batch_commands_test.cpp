@@ -191,6 +191,8 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
   EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
   EXPECT_EQ(run.out, "askwrite: wrote out/FILENAME.Q-A\naskwrite: wrote out/NEWUSER.Q-A\n");
+  // A directory given with its slash gets no second one.
+  EXPECT_EQ(Askwrite({"--script", "-d", "out/", "B.SVY"}).out, "askwrite: wrote out/NEWUSER.Q-A\n");
 }
 
 // Each failure names the file and the reason, exits 1, and leaves nothing
@@ -227,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ScriptFailureTest,
     testing::Values(
         FailureCase{"MissingDefinition", {"--script", "NONE.SVY"}, "askwrite: NONE.SVY: "},
+        FailureCase{"FileNameShownEscaped", {"--script", "\x1b]0;x\x07.SVY"}, "askwrite: \\x1b]0;x\\x07.SVY: "},
         FailureCase{"ShortDefinition", {"--script", "SHORT.SVY"}, "askwrite: SHORT.SVY: "},
         FailureCase{"DirectoryAsDefinition", {"--script", "out"}, "askwrite: out: "},
         FailureCase{"OneBadFileOfSeveral", {"--script", "-d", "out", "A.SVY", "SHORT.SVY"}, "askwrite: SHORT.SVY: "},
