@@ -134,10 +134,16 @@ struct CommitState {
 
 constexpr int kLockWaitMilliseconds = 10000;
 
+// Where the file system has no locks for a directory (some network file
+// systems), the commit goes on without: the lock only keeps two programs
+// apart, and refusing every save there would be worse.
+bool LocksUnsupported(int error) { return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+
 int LockDirectory(int fd) {
   for (int waited = 0;; waited += 20) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno == EINTR) continue;
+    if (LocksUnsupported(errno)) return 0;
     if (errno != EWOULDBLOCK || waited >= kLockWaitMilliseconds) return errno;
     const timespec pause{0, 20 * 1000000L};
     ::nanosleep(&pause, nullptr);
@@ -242,10 +248,11 @@ void SetCommitFaultForTesting(CommitFault fault) { commitFault = fault; }
 
 void RemoveLiveTemporaries() {
   // Old targets first: a target replaced while a later one was not gets
-  // its old file back, so the set on disk is the old one.
+  // its old file back, so the set on disk is the old one. Should that fail,
+  // the old file stays under its temporary name rather than being lost.
   for (LiveSlot& slot : liveSlots)
     if (slot.state == kKeptReplaced) {
-      if (::rename(slot.temp, slot.target) != 0) ::unlink(slot.temp);
+      ::rename(slot.temp, slot.target);
       slot.state = kFree;
     }
   for (LiveSlot& slot : liveSlots)
@@ -345,8 +352,11 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::funct
     }
     if (error == 0 && ::fchmod(s.fd, mode) != 0) error = errno;
     if (error == 0) {
+      // The lock that tells the tidying of other programs that this
+      // temporary file's writer is alive; nobody else has the new file yet.
       s.lockFd = ::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC);
-      if (s.lockFd < 0 || ::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) error = errno;
+      if (s.lockFd < 0) error = errno;
+      else if (::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0 && !LocksUnsupported(errno)) error = errno;
     }
     if (error != 0) {
       discardAll();
