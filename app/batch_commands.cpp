@@ -218,6 +218,14 @@ int RunAnswersCommand(const CommandLine& line) {
   if (status == 0) {
     table.Finish(out, reports);
     if (!flush(true)) status = 1;
+    // Entries whose every line was reported: most likely the labels were
+    // written with the other justification, or it is another
+    // questionnaire's file. Say so once instead of leaving the sysop with
+    // a column of empty cells.
+    if (status == 0 && table.rows() > 0 && table.answers() == 0 && table.reportCount() > 0)
+      Warn("no line of " + shownName + " matched a label of " + svyPath + " with labels " +
+           (switches.justifyLabels ? "justified" : "not justified") +
+           " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
   } else if (!reports.empty()) {
     // What was read before the failure is not finished; only the reports go out.
     std::fwrite(reports.data(), 1, reports.size(), stderr);

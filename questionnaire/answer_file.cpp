@@ -294,7 +294,7 @@ void AnswerCsv::Answer(std::string_view line, std::string& reports) {
   // (an editor may strip them) is an empty answer.
   std::size_t best = columns_.size();
   std::size_t bestLength = 0;
-  bool repeated = false;
+  bool repeated = false;  // the line is a filled column's
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const std::string_view label = columns_[i].label;
     std::size_t length = 0;
@@ -326,6 +326,7 @@ void AnswerCsv::Answer(std::string_view line, std::string& reports) {
 void AnswerCsv::Fill(std::size_t column, std::string_view answer) {
   cells_[column].assign(answer);
   filled_[column] = true;
+  ++answers_;
   next_ = column + 1;
 }
 

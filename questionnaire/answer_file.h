@@ -41,6 +41,8 @@ class AnswerCsv {
   void Finish(std::string& out, std::string& reports);
 
   std::size_t rows() const { return rows_; }
+  // Answer lines that went into a cell.
+  std::size_t answers() const { return answers_; }
   std::size_t reportCount() const { return reportCount_; }
 
  private:
@@ -67,6 +69,7 @@ class AnswerCsv {
   std::vector<std::string> cells_;
   std::vector<bool> filled_;
   std::size_t rows_ = 0;
+  std::size_t answers_ = 0;
   std::size_t reportCount_ = 0;
 };
 

@@ -279,6 +279,22 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswersCase{"NotJustified", Switches{1, 0, 0}, "worked_example_unjustified.ASW"}),
     [](const testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.name); });
 
+// Labels written justified, read while the switch says not: every line is
+// reported, and one closing line says what is most likely wrong.
+TEST(AnswersCommandTest, NoMatchingLineAtAllEndsWithAHint) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("SURVEY.ASW", Golden("worked_example.ASW"));
+  WriteConfig({1, 0, 0});
+  const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 7) << run.err;
+  EXPECT_TRUE(run.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels not "
+                                "justified (as ASKWRITE.CFG says): is it this questionnaire's answer file, "
+                                "written with the same switch?\n"))
+      << run.err;
+}
+
 TEST(AnswersCommandTest, DashReadsStandardInput) {
   ScratchDir dir;
   WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));

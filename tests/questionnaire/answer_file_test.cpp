@@ -214,6 +214,7 @@ TEST(AnswerCsvTest, CountsRowsAndReports) {
   table.Finish(out, reports);
   EXPECT_EQ(table.rows(), 3u);
   EXPECT_EQ(table.reportCount(), 1u);
+  EXPECT_EQ(table.answers(), 5u);
 }
 
 struct CompletionCase {
