@@ -141,3 +141,6 @@ awk '
     row(".SVY load: instructions", sprintf("%.0f", v["load_ir"] / 20), "", "", "")
     row(".SVY load: us (wall)", sprintf("%.2f", v["load_us"]), "", "", "")
   }' "$out/all"
+
+# The answer file as CSV at a busy board's size, in the same columns.
+bench/answers_bench.sh "$askwrite"
