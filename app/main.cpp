@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/start_up.h"
+#include "questionnaire/script_check.h"
 #include "screen/terminal_console.h"
 
 namespace {
@@ -40,9 +43,13 @@ int main(int argc, char** argv) {
       return RunScriptCommand(line);
     case Command::Answers:
       return RunAnswersCommand(line);
-    case Command::Check:
-      std::fprintf(stderr, "askwrite: this option is not available in this build\n");
-      return kUsageExit;
+    case Command::Check: {
+      // The findings are collected and printed at once, so a standard
+      // output that can't take them is reported as a failure.
+      std::ostringstream findings;
+      const int status = CheckScripts(line.files, findings, std::cerr);
+      return PrintToStdout(findings.str()) != 0 ? 1 : status;
+    }
     case Command::Interactive:
       break;
   }
