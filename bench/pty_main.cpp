@@ -9,7 +9,11 @@
 //   askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]
 //        only the title key and Quit: taken off a run under callgrind or
 //        strace, so that start-up and exit don't count as work per key
-//   askwrite_bench_pty repaint -- PROGRAM     a full repaint of the main menu
+//   askwrite_bench_pty repaint [--term T] -- PROGRAM
+//        a full repaint of the main menu
+//   --count-writes (run, repaint): under strace, only the write calls to
+//        the terminal: per frame for each key, for the title frame, for
+//        the repaint
 //   askwrite_bench_pty startup N -- PROGRAM   start-up to the title frame
 //        against dialog --msgbox, N rounds of one run each, in turn
 //   askwrite_bench_pty idle SECONDS -- PROGRAM
@@ -22,8 +26,7 @@
 // A frame counts as complete when the emulated screen shows the characters
 // of the headless run's frame for that key, with the colours and attributes
 // that frame's attributes stand for, and the program sleeps in a wait with
-// nothing left to read. Every byte the program writes is kept; write calls
-// are counted from the kernel's per-process count (/proc/PID/io).
+// nothing left to read. Every byte the program writes is kept.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -226,7 +229,6 @@ class PtyRun {
       long signal = 0;
       if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
         end_ = Clock::now();
-        exitWrites_ = WriteCalls();
         peakRssKb_ = PeakRssKb();
       } else if ((status >> 16) == 0) {
         signal = WSTOPSIG(status);  // a signal on its way: deliver it
@@ -250,16 +252,6 @@ class PtyRun {
     std::string line;
     while (std::getline(status, line))
       if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-  }
-
-  // The write calls the program has made (write, writev and the like).
-  long WriteCalls() const {
-    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
-    std::string name;
-    long value = 0;
-    while (io >> name >> value)
-      if (name == "syscw:") return value;
     return -1;
   }
 
@@ -329,7 +321,6 @@ class PtyRun {
   Clock::time_point lastByte() const { return lastByte_; }
   Clock::time_point end() const { return end_; }
   long peakRssKb() const { return peakRssKb_; }
-  long exitWrites() const { return exitWrites_; }
   int exitStatus() const { return exitStatus_; }
 
  private:
@@ -341,7 +332,6 @@ class PtyRun {
   std::string output_;
   Clock::time_point start_{}, lastByte_{}, end_{};
   long peakRssKb_ = -1;
-  long exitWrites_ = -1;
   int exitStatus_ = -1;
   bool traced_ = true;
 };
@@ -421,14 +411,63 @@ constexpr int kLoneEscWaitMs = 25 + 25;
 struct Options {
   std::string term = "xterm-256color";
   std::vector<std::string> program;
+  // Run the program under strace and count its write calls to the
+  // terminal (file descriptors 0 to 2). The kernel's own count of write
+  // calls would also take in the byte a signal handler writes to its
+  // self-pipe, which is no output.
+  bool countWrites = false;
 };
+
+// Seconds since the epoch, as strace -ttt prints them.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The program's command line, under strace when its writes are counted.
+std::vector<std::string> CommandLine(const Options& o, const std::filesystem::path& log) {
+  if (!o.countWrites) return o.program;
+  std::vector<std::string> argv = {"strace", "-ttt", "-qq", "-o", log.string(), "-e",
+                                   "trace=write,writev,pwrite64,pwritev,pwritev2"};
+  argv.insert(argv.end(), o.program.begin(), o.program.end());
+  return argv;
+}
+
+// When each write call to the terminal was made, from the strace log.
+std::vector<double> TerminalWriteTimes(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  if (!in) Die("strace wrote no log (is strace installed?)");
+  std::vector<double> times;
+  std::string line;
+  while (std::getline(in, line)) {
+    char* end = nullptr;
+    const double t = std::strtod(line.c_str(), &end);
+    if (end == line.c_str()) continue;
+    std::string rest(end);
+    rest.erase(0, rest.find_first_not_of(' '));
+    const std::size_t paren = rest.find('(');
+    if (paren == std::string::npos) continue;
+    const std::string name = rest.substr(0, paren);
+    if (name != "write" && name != "writev" && name != "pwrite64" && name != "pwritev" && name != "pwritev2")
+      continue;
+    const int fd = std::atoi(rest.c_str() + paren + 1);
+    if (fd >= 0 && fd <= 2) times.push_back(t);
+  }
+  return times;
+}
+
+// How many of the times fall in [from, to).
+long CountIn(const std::vector<double>& times, double from, double to) {
+  return std::count_if(times.begin(), times.end(), [&](double t) { return t >= from && t < to; });
+}
 
 bool CursorShown(const TextScreen& frame) { return (frame.cursorShape.start & 0x20) == 0; }
 
 // Plays a key script on the program and waits for each key's frame. Returns
 // each key's bytes and write calls (the last key's up to the program's end).
 struct KeyFigures {
-  std::vector<double> bytes, writes;
+  std::vector<double> bytes;
+  std::vector<double> sentAt;  // wall time each key was sent
+  std::vector<std::string> output;  // what each key brought
   double startupMs = 0;
   std::size_t firstFrameBytes = 0;
 };
@@ -440,17 +479,17 @@ KeyFigures PlayScript(PtyRun& pty, const std::vector<TextScreen>& frames, const 
   KeyFigures f;
   f.startupMs = Ms(pty.start(), pty.lastByte());
   f.firstFrameBytes = pty.output().size();
-  long writesBefore = pty.WriteCalls();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const bool last = i + 1 == keys.size();
     const std::size_t from = pty.output().size();
     const std::string sequence = XtermKeyBytes(keys[i]);
     if (sequence.empty()) Die("the key script holds a key that an xterm cannot send");
+    f.sentAt.push_back(WallSeconds());
     pty.WriteMaster(sequence);
     if (last) {
       if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
       f.bytes.push_back(static_cast<double>(pty.output().size() - from));
-      f.writes.push_back(static_cast<double>(pty.exitWrites() - writesBefore));
+      f.output.push_back(pty.output().substr(from));
       break;
     }
     const Clock::time_point notBefore =
@@ -462,9 +501,7 @@ KeyFigures PlayScript(PtyRun& pty, const std::vector<TextScreen>& frames, const 
           "but the frame is (characters; attributes must match too):\n" + expected);
     }
     f.bytes.push_back(static_cast<double>(pty.output().size() - from));
-    const long w = pty.WriteCalls();
-    f.writes.push_back(static_cast<double>(w - writesBefore));
-    writesBefore = w;
+    f.output.push_back(pty.output().substr(from));
   }
   return f;
 }
@@ -475,7 +512,8 @@ int RunScript(const Options& o) {
   const std::vector<KeyPress> keys = ParseKeys(BenchKeyScript());
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-  PtyRun pty(o.program, dir.path(), o.term);
+  const std::filesystem::path log = dir.path() / "writes.strace";
+  PtyRun pty(CommandLine(o, log), dir.path(), o.term);
   const KeyFigures f = PlayScript(pty, frames, keys);
 
   // Each key against its own lower bound. A key whose frame changes no
@@ -500,17 +538,51 @@ int RunScript(const Options& o) {
     }
   }
   if (typedBytes.empty()) Die("the key script types no character into a field");
-  // Write calls per frame the key presented (the last key's go up to the
-  // program's end, exit included, so it is left out).
-  double mostWritesPerFrame = 0;
-  std::size_t mostAt = 0;
-  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-    const int presented = presentsAtKey[i + 1] - presentsAtKey[i];
-    const double perFrame = f.writes[i] / std::max(1, presented);
-    if (perFrame > mostWritesPerFrame) {
-      mostWritesPerFrame = perFrame;
-      mostAt = i;
+  // BENCH_PER_KEY=FILE: each key's bytes, bound and ratio, for finding the
+  // keys that cost most.
+  if (const char* perKey = std::getenv("BENCH_PER_KEY")) {
+    std::ofstream outFile(perKey);
+    outFile << "key ch scan bytes bound ratio output\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      std::string shown;
+      for (unsigned char c : f.output[i]) {
+        if (c == 0x1b) {
+          shown += "\\E";
+        } else if (c < 0x20 || c == 0x7f) {
+          shown += "^" + std::string(1, static_cast<char>(c ^ 0x40));
+        } else {
+          shown += static_cast<char>(c);
+        }
+      }
+      outFile << i << ' ' << int{keys[i].ch} << ' ' << int{keys[i].scan} << ' ' << f.bytes[i] << ' '
+              << bounds[i] << ' ' << ratios[i] << ' ' << shown << '\n';
     }
+  }
+  if (o.countWrites) {
+    // Write calls per frame that each key presented. The last key's run on
+    // to the program's end, its exit included, so it is left out.
+    const std::vector<double> writes = TerminalWriteTimes(log);
+    double most = 0;
+    std::size_t mostAt = 0;
+    long total = 0;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      const long n = CountIn(writes, f.sentAt[i], f.sentAt[i + 1]);
+      total += n;
+      const int presented = presentsAtKey[i + 1] - presentsAtKey[i];
+      const double perFrame = static_cast<double>(n) / std::max(1, presented);
+      if (perFrame > most) {
+        most = perFrame;
+        mostAt = i;
+      }
+    }
+    const int frameCount = presentsAtKey[keys.size() - 1] - presentsAtKey[0];
+    std::printf("writes_title %ld\n", CountIn(writes, 0, f.sentAt[0]));
+    std::printf("writes_keys %ld\n", total);
+    std::printf("frames_keys %d\n", frameCount);
+    std::printf("writes_per_frame %.3f\n", static_cast<double>(total) / std::max(1, frameCount));
+    std::printf("writes_per_frame_max %.2f\n", most);
+    std::printf("writes_per_frame_max_key %zu\n", mostAt);
+    return 0;
   }
 
   std::printf("keys %zu\n", keys.size());
@@ -530,8 +602,6 @@ int RunScript(const Options& o) {
   std::printf("typed_bytes_median %.1f\n", Median(typedBytes));
   std::printf("typed_bytes_p95 %.0f\n", Percentile(typedBytes, 0.95));
   std::printf("typed_ratio_median %.3f\n", Median(typedRatios));
-  std::printf("writes_per_frame_max %.2f\n", mostWritesPerFrame);
-  std::printf("writes_per_frame_max_key %zu\n", mostAt);
   std::printf("run_ms %.1f\n", Ms(pty.start(), pty.end()));
   std::printf("peak_rss_kb %ld\n", pty.peakRssKb());
   std::printf("exit_status %d\n", WIFEXITED(pty.exitStatus()) ? WEXITSTATUS(pty.exitStatus()) : -1);
@@ -558,7 +628,8 @@ int Repaint(const Options& o) {
   const std::vector<TextScreen> frames = HeadlessFrames(BaselineKeyScript());
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
-  PtyRun pty(o.program, dir.path(), o.term);
+  const std::filesystem::path log = dir.path() / "writes.strace";
+  PtyRun pty(CommandLine(o, log), dir.path(), o.term);
   FrameMatcher matcher;
   if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
     Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
@@ -568,16 +639,21 @@ int Repaint(const Options& o) {
   pty.Resize(kScreenRows + 5, kScreenCols + 20);
   pty.WaitSettled([] { return true; }, kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50));
   const std::size_t from = pty.output().size();
-  const long writes = pty.WriteCalls();
+  const double resizedAt = WallSeconds();
   pty.Resize(kScreenRows, kScreenCols);
   if (!pty.WaitSettled([&] { return pty.output().size() > from && matcher.Shows(pty, frames[1]); },
                        kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50)))
     Die("no redraw after the resize; the terminal shows:\n" + pty.Dump());
-  std::printf("repaint_bytes %zu\n", pty.output().size() - from);
-  std::printf("repaint_writes %ld\n", pty.WriteCalls() - writes);
-  std::printf("repaint_bound %zu\n", FullRepaintBytes(frames[1]));
+  const double repaintedAt = WallSeconds();
+  const std::size_t bytes = pty.output().size() - from;
   pty.WriteMaster("Q\r");
   if (!pty.WaitExit(kFrameTimeoutMs)) Die("the program did not end after Quit");
+  if (o.countWrites) {
+    std::printf("repaint_writes %ld\n", CountIn(TerminalWriteTimes(log), resizedAt, repaintedAt));
+    return 0;
+  }
+  std::printf("repaint_bytes %zu\n", bytes);
+  std::printf("repaint_bound %zu\n", FullRepaintBytes(frames[1]));
   return 0;
 }
 
@@ -664,11 +740,6 @@ int Startup(const Options& o, int rounds) {
   return 0;
 }
 
-// Seconds since the epoch, as strace -ttt prints them.
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 // The program waits on the main menu while strace watches it; the window
 // opens well after strace has attached. BENCH_KEEP_STRACE=FILE keeps the log.
 int IdleRun(const Options& o, double seconds) {
@@ -751,7 +822,8 @@ int IdleRun(const Options& o, double seconds) {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: askwrite_bench_pty run|baseline|repaint [--term T] -- PROGRAM [ARGS]\n"
+               "usage: askwrite_bench_pty run|repaint [--term T] [--count-writes] -- PROGRAM [ARGS]\n"
+               "       askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty startup ROUNDS [--term T] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n");
   std::exit(2);
@@ -776,6 +848,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--term" && i + 1 < argc) {
       o.term = argv[++i];
+    } else if (a == "--count-writes") {
+      o.countWrites = true;
     } else if (a == "--") {
       for (++i; i < argc; ++i) o.program.push_back(argv[i]);
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 // The narrow interface between the text screen and whatever shows it. Two
-// backends implement it: the terminal (ncursesw) and the headless one that
+// backends implement it: the terminal (over terminfo) and the headless one that
 // tests drive with scripted keys. The backend is chosen once, at start-up.
 
 #include <cstdint>

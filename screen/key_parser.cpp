@@ -177,10 +177,10 @@ KeyParser::KeyParser(std::vector<KeyString> table, bool utf8) : table_(std::move
 }
 
 void KeyParser::Feed(std::string_view bytes) {
-  if (pos_ == buffer_.size()) {
-    buffer_.clear();
-    pos_ = 0;
-  }
+  // What was taken goes first, so a stream whose reads keep ending inside
+  // a sequence does not grow the buffer.
+  buffer_.erase(0, pos_);
+  pos_ = 0;
   buffer_.append(bytes);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The terminal backend on ncursesw. It owns the terminal for the whole run:
-// set-up and restore are each safe to call twice, and every way out (normal
-// end, Ctrl-Break, fatal error, signal, crash) restores it.
+// The terminal backend: its own frame output (screen/frame_writer.h) and key
+// reader (screen/key_parser.h) over the terminfo database, no curses window
+// layer. It owns the terminal for the whole run: every way out (normal end,
+// Ctrl-Break, fatal error, a signal whose default ends the process, a crash)
+// restores it, a stop from outside gives it back until the program goes on,
+// and waiting for a key sleeps until a byte or a signal comes.
 
 #include <memory>
 #include <string>

@@ -42,12 +42,6 @@ callgrind() {  # file, then the command
     { cat "$out/$file.log" >&2; exit 1; }
   awk '/^totals:/ {print $2}' "$out/$file"
 }
-# Write calls to the terminal under strace, the same two runs.
-strace_writes() {  # file, mode
-  "$bench/askwrite_bench_pty" "$2" -- strace -o "$out/$1" -e trace=write,writev,pwrite64,pwritev \
-    "$askwrite" >/dev/null || exit 1
-  grep -cE '^(write|writev|pwrite64|pwritev)\(1,' "$out/$1" || true
-}
 
 pty_full_ir=$(callgrind_pty pty_full run)
 pty_base_ir=$(callgrind_pty pty_base baseline)
@@ -57,8 +51,6 @@ save_ir=$(callgrind save --collect-atstart=no '--toggle-collect=BenchSaveOnce*' 
   "$bench/askwrite_bench_headless" save 20)
 load_ir=$(callgrind load --collect-atstart=no '--toggle-collect=BenchLoadOnce*' \
   "$bench/askwrite_bench_headless" load 20)
-full_writes=$(strace_writes writes_full run)
-base_writes=$(strace_writes writes_base baseline)
 
 "$bench/askwrite_bench_headless" frames >"$out/frames"
 "$bench/askwrite_bench_pty" run -- "$askwrite" >"$out/pty"
@@ -66,6 +58,9 @@ for term in xterm tmux-256color; do
   "$bench/askwrite_bench_pty" run --term "$term" -- "$askwrite" | sed "s/^/${term}_/" >>"$out/pty"
 done
 "$bench/askwrite_bench_pty" repaint -- "$askwrite" >>"$out/pty"
+# Write calls to the terminal, counted under strace (runs of their own).
+"$bench/askwrite_bench_pty" run --count-writes -- "$askwrite" >>"$out/pty"
+"$bench/askwrite_bench_pty" repaint --count-writes -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" idle "$idle" -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" startup "$rounds" -- "$askwrite" >"$out/startup"
 "$bench/askwrite_bench_files" --benchmark_min_time=0.5 --benchmark_format=csv \
@@ -79,8 +74,6 @@ cat "$out/frames" "$out/pty" "$out/startup" >"$out/all"
   echo "base_ir $base_ir"
   echo "save_ir $save_ir"
   echo "load_ir $load_ir"
-  echo "full_writes $full_writes"
-  echo "base_writes $base_writes"
   # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
   awk -F, '$1 ~ /BM_SaveFullQuestionnaire/ {print "save_us", $3} $1 ~ /BM_LoadDefinition/ {print "load_us", $3}' \
     "$out/files"
@@ -119,11 +112,10 @@ awk '
     row("full repaint, bytes", v["repaint_bytes"], ">= 20 x per key", sprintf("%.1f", r), ok(r >= 20))
     row("  full repaint, lower bound", v["repaint_bound"], "", "", "")
 
-    frames = v["presents_full"] - v["presents_baseline"]
-    atmost("write calls per presented frame (strace, less start-up+Quit)", (v["full_writes"] - v["base_writes"]) / frames, 1, "%.3f")
+    atmost(sprintf("write calls per presented frame (strace, %d frames)", v["frames_keys"]), v["writes_per_frame"], 1, "%.3f")
     atmost(sprintf("write calls per frame, the most of any key (key %d)", v["writes_per_frame_max_key"]), v["writes_per_frame_max"], 1, "%.2f")
+    atmost("write calls for the title frame", v["writes_title"], 1, "%d")
     atmost("write calls for a full repaint", v["repaint_writes"], 1, "%d")
-    row("  start-up and Quit run: write calls / frames", v["base_writes"] " / " v["presents_baseline"], "", "", "")
     atmost(sprintf("wake-ups per idle second (strace, %.0f s on the main menu)", v["idle_seconds"]), v["idle_wakeups_per_s"], 0, "%.2f")
     row("  system calls per idle second", sprintf("%.2f", v["idle_syscalls_per_s"]), "", "", "")
 

@@ -93,8 +93,10 @@ pid_t FirstChild(pid_t pid) {
 TEST(TerminalWaitTest, AnIdleWaitForAKeyNeverWakesUp) {
   TerminalSession s(askwriteBinary);
   StartAtMainMenu(s);
-  // Settled in the wait once the frame is out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Settled in the wait: asleep, with the frame out.
+  for (int i = 0; i < 100 && ProcessState(s.pid()) != 'S'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(ProcessState(s.pid()), 'S');
   const long before = StatusField(s.pid(), "voluntary_ctxt_switches");
   ASSERT_GE(before, 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));

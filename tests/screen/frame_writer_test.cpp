@@ -14,7 +14,10 @@
 
 namespace {
 
+// Loads the terminfo entry as the backend does; the entry loaded before is
+// freed, the last one stays loaded (the writer's padding goes through it).
 TerminalCapabilities Caps(const char* term, bool utf8 = true) {
+  if (cur_term != nullptr) del_curterm(cur_term);
   const int fd = ::open("/dev/null", O_WRONLY);
   int error = 0;
   const int result = setupterm(term, fd, &error);
@@ -61,11 +64,18 @@ std::string Shown(std::string_view bytes) {
   return out;
 }
 
+// Each test leaves no terminfo entry loaded behind it.
+struct FrameWriterTest : ::testing::Test {
+  void TearDown() override {
+    if (cur_term != nullptr) del_curterm(cur_term);
+  }
+};
+
 const char* const kTerms[] = {"xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt100", "rxvt"};
 
 // A character typed into a field costs the character itself: the cursor
 // stands on its cell and the colours are still those of the last one typed.
-TEST(FrameWriterTest, ATypedCharacterCostsOneByteOnEveryTerminal) {
+TEST_F(FrameWriterTest, ATypedCharacterCostsOneByteOnEveryTerminal) {
   for (const char* term : kTerms) {
     SCOPED_TRACE(term);
     Writer w(Caps(term));
@@ -93,7 +103,7 @@ TEST(FrameWriterTest, ATypedCharacterCostsOneByteOnEveryTerminal) {
   }
 }
 
-TEST(FrameWriterTest, AnUnchangedFrameSendsNothingAndAttributesAreNeverResetBetweenFrames) {
+TEST_F(FrameWriterTest, AnUnchangedFrameSendsNothingAndAttributesAreNeverResetBetweenFrames) {
   for (const char* term : kTerms) {
     SCOPED_TRACE(term);
     const TerminalCapabilities caps = Caps(term);
@@ -117,7 +127,7 @@ TEST(FrameWriterTest, AnUnchangedFrameSendsNothingAndAttributesAreNeverResetBetw
 
 // From the end of one change to the next on the same row: the cheaper of a
 // cursor move and writing the unchanged cells between again.
-TEST(FrameWriterTest, ItMovesOrRewritesTheCellsBetweenWhicheverIsShorter) {
+TEST_F(FrameWriterTest, ItMovesOrRewritesTheCellsBetweenWhicheverIsShorter) {
   struct Case {
     int gap;              // unchanged cells between the two changes
     const char* between;  // what comes between the two changed glyphs
@@ -147,7 +157,7 @@ TEST(FrameWriterTest, ItMovesOrRewritesTheCellsBetweenWhicheverIsShorter) {
 // Runs of one cell: the terminal's repeat where it is shorter, erase to end
 // of line and erase characters where the background fills (bce) and the
 // line ends where the frame does.
-TEST(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
+TEST_F(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
   struct Case {
     const char* name;
     const char* term;
@@ -190,7 +200,7 @@ TEST(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
 // Cursor visibility and shape go out only when they change; the reset of
 // the shape (Se) is part of the way out only after the editing shape was
 // shown.
-TEST(FrameWriterTest, CursorLookAndShapeAreSentOnlyOnChange) {
+TEST_F(FrameWriterTest, CursorLookAndShapeAreSentOnlyOnChange) {
   const TerminalCapabilities caps = Caps("xterm-256color");
   const std::string civis = "\x1b[?25l", cnorm = "\x1b[?12l\x1b[?25h", ss = "\x1b[4 q", se = "\x1b[2 q";
   Writer w(caps);
@@ -231,7 +241,7 @@ TEST(FrameWriterTest, CursorLookAndShapeAreSentOnlyOnChange) {
 }
 
 // The colours of one attribute byte under each kind of terminal.
-TEST(FrameWriterTest, AttributesMapToTheTerminalsColoursBoldAndBlink) {
+TEST_F(FrameWriterTest, AttributesMapToTheTerminalsColoursBoldAndBlink) {
   struct Case {
     const char* term;
     std::uint8_t attr;
@@ -267,7 +277,7 @@ TEST(FrameWriterTest, AttributesMapToTheTerminalsColoursBoldAndBlink) {
 
 // Glyphs: UTF-8 with a UTF-8 locale, else the alternate character set or
 // ASCII look-alikes; a cell never reaches the terminal as a control byte.
-TEST(FrameWriterTest, GlyphsAreUtf8OrLookAlikes) {
+TEST_F(FrameWriterTest, GlyphsAreUtf8OrLookAlikes) {
   struct Case {
     const char* term;
     bool utf8;
@@ -331,7 +341,7 @@ std::string ForeignBytes(const std::string& out) {
   return {};
 }
 
-TEST(FrameWriterTest, EveryCellByteReachesTheTerminalAsAGlyph) {
+TEST_F(FrameWriterTest, EveryCellByteReachesTheTerminalAsAGlyph) {
   for (const char* term : {"xterm-256color", "xterm", "tmux-256color", "linux", "vt100"})
     for (bool utf8 : {true, false}) {
       SCOPED_TRACE(std::string(term) + (utf8 ? " utf8" : " ascii"));
@@ -351,7 +361,7 @@ TEST(FrameWriterTest, EveryCellByteReachesTheTerminalAsAGlyph) {
 // A terminal with automatic margins and no newline glitch scrolls when its
 // bottom-right cell is written: that cell goes out with the margins off, or
 // not at all.
-TEST(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
+TEST_F(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
   TerminalCapabilities caps = Caps("xterm-256color");
   caps.eatNewlineGlitch = false;
   {
@@ -381,7 +391,7 @@ TEST(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
   EXPECT_TRUE(wide.Render(s).ends_with("Z"));
 }
 
-TEST(FrameWriterTest, AfterForgetOrTheSizeNoticeTheWholeFrameIsDrawnAgain) {
+TEST_F(FrameWriterTest, AfterForgetOrTheSizeNoticeTheWholeFrameIsDrawnAgain) {
   const TerminalCapabilities caps = Caps("xterm-256color");
   Writer w(caps, 20, 60);
   TextScreen s = Desktop();
@@ -401,7 +411,7 @@ TEST(FrameWriterTest, AfterForgetOrTheSizeNoticeTheWholeFrameIsDrawnAgain) {
 }
 
 // A terminal that can't move with attributes on gets them off first.
-TEST(FrameWriterTest, WithoutMoveInStandoutAttributesGoOffBeforeAMove) {
+TEST_F(FrameWriterTest, WithoutMoveInStandoutAttributesGoOffBeforeAMove) {
   TerminalCapabilities caps = Caps("vt100");
   caps.moveInStandout = false;
   Writer w(caps);

@@ -295,6 +295,27 @@ TEST(KeyParser, SeveralKeysInOneRead) {
   EXPECT_TRUE(parser.Empty());
 }
 
+// However the reads cut the stream, the keys are the same as from one read.
+TEST(KeyParser, AnyReadSizeGivesTheSameKeys) {
+  const std::string stream =
+      "Question 1?\r\x1bOB\x1b[5;5~\xc3\xa9\xe2\x96\x91\x1b[<0;12;3M\x1b[99~\x1b[1~\x1b[4~\x7f\x03"
+      "\x1bx\x1b[M !!\x1b[1;2P\x1bOP\x1b[Z";
+  KeyParser whole(TableFor(kXterm256), true);
+  whole.Feed(stream);
+  const Keys expected = Drain(whole, false);
+  ASSERT_EQ(expected.size(), 26u);  // the two mouse reports give none
+  for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+    KeyParser parser(TableFor(kXterm256), true);
+    Keys got;
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+      parser.Feed(std::string_view(stream).substr(at, chunk));
+      while (auto k = parser.Next()) got.push_back(*k);
+    }
+    EXPECT_EQ(Show(got), Show(expected)) << "reads of " << chunk << " bytes";
+    EXPECT_TRUE(parser.Empty()) << "reads of " << chunk << " bytes";
+  }
+}
+
 // A key whose bytes come in several reads, split at every point: nothing
 // before the last byte, WaitingForMore in between, the key at the end.
 TEST(KeyParser, AKeySplitAcrossReadsWaitsForItsLastByte) {
