@@ -17,20 +17,7 @@ std::optional<ConfigRecord> ConfigRecord::Parse(std::string_view bytes, std::str
 
 std::string ConfigRecord::Bytes() const { return std::string(reinterpret_cast<const char*>(this), sizeof *this); }
 
-ConfigRecord ConfigRecord::Defaults() {
-  ConfigRecord record;
-  const std::string_view qa = "C:\\RA\\";
-  const std::string_view svy = "C:\\RA\\ASKWRITE\\";
-  record.qaPathLength = static_cast<std::uint8_t>(qa.size());
-  std::memcpy(record.qaPathChars.data(), qa.data(), qa.size());
-  record.svyPathLength = static_cast<std::uint8_t>(svy.size());
-  std::memcpy(record.svyPathChars.data(), svy.data(), svy.size());
-  record.useMarkoffs = 1;
-  record.askBeforeSaving = 0;
-  record.justifyLabels = 1;
-  record.monochrome = 0;
-  return record;
-}
+ConfigRecord ConfigRecord::Defaults() { return RecordFromSettings(WorkingSettings{}); }
 
 ConfigFileRead ReadConfigFile(const std::string& hostPath) {
   ConfigFileRead result;

@@ -134,30 +134,81 @@ struct CommitState {
 
 constexpr int kLockWaitMilliseconds = 10000;
 
+// Where the file system has no locks for a directory (some network file
+// systems), the commit goes on without: the lock only keeps two programs
+// apart, and refusing every save there would be worse.
+bool LocksUnsupported(int error) { return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+
 int LockDirectory(int fd) {
   for (int waited = 0;; waited += 20) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno == EINTR) continue;
+    if (LocksUnsupported(errno)) return 0;
     if (errno != EWOULDBLOCK || waited >= kLockWaitMilliseconds) return errno;
     const timespec pause{0, 20 * 1000000L};
     ::nanosleep(&pause, nullptr);
   }
 }
 
-// A free temporary name beside the target, linked to the old target.
-int KeepOld(const std::string& target, std::string& kept) {
+// A copy of the old target under a temporary name, flushed to the disk:
+// for file systems without hard links.
+int CopyOld(const std::string& target, std::string& kept) {
+  const int from = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (from < 0) return errno;
+  std::string name = TempTemplateFor(target);
+  const int to = ::mkostemp(name.data(), O_CLOEXEC);
+  if (to < 0) {
+    const int error = errno;
+    ::close(from);
+    return error;
+  }
+  int error = 0;
+  struct stat st{};
+  if (::fstat(from, &st) != 0 || ::fchmod(to, st.st_mode & 07777) != 0) error = errno;
+  char buffer[65536];
+  while (error == 0) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    for (ssize_t put = 0; error == 0 && put < n;) {
+      const ssize_t w = ::write(to, buffer + put, static_cast<std::size_t>(n - put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) error = w < 0 ? errno : EIO;
+      else put += w;
+    }
+  }
+  if (error == 0 && ::fsync(to) != 0) error = errno;
+  if (::close(to) != 0 && error == 0) error = errno;
+  ::close(from);
+  if (error != 0) {
+    ::unlink(name.c_str());
+    return error;
+  }
+  kept = name;
+  return 0;
+}
+
+// The old target kept under a free temporary name beside it: a hard link,
+// or a copy where the file system has no hard links. linkError, when not 0,
+// stands for the error of the link (the test seam).
+int KeepOld(const std::string& target, std::string& kept, int linkError) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  int error = linkError != 0 ? linkError : EEXIST;
+  for (int attempt = 0; linkError == 0 && attempt < 100; ++attempt) {
     std::string name = TempTemplateFor(target);
     for (std::size_t i = name.size() - 6; i < name.size(); ++i) name[i] = kLetters[random() % 62];
     if (::link(target.c_str(), name.c_str()) == 0) {
       kept = name;
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    error = errno;
+    if (error != EEXIST) break;
   }
-  return EEXIST;
+  if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK || error == ENOSYS)
+    return CopyOld(target, kept);
+  return error;
 }
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -197,10 +248,11 @@ void SetCommitFaultForTesting(CommitFault fault) { commitFault = fault; }
 
 void RemoveLiveTemporaries() {
   // Old targets first: a target replaced while a later one was not gets
-  // its old file back, so the set on disk is the old one.
+  // its old file back, so the set on disk is the old one. Should that fail,
+  // the old file stays under its temporary name rather than being lost.
   for (LiveSlot& slot : liveSlots)
     if (slot.state == kKeptReplaced) {
-      if (::rename(slot.temp, slot.target) != 0) ::unlink(slot.temp);
+      ::rename(slot.temp, slot.target);
       slot.state = kFree;
     }
   for (LiveSlot& slot : liveSlots)
@@ -300,8 +352,11 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::funct
     }
     if (error == 0 && ::fchmod(s.fd, mode) != 0) error = errno;
     if (error == 0) {
+      // The lock that tells the tidying of other programs that this
+      // temporary file's writer is alive; nobody else has the new file yet.
       s.lockFd = ::open(s.temp.c_str(), O_RDONLY | O_CLOEXEC);
-      if (s.lockFd < 0 || ::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) error = errno;
+      if (s.lockFd < 0) error = errno;
+      else if (::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0 && !LocksUnsupported(errno)) error = errno;
     }
     if (error != 0) {
       discardAll();
@@ -349,11 +404,11 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::funct
     CommitStep step = CommitStep::Keep;
     int error = 0;
     if (s.oldExists && i + 1 < files.size()) {
-      error = Fault(CommitStep::Keep, i);
-      if (error == 0) {
+      const int linkError = Fault(CommitStep::Keep, i);
+      {
         SignalsHeld held;
         std::string kept;
-        error = KeepOld(file.hostPath, kept);
+        error = KeepOld(file.hostPath, kept, linkError);
         if (error == 0) {
           s.kept = kept;
           s.keptSlot = Enlist(kept, file.hostPath, kKeptOld);

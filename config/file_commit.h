@@ -37,7 +37,8 @@ enum class CommitStep {
   Write,           // writing the new bytes
   Fsync,           // flushing the temporary file
   Close,           // closing it
-  Keep,            // linking the old target under a temporary name
+  Keep,            // linking the old target under a temporary name (a copy
+                   // where the file system has no hard links)
   Rename,          // replacing the target
   Restore,         // putting an old target back after a later rename failed
   DirectoryFsync,  // flushing a target directory after the renames
@@ -73,7 +74,8 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::funct
 void RemoveLiveTemporaries();
 
 // Test seam: called before each step with the step and the file index; a
-// non-zero result makes that step fail with that error number. Directory
+// non-zero result makes that step fail with that error number (for Keep,
+// the hard link: EPERM then makes the commit keep a copy instead). Directory
 // steps (Lock, DirectoryFsync) pass the index of the first file in that
 // directory. Not set by the program itself.
 using CommitFault = int (*)(CommitStep step, std::size_t file);

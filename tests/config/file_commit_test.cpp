@@ -98,6 +98,16 @@ TEST_F(CommitTest, TheEndCleanUpLeavesTheOldPairWhereverTheRunEnds) {
   EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new record"}, {"A.Q-A", "new script"}}));
 }
 
+// Where the file system has no hard links, the old target is kept as a
+// copy; the commit succeeds and leaves nothing else behind.
+TEST_F(CommitTest, WithoutHardLinksTheOldTargetIsKeptAsACopy) {
+  WriteOldPair();
+  SetCommitFaultForTesting([](CommitStep step, std::size_t) { return step == CommitStep::Keep ? EPERM : 0; });
+  const CommitResult result = CommitFiles(NewPair());
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new record"}, {"A.Q-A", "new script"}}));
+}
+
 // The tidying after a commit removes a temporary file that a killed run
 // left, but not one whose writer is still alive (it holds the file's flock).
 TEST_F(CommitTest, TidyingSparesTheTemporaryFileOfALiveWriter) {

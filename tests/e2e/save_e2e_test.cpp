@@ -55,13 +55,36 @@ bool HasTemporary(const fs::path& dir) {
   return false;
 }
 
-// askwrite under strace, each fchmod held back for the delay.
-std::string SlowSaveWrapper(const fs::path& dir, int delayMicroseconds) {
-  const fs::path script = dir / "slow-save.sh";
-  std::ofstream(script) << "#!/bin/sh\nexec strace -o /dev/null -e trace=fchmod -e inject=fchmod:delay_enter="
-                        << delayMicroseconds << " '" << askwriteBinary << "'\n";
+// askwrite under strace with the options.
+std::string StraceWrapper(const fs::path& dir, const std::string& options) {
+  const fs::path script = dir / "under-strace.sh";
+  std::ofstream(script) << "#!/bin/sh\nexec strace -o /dev/null " << options << " '" << askwriteBinary << "'\n";
   fs::permissions(script, fs::perms::owner_all);
   return script.string();
+}
+
+// askwrite under strace, each fchmod held back for the delay.
+std::string SlowSaveWrapper(const fs::path& dir, int delayMicroseconds) {
+  return StraceWrapper(dir, "-e trace=fchmod -e inject=fchmod:delay_enter=" + std::to_string(delayMicroseconds));
+}
+
+// An old pair in drive C's default directories; returns C:\RA.
+fs::path OldPairOnDriveC(const fs::path& drive) {
+  const fs::path ra = drive / "RA";
+  fs::create_directories(ra / "ASKWRITE");
+  std::ofstream(ra / "FILENAME.Q-A", std::ios::binary) << "old script\r\n";
+  std::ofstream(ra / "ASKWRITE" / "FILENAME.SVY", std::ios::binary) << std::string(1839, 'x');
+  return ra;
+}
+
+void StartSave(TerminalSession& s) {
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find("press any key to continue") != std::string::npos; }, 10000))
+      << s.Dump();
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+  s.Send("E\r");
+  ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
+  s.Send("S\r");
 }
 
 // The program that strace started: the child of the session's process.
@@ -95,22 +118,13 @@ TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
   ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
   const SignalCase& c = GetParam();
   OwnDir drive;
-  const fs::path ra = drive.path / "RA";
-  fs::create_directories(ra / "ASKWRITE");
-  std::ofstream(ra / "FILENAME.Q-A", std::ios::binary) << "old script\r\n";
-  std::ofstream(ra / "ASKWRITE" / "FILENAME.SVY", std::ios::binary) << std::string(1839, 'x');
+  const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
 
   SessionOptions options;
   options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
   TerminalSession s(SlowSaveWrapper(drive.path, 1500000), options);
-  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find("press any key to continue") != std::string::npos; }, 10000))
-      << s.Dump();
-  s.Send(" ");
-  ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
-  s.Send("E\r");
-  ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
-  s.Send("S\r");
+  StartSave(s);
   // The first temporary file is there and its fchmod is held back.
   // The program writes nothing while it waits, so the session is asked in
   // short steps.
@@ -125,6 +139,35 @@ TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
   EXPECT_EQ(s.WaitExit(10000), c.exitCode) << s.Dump();
   EXPECT_EQ(Files(ra), before);
   EXPECT_FALSE(s.altScreen());
+  if (c.signal == SIGINT) {
+    EXPECT_NE(s.Dump().find("^C"), std::string::npos) << s.Dump();
+  }
+}
+
+// The second rename (the script's) fails: the old definition file goes
+// back, the screen says nothing was saved, and any key returns to
+// question-entry mode.
+TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  OwnDir drive;
+  const fs::path ra = OldPairOnDriveC(drive.path);
+  const auto before = Files(ra);
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
+  TerminalSession s(StraceWrapper(drive.path, "-e trace=rename,renameat,renameat2 "
+                                              "-e inject=rename,renameat,renameat2:error=EACCES:when=2"),
+                    options);
+  StartSave(s);
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(1).find("Error writing to file - C:\\RA\\FILENAME.Q-A") == 0; }, 10000))
+      << s.Dump();
+  EXPECT_NE(s.RowText(1).find("Permission denied"), std::string::npos) << s.Dump();
+  EXPECT_EQ(s.RowText(2).find("Nothing was saved."), 0u) << s.Dump();
+  EXPECT_EQ(Files(ra), before);
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
+  s.Send("\x1bQ\r");
+  EXPECT_EQ(s.WaitExit(10000), 0) << s.Dump();
+  EXPECT_EQ(Files(ra), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveSignalTest, ::testing::Values(SignalCase{"SIGINT", SIGINT, 255}),

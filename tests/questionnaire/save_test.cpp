@@ -305,11 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
 struct StepFault {
   CommitStep step;
   std::size_t file;  // 0 the definition file, 1 the script
+  int error = EIO;
 };
 std::vector<StepFault> injectedFaults;
 int InjectedFault(CommitStep step, std::size_t file) {
   for (const StepFault& f : injectedFaults)
-    if (f.step == step && f.file == file) return EIO;
+    if (f.step == step && f.file == file) return f.error;
   return 0;
 }
 
@@ -398,6 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommitFaultCase{"KeepOldDefinition", {{CommitStep::Keep, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
         CommitFaultCase{"FirstRename", {{CommitStep::Rename, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
         CommitFaultCase{"SecondRename", {{CommitStep::Rename, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        // Without hard links the old definition file is kept as a copy,
+        // which goes back all the same.
+        CommitFaultCase{"SecondRenameWithoutHardLinks", {{CommitStep::Keep, 0, EPERM}, {CommitStep::Rename, 1}}, true,
+                        "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
         CommitFaultCase{"SecondRenameWithNoOldPair", {{CommitStep::Rename, 1}}, false, "", "", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
         CommitFaultCase{"SecondRenameAndTheOldDefinitionCannotGoBack",
                         {{CommitStep::Rename, 1}, {CommitStep::Restore, 0}}, true, "new", "old", "FILENAME.Q-A: Input/output error",
@@ -424,6 +429,29 @@ TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
   EXPECT_EQ(Row(s, 11, 4, 13), "PostInfo^C");
   EXPECT_EQ(AttrAt(s, 4, 11), 5);
   EXPECT_EQ(Row(s, 6, 3, 78), std::string(76, '\xB0'));
+}
+
+// Ctrl-Break once the script is written, while the old files are being
+// replaced: Save finishes, so both new files are in place, and then the run
+// ends with "^C" and 255 instead of the exit screen.
+HeadlessConsole* breakingConsole = nullptr;
+TEST_F(SaveFixture, CtrlBreakWhileTheFilesAreReplacedFinishesTheSaveThenBreaks) {
+  SetUpWorkedExample();
+  OldFilesIn(dir.path());
+  const std::string newRecord = BuildDefinitionRecord(questionnaire).Bytes();
+  const std::string newScript = ScriptBytes(questionnaire, CurrentScriptSwitches());
+  breakingConsole = &run.console;
+  SetCommitFaultForTesting([](CommitStep step, std::size_t file) {
+    if (step == CommitStep::Rename && file == 0) breakingConsole->breakRequested = true;
+    return 0;
+  });
+  Save();
+  SetCommitFaultForTesting(nullptr);
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_EQ(run.ended->kind, EndKind::Break);
+  EXPECT_EQ(run.ended->exitCode, 255);
+  EXPECT_EQ(Snapshot(dir.path()),
+            (std::map<std::string, std::string>{{"FILENAME.SVY", newRecord}, {"FILENAME.Q-A", newScript}}));
 }
 
 // A loaded name is outside input: one that would leave the directory is

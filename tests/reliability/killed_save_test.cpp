@@ -4,9 +4,9 @@
 // remove them.
 //
 // Half the runs are killed at the k-th screen write of Save (the console is
-// asked for Ctrl-Break at each), which hits every point of the record and
-// script writing; the other half after a delay, which also hits the flushes
-// and the renames. Both come from a fixed seed, so a failure can be rerun.
+// asked for Ctrl-Break at each), which hits every line of the echo, once
+// both temporary files are complete; the other half after a delay, which
+// also hits the writing, the flushes and the renames. Both come from a fixed seed, so a failure can be rerun.
 
 #include <gtest/gtest.h>
 
