@@ -49,7 +49,9 @@ void ShowWriteError(std::string_view message, std::string_view onDisk) {
   SetBackground(0);
   ClearWindow();
   SetForeground(12);
-  WriteAtCursor("Error writing to file - " + std::string(message));
+  // The message holds paths from the configuration: their control bytes
+  // are shown as glyphs, in their own cells.
+  WriteGlyphsAtCursor("Error writing to file - " + std::string(message));
   WriteLineEnd();
   SetForeground(7);
   WriteAtCursor(std::string(onDisk) + " Press any key to return to question-entry mode.");

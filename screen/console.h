@@ -40,6 +40,10 @@ class Console {
   virtual bool KeyAvailable() = 0;
   // True once after Ctrl-Break arrived outside a key read.
   virtual bool BreakRequested() = 0;
+  // Non-zero once a signal has asked the run to end (SIGHUP, SIGTERM): the
+  // exit code to end with. Consumes nothing; the next key read reports the
+  // same end.
+  virtual int EndRequested() = 0;
 
   virtual CursorShape InitialCursorShape() = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;

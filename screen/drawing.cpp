@@ -110,7 +110,9 @@ void CenterLine(int row, std::string_view text) {
   // A text as wide as the window or wider starts at its left column.
   const int column = n > d ? 1 : (d - n) / 2 + 2;
   GotoCell(column, row);
-  WriteAtCursor(text);
+  // Centred texts may carry a path or a reason from outside; a control byte
+  // in them is a glyph, never a cursor move.
+  WriteGlyphsAtCursor(text);
 }
 
 void CloseWindow(int left, int top, int right, int bottom, std::uint8_t fillChar) {

@@ -164,7 +164,7 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
 
   // rep repeats a character; where its expansion is the character followed
   // by a sequence of its own (xterm's REP, "repeat the preceding
-  // character"), that sequence repeats a UTF-8 glyph just as well.
+  // character"), the sequence alone repeats the glyph just written.
   if (!caps_.rep.empty()) {
     const std::string a = Expand(caps_.rep, 'A', 3);
     const std::string b = Expand(caps_.rep, 'B', 3);
@@ -379,7 +379,14 @@ void FrameWriter::WriteSpan(int row, int first, int end, const TextScreen& next,
     Rendition firstPen = pen_;
     WriteGlyph(firstPen, cell, prefix);
     std::string rep, erase;
-    if (n >= 2 && repRepeatsLastGlyph_) {
+    // rep only for a glyph of one ASCII byte: tmux 3.3 repeats only those,
+    // and a multi-byte UTF-8 glyph under TERM=xterm-256color inside tmux
+    // would leave the rest of the run unwritten.
+    std::string again;
+    Rendition againPen = firstPen;
+    WriteGlyph(againPen, cell, again);
+    const bool oneByteGlyph = again.size() == 1 && static_cast<unsigned char>(again[0]) < 128;
+    if (n >= 2 && repRepeatsLastGlyph_ && oneByteGlyph) {
       rep = RepSuffix(n);
       if (prefix.size() + rep.size() < cost) {
         how = How::Rep;

@@ -79,6 +79,8 @@ class HeadlessConsole : public Console {
   CursorShape initialCursorShape = kEditCursorColour;
   // A Ctrl-Break that arrives outside a key read, as a signal would.
   bool breakRequested = false;
+  // An end asked for by a signal (the exit code), as SIGTERM would.
+  int endRequested = 0;
 
   void Present(const TextScreen& screen) override;
   KeyRead ReadKey() override;
@@ -86,6 +88,7 @@ class HeadlessConsole : public Console {
   // without waiting for this read.
   bool KeyAvailable() override;
   bool BreakRequested() override;
+  int EndRequested() override { return endRequested; }
   CursorShape InitialCursorShape() override { return initialCursorShape; }
   void SetCursorShape(CursorShape shape) override { cursorShape = shape; }
   std::uint8_t VideoMode() override { return videoMode; }

@@ -254,6 +254,7 @@ class TerminalConsole final : public Console {
   KeyRead ReadKey() override;
   bool KeyAvailable() override;
   bool BreakRequested() override;
+  int EndRequested() override { return endSignal != 0 ? 128 + endSignal : 0; }
   CursorShape InitialCursorShape() override { return kTerminalOwnCursor; }
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   std::uint8_t VideoMode() override { return hasColour_ ? 3 : 7; }

@@ -64,9 +64,13 @@ void PutByte(std::uint8_t byte) {
   EndProgram(255, EndKind::Break);
 }
 
+// Output is where a break or an ending signal that came outside a key read
+// is noticed, so a long stretch of output (Save's echo) ends promptly.
 void CheckBreak() {
-  if (CurrentConsole().BreakRequested()) textScreen.breakPending = true;
+  Console& console = CurrentConsole();
+  if (console.BreakRequested()) textScreen.breakPending = true;
   if (textScreen.breakPending) HandleBreak();
+  if (const int code = console.EndRequested(); code != 0) EndProgram(code, EndKind::InputEnded);
 }
 
 }  // namespace

@@ -173,11 +173,8 @@ TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Signals, SaveSignalTest, ::testing::Values(SignalCase{"SIGINT", SIGINT, 255}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// SIGTERM and SIGHUP end the run only at the next key read so far, which
-// comes after Save has replaced the files. They wait for the terminal
-// backend to end the run at the next console call, as SIGINT does; enable
-// them with it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_EndSignals, SaveSignalTest,
+// SIGTERM and SIGHUP end the run at the next output, as SIGINT does.
+INSTANTIATE_TEST_SUITE_P(EndSignals, SaveSignalTest,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 128 + SIGTERM},
                                            SignalCase{"SIGHUP", SIGHUP, 128 + SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });

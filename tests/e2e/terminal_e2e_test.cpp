@@ -157,7 +157,7 @@ TEST(TerminalSignalTest, AStopGivesTheTerminalBackAndContinuingRedrawsIt) {
 
 // Past a file-size limit a write fails with EFBIG; the signal that would
 // kill the program is ignored, so Save reports the error as it reports a
-// full disk, and no file of the pair is replaced.
+// full disk, no file of the pair is replaced and no temporary file stays.
 TEST(TerminalSignalTest, AFileSizeLimitMakesSaveReportAnErrorInsteadOfDying) {
   OwnDir drive;
   SessionOptions options = WithDriveC(drive.path);
@@ -171,6 +171,8 @@ TEST(TerminalSignalTest, AFileSizeLimitMakesSaveReportAnErrorInsteadOfDying) {
   EXPECT_FALSE(s.exited());
   EXPECT_FALSE(fs::exists(drive.path / "RA" / "ASKWRITE" / "FILENAME.SVY"));
   EXPECT_FALSE(fs::exists(drive.path / "RA" / "FILENAME.Q-A"));
+  for (const auto& entry : fs::recursive_directory_iterator(drive.path))
+    EXPECT_EQ(entry.path().filename().string().find(".askwrite-"), std::string::npos) << entry.path();
   ::kill(s.pid(), SIGTERM);
   EXPECT_EQ(s.WaitExit(), 128 + SIGTERM);
 }

@@ -295,7 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DiskFullInTheScript", "OUT\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); }, 3000,
                   true, "Error writing to file - OUT\\FILENAME.Q-A: File too large"},
         FaultCase{"TargetIsADirectory", "", "", [](const fs::path& d) { fs::create_directories(d / "FILENAME.SVY"); },
-                  RLIM_INFINITY, false, "Error writing to file - FILENAME.SVY"}),
+                  RLIM_INFINITY, false, "Error writing to file - FILENAME.SVY"},
+        // A prefix from a hand-made ASKWRITE.CFG: its line feed is shown as
+        // a glyph in the message's own row, never as a cursor move.
+        FaultCase{"ControlBytesInThePrefixStayInTheirRow", "MIS\nSING\\", "OUT\\",
+                  [](const fs::path& d) { OldFilesIn(d / "OUT"); }, RLIM_INFINITY, false,
+                  "Error writing to file - MIS\nSING\\FILENAME.Q-A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure injected at each step of the commit: what the pair on disk

@@ -173,7 +173,9 @@ TEST_F(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
   }();
   const Case cases[] = {
       {"repeat of a letter", "xterm-256color", 100, {'X', 0x1F}, "X\x1b[69b", nullptr},
-      {"repeat of a UTF-8 glyph", "xterm-256color", 100, {176, 0x1F}, "\u2591\x1b[69b", nullptr},
+      // tmux 3.3 repeats only a one-byte character; under TERM=xterm-256color
+      // inside tmux a repeated UTF-8 glyph would leave the run blank.
+      {"no repeat of a UTF-8 glyph", "xterm-256color", 100, {176, 0x1F}, shade40.c_str(), "\x1b[69b"},
       {"no repeat in tmux", "tmux-256color", 100, {176, 0x1F}, shade40.c_str(), "b"},
       {"erase to end of line", "xterm-256color", 80, {' ', 0x1F}, "\x1b[K", "X"},
       {"erase characters on a wider terminal", "xterm-256color", 100, {' ', 0x1F}, "\x1b[70X", "\x1b[K"},
