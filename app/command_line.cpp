@@ -151,7 +151,7 @@ std::string UsageText() {
          "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY\n"
          "      --answers        print the answer file's entries as CSV, one row per caller\n"
          "      --check          list each line of the scripts that a board would read\n"
-         "                       otherwise than meant, as FILE:LINE: message\n"
+         "                       otherwise than its writer meant (exit 1 on an error)\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

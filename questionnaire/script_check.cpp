@@ -179,10 +179,14 @@ class LineChecker {
     if (tabs > 0)
       Error("a TAB at column " + std::to_string(firstTab + 1) + More(tabs) +
             ": EleBBS's parser breaks on it; use blanks");
-    if (controls > 0)
-      Error("control byte " + Shown(line.substr(firstControl, 1)) + " (" +
-            std::to_string(static_cast<unsigned char>(line[firstControl])) + ") at column " +
-            std::to_string(firstControl + 1) + More(controls) + ": the boards don't show it as a character");
+    if (controls > 0) {
+      const auto byte = static_cast<unsigned char>(line[firstControl]);
+      const char* what = byte == 26   ? ": a DOS board's file ends there"
+                         : byte == 13 ? ": a DOS board's line ends there"
+                                      : ": the boards don't show it as a character";
+      Error("control byte " + Shown(line.substr(firstControl, 1)) + " (" + std::to_string(byte) + ") at column " +
+            std::to_string(firstControl + 1) + More(controls) + what);
+    }
   }
 
   // column is the 1-based column of the text's first character.
@@ -369,6 +373,12 @@ bool ReadScriptFile(const std::string& path, std::string& bytes, std::string& re
 
 std::vector<ScriptFinding> CheckScript(std::string_view bytes) {
   std::vector<ScriptFinding> findings;
+  // A DOS editor may end the file with Ctrl-Z, the end-of-file mark of DOS
+  // text files: after the last line it ends the file and is no finding.
+  const std::size_t lastText = bytes.find_last_not_of("\x1a\r\n");
+  const std::size_t tailStart = lastText == std::string_view::npos ? 0 : lastText + 1;
+  if (const std::size_t mark = bytes.find('\x1a', tailStart); mark != std::string_view::npos)
+    bytes = bytes.substr(0, mark);
   const std::vector<std::string_view> lines = SplitLines(bytes);
   std::vector<int> openIfs;
   int lastCommandLine = 0;

@@ -5,6 +5,8 @@
 //
 // The script is read as code page 437 text; lines end with LF (a CR before
 // it belongs to the line end), and a last line without a line end counts.
+// A Ctrl-Z after the last line is the DOS end-of-file mark and ends the file;
+// anywhere else it is a control byte.
 // Messages are UTF-8.
 //
 // Each finding has a severity:
@@ -23,7 +25,8 @@
 // don't make it unclean: a sysop may type C:\DOOR or a "|" in a question,
 // and the boards the script is written for show them as the preview does.
 //
-// Command names and the words ON and OFF match regardless of case. Blank
+// Command names, flag letters and the words ON and OFF match regardless of
+// case. Blank
 // lines and lines whose first non-blank character is ";" are comments.
 
 #include <iosfwd>

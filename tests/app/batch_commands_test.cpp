@@ -335,20 +335,57 @@ TEST(AnswersCommandTest, UnreadableFilesExitOneWithTheirNameAndNoTable) {
   }
 }
 
-// --check lists on standard output and says by its status whether any
-// script has an error; a file it can't read is named on standard error.
-TEST(CheckCommandTest, ListsFindingsAndExitsByThem) {
+TEST(CheckCommandTest, GoldenScriptsAndWhatScriptWritesAreClean) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("EMPTY.SVY", WithOutputName(EmptyDefinition(), "EMPTY"));
+  ASSERT_EQ(Askwrite({"--script", "-d", ".", "SURVEY.SVY", "EMPTY.SVY"}).status, 0);
+  std::vector<std::string> args = {"--check", "FILENAME.Q-A", "EMPTY.Q-A"};
+  for (const char* golden : {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A"}) {
+    WriteAll(golden, Golden(golden));
+    args.push_back(golden);
+  }
+  const ProgramRun run = Askwrite(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CheckCommandTest, ListsFindingsOnStandardOutputAndUnreadableFilesOnStandardError) {
   ScratchDir dir;
   WriteAll("GOOD.Q-A", Golden("worked_example.Q-A"));
-  WriteAll("BAD.Q-A", "PostInfo\r\nFoo\r\nQuit\r\n");
-  const ProgramRun clean = Askwrite({"--check", "GOOD.Q-A"});
-  EXPECT_EQ(clean.status, 0) << clean.err;
-  EXPECT_EQ(clean.out, "");
-  const ProgramRun bad = Askwrite({"--check", "GOOD.Q-A", "BAD.Q-A", "NONE.Q-A"});
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_TRUE(bad.out.starts_with("BAD.Q-A:2: error: ")) << bad.out;
-  EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << bad.out;
-  EXPECT_TRUE(bad.err.starts_with("askwrite: NONE.Q-A: ")) << bad.err;
+  WriteAll("PATH.Q-A", "Display \"Your C:\\DOOR path | handle? \"\r\nQuit\r\n");
+  WriteAll("BAD.Q-A", "PostInfo\r\nAsk -3 11\r\nDisplay \"The \"best\" BBS|\"\r\n");
+  struct Case {
+    std::vector<std::string> files;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"PATH.Q-A"},
+       0,
+       "PATH.Q-A:1: warning: a backslash in the quoted text at column 17: EleBBS drops it (and reads \\\" as a "
+       "quote)\n"
+       "PATH.Q-A:1: note: the \"|\" at column 28 ends the line: the text after it shows on the next row\n",
+       ""},
+      {{"GOOD.Q-A", "BAD.Q-A"},
+       1,
+       "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255\n"
+       "BAD.Q-A:3: error: a double quote inside the quoted text at column 14: the boards end the text there and "
+       "read the rest of the line otherwise\n"
+       "BAD.Q-A:3: error: the script doesn't end with Quit\n",
+       ""},
+      {{"NONE.Q-A", "GOOD.Q-A"}, 1, "", "askwrite: NONE.Q-A: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const ProgramRun run = Askwrite(args);
+    EXPECT_EQ(run.status, c.status) << c.files[0];
+    EXPECT_EQ(run.out, c.out) << c.files[0];
+    EXPECT_EQ(run.err, c.err) << c.files[0];
+  }
 }
 
 TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
@@ -366,7 +403,7 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
 TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}}) {
+       {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"}}) {
     const ProgramRun run = Askwrite(args);
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");

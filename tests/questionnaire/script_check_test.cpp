@@ -89,9 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLine{"BarInsideDisplay", "Display \"Your path | handle? \"", S::Note, "column 20 ends the line"},
         // Bytes and length.
         BrokenLine{"Tab", "Display \"a\tb\"", S::Error, "a TAB at column 11"},
-        BrokenLine{"ControlByte", "Display \"Head\x1Aline\"", S::Error, "control byte ^Z (26) at column 14"},
+        BrokenLine{"CtrlZ", "Display \"Head\x1Aline\"", S::Error, "control byte ^Z (26) at column 14: a DOS board's file ends"},
+        BrokenLine{"ControlByte", "Display \"Head\x1Bline\"", S::Error, "control byte ^[ (27) at column 14: the boards don't"},
         BrokenLine{"Del", "Display \"Head\x7Fline\"", S::Error, "control byte ^? (127) at column 14"},
-        BrokenLine{"LoneCr", "Display \"a\rb\"", S::Error, "control byte ^M (13) at column 11"},
+        BrokenLine{"LoneCr", "Display \"a\rb\"", S::Error, "control byte ^M (13) at column 11: a DOS board's line ends"},
         BrokenLine{"ManyControlBytesOneFinding", "Display \"\x01\x02\x03\"", S::Error, "(and 2 more)"},
         BrokenLine{"LineOver255", "Display \"" + std::string(246, 'x') + "\"", S::Error,
                    "the line is 256 characters long"}));
@@ -127,8 +128,14 @@ TEST(ScriptCheck, AcceptsWhatTheBoardsReadAsWritten) {
   EXPECT_EQ(CheckScript(script), std::vector<ScriptFinding>{}) << Dump(CheckScript(script));
 }
 
-TEST(ScriptCheck, LinesMayEndWithLfAlone) {
-  EXPECT_EQ(CheckScript("PostInfo\nDisplay \"|\"\nQuit\n"), std::vector<ScriptFinding>{});
+TEST(ScriptCheck, LinesMayEndWithLfAloneAndTheFileWithCtrlZ) {
+  for (const char* script : {"PostInfo\nDisplay \"|\"\nQuit\n", "PostInfo\r\nQuit\r\n\x1a", "PostInfo\r\nQuit\x1a",
+                             "PostInfo\r\nQuit\r\n\x1a\r\n\x1a"})
+    EXPECT_EQ(CheckScript(script), std::vector<ScriptFinding>{}) << Dump(CheckScript(script));
+  // Not at the end it is a control byte, and the boards stop reading there.
+  EXPECT_EQ(CheckScript("PostInfo\r\n\x1a\r\nQuit\r\n"),
+            (std::vector<ScriptFinding>{{2, S::Error, "control byte ^Z (26) at column 1: a DOS board's file ends there"},
+                                        {2, S::Error, "unknown command \"^Z\""}}));
 }
 
 struct BrokenScript {
