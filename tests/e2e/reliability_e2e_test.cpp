@@ -26,21 +26,6 @@ namespace {
 
 std::string askwriteBinary;
 
-// A directory of the test's own, removed afterwards: drive C for the
-// sessions, and the place of wrapper scripts.
-struct OwnDir {
-  fs::path path;
-  OwnDir() {
-    std::string name = (fs::temp_directory_path() / "askwrite-rel-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = name;
-  }
-  ~OwnDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
 // The modes a fresh pty starts with: what the program finds before start.
 termios FreshPtyModes() {
   int master = -1, slave = -1;
@@ -128,7 +113,7 @@ TEST(TerminalRestoreTest, EveryWayOutLeavesTheTerminalAsItWasFound) {
   const termios before = FreshPtyModes();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OwnDir drive;
+    OwnDir drive("askwrite-rel");
     SessionOptions options = WithDriveC(drive.path);
     std::string program = askwriteBinary;
     if (!c.toMainMenu) {
@@ -261,7 +246,7 @@ struct EscapeSafetyTest : ::testing::TestWithParam<const char*> {};
 
 TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
   const bool utf8 = std::string_view(GetParam()) == "C.UTF-8";
-  OwnDir drive;
+  OwnDir drive("askwrite-rel");
   SessionOptions options = WithDriveC(drive.path);
   options.lang = GetParam();
   std::ofstream(drive.path / "RA" / "ASKWRITE" / "HOSTILE.SVY", std::ios::binary) << HostileRecord();

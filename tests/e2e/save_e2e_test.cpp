@@ -23,19 +23,6 @@ namespace {
 
 std::string askwriteBinary;
 
-struct OwnDir {
-  fs::path path;
-  OwnDir() {
-    std::string name = (fs::temp_directory_path() / "askwrite-save-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = name;
-  }
-  ~OwnDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -117,7 +104,7 @@ struct SaveSignalTest : ::testing::TestWithParam<SignalCase> {};
 TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
   ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
   const SignalCase& c = GetParam();
-  OwnDir drive;
+  OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
 
@@ -149,7 +136,7 @@ TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
 // question-entry mode.
 TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
   ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
-  OwnDir drive;
+  OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
   SessionOptions options;

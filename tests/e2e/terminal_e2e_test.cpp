@@ -27,20 +27,6 @@ std::string probeBinary;  // the terminal backend alone (see terminal_probe.cpp)
 
 const char* kPressAnyKey = "press any key to continue";
 
-// A directory of the test's own: drive C, and the place of wrapper scripts.
-struct OwnDir {
-  fs::path path;
-  OwnDir() {
-    std::string name = (fs::temp_directory_path() / "askwrite-term-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = name;
-  }
-  ~OwnDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
 SessionOptions WithDriveC(const fs::path& drive) {
   fs::create_directories(drive / "RA" / "ASKWRITE");
   SessionOptions options;
@@ -131,7 +117,7 @@ TEST(TerminalSignalTest, EndingSignalsRestoreTheTerminalAndEndAsTheSignal) {
 // back, cursor included; on continuing, the program takes it again and
 // draws its whole frame.
 TEST(TerminalSignalTest, AStopGivesTheTerminalBackAndContinuingRedrawsIt) {
-  OwnDir dir;
+  OwnDir dir("askwrite-term");
   const std::string wrapper =
       Script(dir.path, "job.sh", "set -m\n'" + askwriteBinary + "'\necho \"stopped $?\"\nread line\nfg\n");
   TerminalSession s(wrapper);
@@ -159,7 +145,7 @@ TEST(TerminalSignalTest, AStopGivesTheTerminalBackAndContinuingRedrawsIt) {
 // kill the program is ignored, so Save reports the error as it reports a
 // full disk, no file of the pair is replaced and no temporary file stays.
 TEST(TerminalSignalTest, AFileSizeLimitMakesSaveReportAnErrorInsteadOfDying) {
-  OwnDir drive;
+  OwnDir drive("askwrite-term");
   SessionOptions options = WithDriveC(drive.path);
   const std::string wrapper = Script(drive.path, "limit.sh", "ulimit -f 1\nexec '" + askwriteBinary + "'\n");
   TerminalSession s(wrapper, options);

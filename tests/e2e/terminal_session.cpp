@@ -240,3 +240,14 @@ void TerminalSession::Resize(int rows, int cols) {
   size.ws_col = static_cast<unsigned short>(cols);
   ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
 }
+
+OwnDir::OwnDir(std::string_view prefix) {
+  std::string name = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  path = name;
+}
+
+OwnDir::~OwnDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}

@@ -108,3 +108,14 @@ class TerminalSession {
   std::string output_;
   std::filesystem::path dir_;
 };
+
+// A directory of the test's own under the temporary directory, removed with
+// everything in it when the test is done: a drive C for the sessions, and the
+// place of wrapper scripts. `prefix` names the suite in the directory's name.
+struct OwnDir {
+  std::filesystem::path path;
+  explicit OwnDir(std::string_view prefix = "askwrite-e2e");
+  ~OwnDir();
+  OwnDir(const OwnDir&) = delete;
+  OwnDir& operator=(const OwnDir&) = delete;
+};
