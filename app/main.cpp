@@ -6,8 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <string>
+
+// Streams over stdout and stderr without <iostream>: its static start-up
+// object builds the standard streams' locales in every run, full-screen
+// runs too, and cost a quarter of the program's resident memory.
+#include <ext/stdio_sync_filebuf.h>
 
 #include "app/batch_commands.h"
 #include "app/command_line.h"
@@ -44,9 +49,10 @@ int main(int argc, char** argv) {
     case Command::Answers:
       return RunAnswersCommand(line);
     case Command::Check: {
-      const int status = CheckScripts(line.files, std::cout, std::cerr);
-      std::cout.flush();
-      if (!std::cout) {
+      __gnu_cxx::stdio_sync_filebuf<char> outBuffer(stdout), errBuffer(stderr);
+      std::ostream out(&outBuffer), err(&errBuffer);
+      const int status = CheckScripts(line.files, out, err);
+      if (!out.flush() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "askwrite: standard output: %s\n", std::strerror(errno));
         return 1;
       }
