@@ -432,11 +432,16 @@ std::vector<std::string> CommandLine(const Options& o, const std::filesystem::pa
   return argv;
 }
 
-// When each write call to the terminal was made, from the strace log.
-std::vector<double> TerminalWriteTimes(const std::filesystem::path& log) {
+// Each call of an strace -ttt log: its time stamp and the rest of its line
+// ("write(1, ...) = 5"), in the order of the log.
+struct TracedCall {
+  double time;
+  std::string call;
+};
+std::vector<TracedCall> ReadStraceLog(const std::filesystem::path& log) {
   std::ifstream in(log);
   if (!in) Die("strace wrote no log (is strace installed?)");
-  std::vector<double> times;
+  std::vector<TracedCall> calls;
   std::string line;
   while (std::getline(in, line)) {
     char* end = nullptr;
@@ -444,6 +449,15 @@ std::vector<double> TerminalWriteTimes(const std::filesystem::path& log) {
     if (end == line.c_str()) continue;
     std::string rest(end);
     rest.erase(0, rest.find_first_not_of(' '));
+    calls.push_back({t, std::move(rest)});
+  }
+  return calls;
+}
+
+// When each write call to the terminal was made, from the strace log.
+std::vector<double> TerminalWriteTimes(const std::filesystem::path& log) {
+  std::vector<double> times;
+  for (const auto& [t, rest] : ReadStraceLog(log)) {
     const std::size_t paren = rest.find('(');
     if (paren == std::string::npos) continue;
     const std::string name = rest.substr(0, paren);
@@ -776,8 +790,6 @@ int IdleRun(const Options& o, double seconds) {
   waitpid(tracer, &status, 0);
 
   if (const char* keep = std::getenv("BENCH_KEEP_STRACE")) std::filesystem::copy_file(log, keep, std::filesystem::copy_options::overwrite_existing);
-  std::ifstream in(log);
-  if (!in) Die("strace wrote no log (is strace installed?)");
   // A wake-up is the first call after a wait that blocked: a wait with a
   // zero timeout, or a read that found nothing on a non-blocking input,
   // did not sleep.
@@ -794,15 +806,9 @@ int IdleRun(const Options& o, double seconds) {
     if (name == "poll" && call.find(", 0) ") != std::string::npos) return false;
     return true;
   };
-  std::string line;
   long calls = 0, waits = 0;
   bool slept = false;
-  while (std::getline(in, line)) {
-    char* end = nullptr;
-    const double t = std::strtod(line.c_str(), &end);
-    if (end == line.c_str()) continue;
-    std::string rest(end);
-    rest.erase(0, rest.find_first_not_of(' '));
+  for (const auto& [t, rest] : ReadStraceLog(log)) {
     if (rest.starts_with("---") || rest.starts_with("+++") || rest.starts_with("<...")) continue;
     const bool inWindow = t >= from && t <= to;
     if (inWindow) {
