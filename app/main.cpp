@@ -18,7 +18,7 @@
 #include "app/command_line.h"
 #include "app/start_up.h"
 #include "questionnaire/script_check.h"
-#include "screen/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/run_state.h"
-#include "screen/console.h"
+#include "terminal/console.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 

@@ -1,6 +1,6 @@
 #include "bench_keys.h"
 
-#include "screen/keys.h"
+#include "terminal/keys.h"
 
 std::string BenchKeyScript() {
   // The title screen; the sysop waits for the main menu before typing on.

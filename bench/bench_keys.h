@@ -1,6 +1,6 @@
 #pragma once
 // The scripted run every part of the benchmark plays, in the key notation of
-// ParseKeys (screen/headless_console.h): from the title screen through the
+// ParseKeys (terminal/headless_console.h): from the title screen through the
 // main menu into question-entry mode, all 20 slots filled in the question
 // editor, browsing with PgUp/PgDn, F1 and F2, the extended options with the
 // flag editor, the entry help, and out through Quit.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
+#include "terminal/console.h"
 
 // The whole run, ending on the exit screen.
 std::string BenchKeyScript();

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 #include "screen/text_screen.h"
 
 // A fresh directory that is the current directory while the object lives;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "screen/cp437.h"
+#include "config/cp437.h"
 
 namespace {
 

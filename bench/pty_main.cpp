@@ -56,7 +56,7 @@
 #include "bench_keys.h"
 #include "bench_state.h"
 #include "frame_cost.h"
-#include "screen/cp437.h"
+#include "config/cp437.h"
 
 namespace {
 

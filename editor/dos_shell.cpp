@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "screen/console.h"
+#include "terminal/console.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 

@@ -8,7 +8,7 @@
 #include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
-#include "screen/keys.h"
+#include "terminal/keys.h"
 #include "screen/text_screen.h"
 
 std::array<CountedText<255>, kQuestionSlots>& previewAnswers = runState.previewAnswers;

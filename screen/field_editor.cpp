@@ -1,6 +1,6 @@
 #include "screen/field_editor.h"
 
-#include "screen/keys.h"
+#include "terminal/keys.h"
 #include "screen/text_screen.h"
 
 bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, const CharSet& allowed,

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "terminal/keys.h"
 
 // The small framed windows move their selection with the arrows: Down or
 // Right to the next item, Up or Left to the previous one. Gives +1, -1, or

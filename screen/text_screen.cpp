@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/console.h"
+#include "terminal/console.h"
 
 TextScreen textScreen;
 
 namespace {
-
-Console* installedConsole = nullptr;
 
 void NewLine() {
   TextScreen& s = textScreen;
@@ -74,34 +72,6 @@ void CheckBreak() {
 }
 
 }  // namespace
-
-namespace {
-EndCleanup endCleanup = nullptr;
-volatile sig_atomic_t endCleanupDone = 0;
-}  // namespace
-
-void SetEndCleanup(EndCleanup cleanup) {
-  endCleanup = cleanup;
-  endCleanupDone = 0;
-}
-
-EndCleanup CurrentEndCleanup() { return endCleanup; }
-
-void RunEndCleanup() {
-  if (endCleanupDone) return;
-  endCleanupDone = 1;
-  if (endCleanup != nullptr) endCleanup();
-}
-
-void UseConsole(Console* console) { installedConsole = console; }
-
-Console& CurrentConsole() {
-  if (installedConsole == nullptr) {
-    std::fputs("askwrite: no console installed\n", stderr);
-    std::abort();
-  }
-  return *installedConsole;
-}
 
 void InitTextScreen() {
   Console& console = CurrentConsole();

@@ -2,7 +2,7 @@
 // The text screen: an 80 x 25 grid of code page 437 cells with a window, a
 // cursor and a current attribute, and the console operations every screen
 // uses. Nothing here knows about terminals; the cells are shown and the keys
-// read through the Console that start-up installs (screen/console.h).
+// read through the Console that start-up installs (terminal/console.h).
 //
 // Positions are 1-based. Operations take positions relative to the current
 // window unless they say otherwise.
@@ -11,41 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int kScreenCols = 80;
-constexpr int kScreenRows = 25;
-
-struct Cell {
-  std::uint8_t ch = 32;
-  std::uint8_t attr = 7;
-  bool operator==(const Cell&) const = default;
-};
-
-// A cursor shape as the (start, end) scan lines of a character cell.
-struct CursorShape {
-  std::uint8_t start = 6;
-  std::uint8_t end = 7;
-  bool operator==(const CursorShape&) const = default;
-};
-constexpr CursorShape kHiddenCursor{32, 0};
-constexpr CursorShape kEditCursorMono{11, 12};
-constexpr CursorShape kEditCursorColour{6, 7};
-
-struct TextScreen {
-  std::array<std::array<Cell, kScreenCols>, kScreenRows> cells{};
-  std::uint8_t windowLeft = 1, windowTop = 1, windowRight = kScreenCols, windowBottom = kScreenRows;
-  std::uint8_t cursorCol = 1, cursorRow = 1;  // screen coordinates
-  std::uint8_t currentAttr = 7;
-  std::uint8_t videoMode = 3;
-  bool snowCheck = false;
-  std::uint8_t pendingScanCode = 0;
-  bool breakPending = false;
-  CursorShape cursorShape = kEditCursorColour;
-  CursorShape savedCursorShape = kEditCursorColour;
-
-  // Screen coordinates, 1-based; the caller keeps them in range.
-  Cell& At(int col, int row) { return cells[row - 1][col - 1]; }
-  const Cell& At(int col, int row) const { return cells[row - 1][col - 1]; }
-};
+#include "terminal/screen_cells.h"
 
 extern TextScreen textScreen;
 
@@ -90,15 +56,6 @@ CursorShape GetCursorShape();
 void HideCursor();
 void ShowCursor();
 void RestoreCursor();
-
-// How the program ended; the console uses it to choose what it prints after
-// giving the terminal back.
-enum class EndKind {
-  Normal,      // the exit screen: its closing lines stay above the prompt
-  Break,       // Ctrl-Break: "^C"
-  Fatal,       // a fatal error: the message goes to standard error
-  InputEnded,  // the terminal went away, or a signal asked us to stop
-};
 
 // Ends the program: puts the start-up cursor shape back and hands over to
 // the console, which restores the terminal and exits with the code.

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "terminal_session.h"
-#include "screen/cp437.h"
+#include "config/cp437.h"
 
 #include <fcntl.h>
 #include <poll.h>

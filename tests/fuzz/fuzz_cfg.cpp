@@ -19,7 +19,7 @@
 #include "config/settings.h"
 #include "fuzz/fuzz_scratch.h"
 #include "screen/drawing.h"
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 #include "screen/text_screen.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 
 #include "app/start_up.h"
 #include "fuzz/fuzz_scratch.h"
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 
 namespace {
 

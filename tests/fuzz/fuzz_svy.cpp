@@ -27,7 +27,7 @@
 #include "questionnaire/script_writer.h"
 #include "reliability/script_shape.h"
 #include "screen/drawing.h"
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 #include "screen/text_screen.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 #include "support/headless_run.h"
 
 namespace {

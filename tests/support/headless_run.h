@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 #include "screen/text_screen.h"
 
 // A fresh directory that becomes the current directory for one test, so

@@ -1,4 +1,4 @@
-#include "screen/key_parser.h"
+#include "terminal/key_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/keys.h"
+#include "terminal/keys.h"
 
 // The terminfo database itself, for the test against the real entries; only
 // the terminfo layer of ncurses, no curses windows.

@@ -8,8 +8,8 @@
 #include <cwchar>
 #include <string>
 
-#include "screen/cp437.h"
-#include "screen/glyph_fallback.h"
+#include "config/cp437.h"
+#include "terminal/glyph_fallback.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/text_screen.h"
+#include "terminal/screen_cells.h"
 
 // Terminfo strings as the database holds them (unexpanded), empty where the
 // terminal lacks the capability, and the flags and numbers that matter.

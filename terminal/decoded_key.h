@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/console.h"
+#include "terminal/console.h"
 
 // The scan code given to keys that have no PC equivalent. No screen acts on
 // it, so they beep, and it is never 0 (0, 0 would read as Ctrl-Break).

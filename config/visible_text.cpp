@@ -1,4 +1,4 @@
-#include "screen/visible_text.h"
+#include "config/visible_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/child_process.h"
+#include "terminal/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

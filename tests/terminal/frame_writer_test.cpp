@@ -1,7 +1,7 @@
 // The bytes the terminal backend sends from one frame to the next, under
 // real terminfo entries and a few made-up terminals that lack something.
 
-#include "screen/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "screen/key_parser.h"
+#include "terminal/key_parser.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "screen/cp437.h"
-#include "screen/keys.h"
+#include "config/cp437.h"
+#include "terminal/keys.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/console.h"
+#include "terminal/console.h"
 
 struct ScriptExhausted : std::runtime_error {
   explicit ScriptExhausted(const std::string& what) : std::runtime_error(what) {}
@@ -105,6 +105,7 @@ class HeadlessConsole : public Console {
  private:
   std::vector<KeyPress> script_;
   std::vector<bool> waitBefore_;  // parallel to script_
+  const TextScreen* shown_ = nullptr;  // the screen last presented
   std::size_t next_ = 0;
 };
 

@@ -1,10 +1,10 @@
-#include "screen/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "screen/cp437.h"
-#include "screen/glyph_fallback.h"
+#include "config/cp437.h"
+#include "terminal/glyph_fallback.h"
 
 // Last: term.h defines the long capability names (lines, columns, ...) as
 // macros.

@@ -1,6 +1,6 @@
 #pragma once
-// The terminal backend: its own frame output (screen/frame_writer.h) and key
-// reader (screen/key_parser.h) over the terminfo database, no curses window
+// The terminal backend: its own frame output (terminal/frame_writer.h) and key
+// reader (terminal/key_parser.h) over the terminfo database, no curses window
 // layer. It owns the terminal for the whole run: every way out (normal end,
 // Ctrl-Break, fatal error, a signal whose default ends the process, a crash)
 // restores it, a stop from outside gives it back until the program goes on,
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "screen/console.h"
+#include "terminal/console.h"
 
 // Opens the terminal on standard input and output. On failure returns null
 // and sets error to a one-line message (it names TERM where that is why).

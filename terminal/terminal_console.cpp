@@ -1,4 +1,4 @@
-#include "screen/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "screen/child_process.h"
-#include "screen/cp437.h"
-#include "screen/frame_writer.h"
-#include "screen/glyph_fallback.h"
-#include "screen/key_parser.h"
-#include "screen/visible_text.h"
+#include "terminal/child_process.h"
+#include "config/cp437.h"
+#include "terminal/frame_writer.h"
+#include "terminal/glyph_fallback.h"
+#include "terminal/key_parser.h"
+#include "config/visible_text.h"
 
 // Last: term.h defines the long capability names (lines, columns, bell, ...)
 // as macros.

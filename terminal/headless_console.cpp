@@ -1,12 +1,12 @@
-#include "screen/headless_console.h"
+#include "terminal/headless_console.h"
 
 #include <array>
 #include <charconv>
 #include <utility>
 
-#include "screen/child_process.h"
-#include "screen/cp437.h"
-#include "screen/keys.h"
+#include "terminal/child_process.h"
+#include "config/cp437.h"
+#include "terminal/keys.h"
 
 namespace {
 
@@ -106,13 +106,18 @@ void HeadlessConsole::AddKeys(const std::vector<KeyPress>& keys) {
 
 bool HeadlessConsole::KeyAvailable() { return next_ < script_.size() && !waitBefore_[next_]; }
 
-void HeadlessConsole::Present(const TextScreen&) { ++presents; }
+void HeadlessConsole::Present(const TextScreen& screen) {
+  ++presents;
+  shown_ = &screen;
+}
 
 KeyRead HeadlessConsole::ReadKey() {
-  if (onKeyRead) onKeyRead(textScreen);
+  // Every key read follows a Present, so shown_ is the screen the user sees.
+  const TextScreen& screen = shown_ != nullptr ? *shown_ : TextScreen{};
+  if (onKeyRead) onKeyRead(screen);
   if (next_ >= script_.size())
     throw ScriptExhausted("the key script ran out after " + std::to_string(script_.size()) +
-                          " keys; the screen was:\n" + ScreenDump(textScreen));
+                          " keys; the screen was:\n" + ScreenDump(screen));
   const KeyPress key = script_[next_++];
   KeyRead read;
   if (key.ch == 0 && key.scan == 0) {

@@ -1,4 +1,4 @@
-#include "screen/cp437.h"
+#include "config/cp437.h"
 
 #include <array>
 

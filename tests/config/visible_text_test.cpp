@@ -1,6 +1,6 @@
 // Outside texts printed in messages: control bytes as escapes, never raw.
 
-#include "screen/visible_text.h"
+#include "config/visible_text.h"
 
 #include <gtest/gtest.h>
 

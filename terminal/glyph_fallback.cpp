@@ -1,4 +1,4 @@
-#include "screen/glyph_fallback.h"
+#include "terminal/glyph_fallback.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/text_screen.h"
+#include "terminal/screen_cells.h"
 
 // One key as the PC keyboard delivers it: a character code, or 0 and a scan
 // code for an extended key.

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/decoded_key.h"
+#include "terminal/decoded_key.h"
 
 // One byte string a terminal sends for a key, and the key it stands for.
 struct KeyString {
