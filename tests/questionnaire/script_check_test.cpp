@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "app/script_commands.h"
 #include "questionnaire/script_check.h"
 #include "save_fixture.h"
 
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Quoted texts.
         BrokenLine{"InnerQuoteInDisplay", "Display \"Rate us \"1 to 5\"? \"", S::Error,
                    "a double quote inside the quoted text at column 18"},
-        BrokenLine{"Backslash", "Display \"Your C:\\DOOR path \"", S::Warning, "EleBBS drops it"},
-        BrokenLine{"Backtick", "Display \"a `b c\"", S::Warning, "EleBBS reads a colour code"},
+        BrokenLine{"Backslash", "Display \"Your C:\\DOOR path \"", S::Note, "EleBBS drops it"},
+        BrokenLine{"Backtick", "Display \"a `b c\"", S::Note, "EleBBS reads a colour code"},
         BrokenLine{"BarInsideDisplay", "Display \"Your path | handle? \"", S::Note, "column 20 ends the line"},
         // Bytes and length.
         BrokenLine{"Tab", "Display \"a\tb\"", S::Error, "a TAB at column 11"},
@@ -173,6 +174,12 @@ struct CheckScriptsTest : ::testing::Test {
   ScratchDir dir;
   std::ostringstream out, err;
 
+  int Check(const std::vector<std::string>& paths) {
+    return CheckScripts(
+        paths, BoardSet{Board::RemoteAccess},
+        [this](std::string_view path, const ScriptFinding& f) { out << FormatFinding(path, f) << "\n"; },
+        [this](const std::string& message) { err << "askwrite: " << message << "\n"; });
+  }
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -181,14 +188,14 @@ struct CheckScriptsTest : ::testing::Test {
 TEST_F(CheckScriptsTest, CleanFilesGiveZeroAndNoOutput) {
   Write("A.Q-A", Golden("worked_example.Q-A"));
   Write("B.Q-A", Golden("empty_ask.Q-A"));
-  EXPECT_EQ(CheckScripts({"A.Q-A", "B.Q-A"}, out, err), 0);
+  EXPECT_EQ(Check({"A.Q-A", "B.Q-A"}), 0);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(CheckScriptsTest, WarningsAndNotesAreListedButLeaveTheScriptClean) {
   Write("W.Q-A", "Display \"C:\\RA|x\"\r\nQuit\r\n");
-  EXPECT_EQ(CheckScripts({"W.Q-A"}, out, err), 0);
+  EXPECT_EQ(Check({"W.Q-A"}), 0);
   EXPECT_EQ(out.str(),
             "W.Q-A:1: warning: a backslash in the quoted text at column 12: EleBBS drops it (and reads \\\" as a "
             "quote)\n"
@@ -198,7 +205,7 @@ TEST_F(CheckScriptsTest, WarningsAndNotesAreListedButLeaveTheScriptClean) {
 TEST_F(CheckScriptsTest, AnErrorInAnyFileGivesOneAndNamesTheFile) {
   Write("GOOD.Q-A", Golden("worked_example.Q-A"));
   Write("BAD.Q-A", "PostInfo\r\nAsk -3 11\r\nQuit\r\n");
-  EXPECT_EQ(CheckScripts({"GOOD.Q-A", "BAD.Q-A"}, out, err), 1);
+  EXPECT_EQ(Check({"GOOD.Q-A", "BAD.Q-A"}), 1);
   EXPECT_EQ(out.str(), "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255\n");
   EXPECT_EQ(err.str(), "");
 }
@@ -207,7 +214,7 @@ TEST_F(CheckScriptsTest, UnreadableFilesGoToErrWithTheReasonAndTheRestIsChecked)
   Write("BAD.Q-A", "Quit\r\nQuit2\r\n");
   std::filesystem::create_directory("DIR.Q-A");
   ASSERT_EQ(::mkfifo("PIPE.Q-A", 0600), 0);
-  EXPECT_EQ(CheckScripts({"MISSING.Q-A", "DIR.Q-A", "PIPE.Q-A", "BAD.Q-A"}, out, err), 1);
+  EXPECT_EQ(Check({"MISSING.Q-A", "DIR.Q-A", "PIPE.Q-A", "BAD.Q-A"}), 1);
   EXPECT_EQ(err.str(),
             "askwrite: MISSING.Q-A: No such file or directory\n"
             "askwrite: DIR.Q-A: Is a directory\n"
@@ -218,12 +225,12 @@ TEST_F(CheckScriptsTest, UnreadableFilesGoToErrWithTheReasonAndTheRestIsChecked)
 }
 
 TEST_F(CheckScriptsTest, AnUnreadableFileAloneGivesOne) {
-  EXPECT_EQ(CheckScripts({"MISSING.Q-A"}, out, err), 1);
+  EXPECT_EQ(Check({"MISSING.Q-A"}), 1);
   EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(CheckScriptsTest, NoPathsIsAUsageError) {
-  EXPECT_EQ(CheckScripts({}, out, err), 2);
+  EXPECT_EQ(Check({}), 2);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("--check"), std::string::npos) << err.str();
 }
