@@ -52,6 +52,7 @@ bool HasAny(std::string_view text, std::uint8_t mask) { return (BitsOf(text) & m
 
 // Answers every board reads (RemoteAccess 1.10 has the fewest).
 constexpr long kAnswersEverywhere = 20;
+constexpr long kAnswersSomewhere = 50;  // EleBBS has the most
 
 bool RunEverywhere(ScriptCommand command) {
   static const std::array<bool, 25> everywhere = [] {
@@ -143,13 +144,6 @@ void SplitArguments(std::string_view rest, std::size_t restOffset, Arguments& ar
   args.textColumn = restOffset + open + 2;
 }
 
-const char* ColourName(int attribute) {
-  static constexpr const char* kNames[16] = {
-      "black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
-      "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
-  return kNames[attribute & 15];
-}
-
 }  // namespace
 
 struct ScriptChecker::State {
@@ -163,7 +157,6 @@ struct ScriptChecker::State {
   bool lastIsQuit = false;
   std::vector<int> openIfs;  // the first kTrackedIfs open Ifs' lines
   std::size_t ifDepth = 0;
-  bool colourNoted = false;
 
   // A finding about the boards that misread the line; an error when one of
   // them is named, else a note naming them.
@@ -376,6 +369,11 @@ void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
   const std::optional<long> value = BoardNumber(word.text);
   if (!value) return Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
   if (*value >= 1 && *value <= kAnswersEverywhere) return;
+  if (*value < 1) return Issue(kAll, "answer number " + Shown(word.text) + " is outside every board's answers, which start at 1");
+  if (*value > kAnswersSomewhere)
+    return Issue(kAll, "answer number " + Shown(word.text) +
+                           " is past every board's answers (RemoteAccess 1.10 reads 1 to 20, EleBBS 1 to 50, ProBoard "
+                           "1 to 30 and overwrites its memory past them)");
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
     if (*value >= d.firstAnswer && *value <= d.lastAnswer) continue;
@@ -403,17 +401,10 @@ void ScriptChecker::State::Colours(const Arguments& args, const CommandForm& for
   const bool fore = Number(args.before[0], 0, 255, "colour", form);
   const bool back = Number(args.before[1], 0, 255, "colour", form);
   if (!fore || !back) return;
-  const auto foreground = static_cast<int>(*BoardNumber(args.before[0].text));
   const auto background = static_cast<int>(*BoardNumber(args.before[1].text));
+  // ProBoard's own colour numbers are its reading, not a misreading: a
+  // script for it is written in them.
   if (background != 0) Issue(kProBoard, "ProBoard reads one number; the background " + std::to_string(background) + " is ignored");
-  // A script for ProBoard numbers its colours ProBoard's way, so this is
-  // only worth a note, once, for a script written for the others.
-  const std::uint8_t shown = ShownAttribute(Board::ProBoard, foreground, background);
-  if (!boards.Has(Board::ProBoard) && !colourNoted && (shown & 15) != (foreground & 15)) {
-    colourNoted = true;
-    Note("ProBoard numbers colours in ANSI order, always bright: " + std::to_string(foreground) + " shows as " +
-         ColourName(shown) + ", and so on for every ChangeColor (proboard)");
-  }
 }
 
 void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form) {

@@ -365,16 +365,16 @@ TEST(CheckCommandTest, ListsFindingsOnStandardOutputAndUnreadableFilesOnStandard
   const std::vector<Case> cases = {
       {{"PATH.Q-A"},
        0,
-       "PATH.Q-A:1: warning: a backslash in the quoted text at column 17: EleBBS drops it (and reads \\\" as a "
-       "quote)\n"
+       "PATH.Q-A:1: note: a backslash in the quoted text at column 17: EleBBS drops it (and reads \\\" as a "
+       "quote) (elebbs)\n"
        "PATH.Q-A:1: note: the \"|\" at column 28 ends the line: the text after it shows on the next row\n",
        ""},
       {{"GOOD.Q-A", "BAD.Q-A"},
        1,
-       "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255\n"
+       "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255 (ra)\n"
        "BAD.Q-A:3: error: a double quote inside the quoted text at column 14: the boards end the text there and "
-       "read the rest of the line otherwise\n"
-       "BAD.Q-A:3: error: the script doesn't end with Quit\n",
+       "read the rest of the line otherwise (ra)\n"
+       "BAD.Q-A:3: error: the script doesn't end with Quit (ra)\n",
        ""},
       {{"NONE.Q-A", "GOOD.Q-A"}, 1, "", "askwrite: NONE.Q-A: No such file or directory\n"},
   };

@@ -62,14 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLine{"ColourTooLarge", "ChangeColor 256 0", S::Error, "colour 256 is outside 0 to 255"},
         BrokenLine{"DisplayUnquoted", "Display Hello", S::Error, "Display \"TEXT\""},
         BrokenLine{"DisplayUnterminated", "Display \"Hello", S::Error, "no closing double quote"},
-        BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error, "Display \"TEXT\""},
+        BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error, "ProBoard drops the answer after a Display text; EleBBS shows it (ra)"},
         BrokenLine{"AskOneArgument", "Ask 30", S::Error, "Ask LENGTH ANSWER"},
         BrokenLine{"AskNegativeLength", "Ask -3 11", S::Error, "Ask length -3 is outside 0 to 255"},
         BrokenLine{"AskLongLength", "Ask 256 1", S::Error, "Ask length 256 is outside 0 to 255"},
         BrokenLine{"AskLengthWithLetter", "Ask 3x 1", S::Error, "\"3x\" is not a number"},
-        BrokenLine{"AskAnswerZero", "Ask 30 0", S::Error, "answer number 0 is outside 1 to 100"},
-        BrokenLine{"AskAnswer101", "Ask 30 101", S::Error, "answer number 101 is outside 1 to 100"},
-        BrokenLine{"HugeAnswerNumber", "ListAnswer 99999999999999999999", S::Error, "is outside 1 to 100"},
+        BrokenLine{"AskAnswerZero", "Ask 30 0", S::Error, "answer number 0 is outside every board's answers"},
+        BrokenLine{"AskAnswer21", "Ask 30 21", S::Error, "RemoteAccess 1.10 reads answers 1 to 20 only (ra)"},
+        BrokenLine{"HugeAnswerNumber", "ListAnswer 99999999999999999999", S::Error, "is past every board's answers"},
         BrokenLine{"ListAnswerNoNumber", "ListAnswer", S::Error, "ListAnswer ANSWER"},
         BrokenLine{"OutputAnswerNoNumber", "OutputAnswer \"Name \"", S::Error, "OutputAnswer \"LABEL\" ANSWER"},
         BrokenLine{"OutputAnswerInnerQuote", "OutputAnswer \"              Age\" 1 \" 3", S::Error,
@@ -104,10 +104,10 @@ TEST(ScriptCheck, AcceptsWhatTheBoardsReadAsWritten) {
       "display \"lower-case command names\"",
       "   Display \"leading blanks\"",
       "Ask  5   1",  // extra blanks between the arguments
-      "Ask 05 100",
+      "Ask 05 20",
       "Ask 0 1",
-      "Ask 255 1",
-      "ChangeColor 15 7",
+      "Ask 79 1",
+      "ChangeColor 15 0",
       "SetFlag d8 off",
       "SetSecurity 65535",
       "Display \"\"",
@@ -135,8 +135,8 @@ TEST(ScriptCheck, LinesMayEndWithLfAloneAndTheFileWithCtrlZ) {
     EXPECT_EQ(CheckScript(script), std::vector<ScriptFinding>{}) << Dump(CheckScript(script));
   // Not at the end it is a control byte, and the boards stop reading there.
   EXPECT_EQ(CheckScript("PostInfo\r\n\x1a\r\nQuit\r\n"),
-            (std::vector<ScriptFinding>{{2, S::Error, "control byte ^Z (26) at column 1: a DOS board's file ends there"},
-                                        {2, S::Error, "unknown command \"^Z\""}}));
+            (std::vector<ScriptFinding>{{2, S::Error, "control byte ^Z (26) at column 1: a DOS board's file ends there (ra)"},
+                                        {2, S::Error, "unknown command \"^Z\" (ra)"}}));
 }
 
 struct BrokenScript {
@@ -157,18 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptCheckStructureTest,
     ::testing::Values(
         BrokenScript{"IfWithoutEndIf", "If 20 = \"Y\"\r\nSetSecurity 5\r\nQuit\r\n",
-                     {{1, S::Error, "If without EndIf"}}},
-        BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {{2, S::Error, "EndIf without If"}}},
+                     {{1, S::Error, "If without EndIf (ra)"}}},
+        BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {{2, S::Error, "EndIf without If (ra)"}}},
         BrokenScript{"NestedIfsOneUnclosed", "If 1 = \"a\"\r\nIf 2 = \"b\"\r\nEndIf\r\nQuit\r\n",
-                     {{1, S::Error, "If without EndIf"}}},
-        BrokenScript{"NoQuit", "PostInfo\r\nDisplay \"|\"\r\n;\r\n", {{2, S::Error, "the script doesn't end with Quit"}}},
-        BrokenScript{"QuitNotLast", "Quit\r\nDisplay \"|\"\r\n", {{2, S::Error, "the script doesn't end with Quit"}}},
-        BrokenScript{"EmptyFile", "", {{1, S::Error, "the script doesn't end with Quit"}}},
+                     {{1, S::Error, "If without EndIf (ra)"},
+                      {2, S::Error, "an If inside an If: ProBoard ends the skip of a false If at the first EndIf (ra)"}}},
+        BrokenScript{"NoQuit", "PostInfo\r\nDisplay \"|\"\r\n;\r\n", {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
+        BrokenScript{"QuitNotLast", "Quit\r\nDisplay \"|\"\r\n", {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
+        BrokenScript{"EmptyFile", "", {{1, S::Error, "the script doesn't end with Quit (ra)"}}},
         BrokenScript{"FindingsInLineOrder", "Displya\r\nIf 1 = \"x\"\r\nAsk 1 0\r\n",
-                     {{1, S::Error, "unknown command \"Displya\""},
-                      {2, S::Error, "If without EndIf"},
-                      {3, S::Error, "answer number 0 is outside 1 to 100"},
-                      {3, S::Error, "the script doesn't end with Quit"}}}));
+                     {{1, S::Error, "unknown command \"Displya\" (ra)"},
+                      {2, S::Error, "If without EndIf (ra)"},
+                      {3, S::Error, "answer number 0 is outside every board's answers, which start at 1 (ra)"},
+                      {3, S::Error, "the script doesn't end with Quit (ra)"}}}));
 
 struct CheckScriptsTest : ::testing::Test {
   ScratchDir dir;
@@ -197,8 +198,8 @@ TEST_F(CheckScriptsTest, WarningsAndNotesAreListedButLeaveTheScriptClean) {
   Write("W.Q-A", "Display \"C:\\RA|x\"\r\nQuit\r\n");
   EXPECT_EQ(Check({"W.Q-A"}), 0);
   EXPECT_EQ(out.str(),
-            "W.Q-A:1: warning: a backslash in the quoted text at column 12: EleBBS drops it (and reads \\\" as a "
-            "quote)\n"
+            "W.Q-A:1: note: a backslash in the quoted text at column 12: EleBBS drops it (and reads \\\" as a "
+            "quote) (elebbs)\n"
             "W.Q-A:1: note: the \"|\" at column 15 ends the line: the text after it shows on the next row\n");
 }
 
@@ -206,7 +207,7 @@ TEST_F(CheckScriptsTest, AnErrorInAnyFileGivesOneAndNamesTheFile) {
   Write("GOOD.Q-A", Golden("worked_example.Q-A"));
   Write("BAD.Q-A", "PostInfo\r\nAsk -3 11\r\nQuit\r\n");
   EXPECT_EQ(Check({"GOOD.Q-A", "BAD.Q-A"}), 1);
-  EXPECT_EQ(out.str(), "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255\n");
+  EXPECT_EQ(out.str(), "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255 (ra)\n");
   EXPECT_EQ(err.str(), "");
 }
 
@@ -217,11 +218,11 @@ TEST_F(CheckScriptsTest, UnreadableFilesGoToErrWithTheReasonAndTheRestIsChecked)
   EXPECT_EQ(Check({"MISSING.Q-A", "DIR.Q-A", "PIPE.Q-A", "BAD.Q-A"}), 1);
   EXPECT_EQ(err.str(),
             "askwrite: MISSING.Q-A: No such file or directory\n"
-            "askwrite: DIR.Q-A: Is a directory\n"
-            "askwrite: PIPE.Q-A: not a regular file\n");
+            "askwrite: DIR.Q-A: not a regular file: a directory\n"
+            "askwrite: PIPE.Q-A: not a regular file: a FIFO\n");
   EXPECT_EQ(out.str(),
-            "BAD.Q-A:2: error: unknown command \"Quit2\"\n"
-            "BAD.Q-A:2: error: the script doesn't end with Quit\n");
+            "BAD.Q-A:2: error: unknown command \"Quit2\" (ra)\n"
+            "BAD.Q-A:2: error: the script doesn't end with Quit (ra)\n");
 }
 
 TEST_F(CheckScriptsTest, AnUnreadableFileAloneGivesOne) {
