@@ -123,9 +123,15 @@ TEST(ScriptImport, WorkedExamplesGiveTheirSvyQuestionnaires) {
     for (Question& question : expected.questions)
       if (!IsComplete(question)) question = Question{};
     if (std::string(name) == "worked_example_switches.Q-A") {
-      // Without markoffs the script never sets their colours.
+      // Written from the fixture with centring off, markoffs off, asking
+      // before saving and labels not justified; without markoffs the
+      // script never sets their colours.
+      expected.centerHeaders.Assign("N");
       expected.markoffColor = Questionnaire{}.markoffColor;
       expected.borderColor = Questionnaire{}.borderColor;
+      EXPECT_EQ(import.switches, (ScriptSwitches{false, true, false}));
+    } else {
+      EXPECT_EQ(import.switches, (ScriptSwitches{true, false, true}));
     }
     EXPECT_EQ(import.questionnaire, expected) << name;
   }
