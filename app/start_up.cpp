@@ -2,6 +2,8 @@
 
 #include "app/main_menu.h"
 #include "app/notices.h"
+#include "app/script_open.h"
+#include "questionnaire/script_import.h"
 #include "app/load_config.h"
 #include "config/file_commit.h"
 #include "editor/config_screen.h"
@@ -40,6 +42,7 @@ void RunAskwriteLoading(const std::string& hostPath) {
 }
 
 void LoadAtStart(const std::string& hostPath) {
+  if (IsScriptFileName(hostPath)) return OpenScriptAtStart(hostPath);
   DefinitionRecord record;
   std::string reason;
   if (ReadDefinitionRecord(hostPath, record, reason)) {

@@ -12,7 +12,8 @@
 // questionnaire keeps its defaults.
 [[noreturn]] void RunAskwriteLoading(const std::string& hostPath);
 
-// The load of RunAskwriteLoading.
+// The load of RunAskwriteLoading; a name ending in ".Q-A" opens the
+// questionnaire the script holds (OpenScriptAtStart).
 void LoadAtStart(const std::string& hostPath);
 
 // Brings every global of the program to its start-up value: the run's

@@ -28,16 +28,19 @@ void LoadDefinition(std::string_view name) {
 }
 
 void ShowLoadError(std::string_view dosPath, std::string_view reason) {
+  ShowLoadNotice(" File " + std::string(dosPath) + " missing or invalid file format! ", " " + std::string(reason) + " ");
+}
+
+void ShowLoadNotice(std::string_view message, std::string_view reason) {
   HideCursor();
   SetWindow(1, 1, 80, 25);
   SetForeground(16);  // black, blinking
   SetBackground(7);
-  // A long path wraps onto the next row; the reason goes below it.
-  const std::string message = " File " + std::string(dosPath) + " missing or invalid file format! ";
+  // A long message wraps onto the next row; the reason goes below it.
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
   const int reasonRow = 16 + messageRows;
-  CenterLine(16, message);
-  CenterLine(reasonRow, " " + std::string(reason) + " ");
+  CenterLine(16, std::string(message));
+  if (!reason.empty()) CenterLine(reasonRow, std::string(reason));
   ReadKeyByte();
   if (KeyWaiting()) ReadKeyByte();
   SetWindow(1, 16, 80, reasonRow);
