@@ -57,7 +57,7 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(error);
     return false;
   }
-  q.questionLimit = switches.askBeforeSaving ? 19 : 20;
+  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
   return true;
 }
 

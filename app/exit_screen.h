@@ -5,4 +5,6 @@
 
 #include <string_view>
 
-[[noreturn]] void ExitScreen(std::string_view message = {});
+#include "editor/run.h"
+
+[[noreturn]] void ExitScreen(Run& run, std::string_view message = {});

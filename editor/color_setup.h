@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The selected item of the colour setup, 1 to 3; kept between visits.
-extern std::uint8_t& colorItem;  // in the run's state
+#include "editor/run.h"
 
 // The names of colours 1 to 15 at [1] to [15], each padded with blanks to 13
 // characters so a shorter name covers a longer one; [0] is unused (black is
@@ -15,4 +14,4 @@ extern std::uint8_t& colorItem;  // in the run's state
 extern const std::array<std::string_view, 16> colorNames;
 
 // Runs the window until Esc; on return the window is columns 1-80, rows 1-24.
-void ColorSetup();
+void ColorSetup(Run& run);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/run.h"
+
 // What Save did.
 enum class SaveOutcome {
   Saved,     // both files replaced; the program should end
@@ -20,7 +22,7 @@ enum class SaveOutcome {
 // target's old file back. On any failure the error and the reason are
 // shown until a key is pressed, with exactly which file holds what when
 // the old pair could not be kept.
-SaveOutcome SaveQuestionnaire();
+SaveOutcome SaveQuestionnaire(Run& run);
 
 // The same; after a save, saved lists the files written, in the order they
 // were replaced.
@@ -28,4 +30,4 @@ struct SavedFile {
   std::string dosPath;   // as the configuration names it: C:\RA\SURVEY.Q-A
   std::string hostPath;  // the file it is on this system
 };
-SaveOutcome SaveQuestionnaireListing(std::vector<SavedFile>& saved);
+SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved);

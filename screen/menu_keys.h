@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "screen/text_screen.h"
 #include "terminal/keys.h"
 
 // The small framed windows move their selection with the arrows: Down or
@@ -27,7 +28,7 @@ constexpr int ArrowStep(std::uint8_t scan) {
 
 // Reads the scan code of the extended key whose 0 byte was just read and
 // gives its ArrowStep; any other scan code sounds the beep and gives 0.
-int ReadArrowStep();
+int ReadArrowStep(DosScreen& s);
 
 // A selection that went past either end wraps round: above count it
 // becomes 1, below 1 it becomes count.
@@ -39,7 +40,7 @@ constexpr void WrapSelection(Selection& selection, int count) {
 
 // The help screens: every key byte but Esc sounds the beep (an extended key
 // beeps twice, for its 0 byte and its scan code); returns on Esc.
-void BeepUntilEsc();
+void BeepUntilEsc(DosScreen& s);
 
 // Hot keys count in either case: a to z become A to Z, other bytes stay.
 constexpr std::uint8_t UpperCaseKey(std::uint8_t k) {

@@ -93,7 +93,6 @@ class HeadlessConsole : public Console {
   void SetCursorShape(CursorShape shape) override { cursorShape = shape; }
   std::uint8_t VideoMode() override { return videoMode; }
   void ToneOn(unsigned) override { ++beeps; }
-  void ToneOff() override {}
   void Sleep(unsigned milliseconds) override { sleptMs += milliseconds; }
   bool RunChild(std::string_view program) override;
   [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message,

@@ -31,7 +31,6 @@ struct TextScreen {
   std::uint8_t cursorCol = 1, cursorRow = 1;  // screen coordinates
   std::uint8_t currentAttr = 7;
   std::uint8_t videoMode = 3;
-  bool snowCheck = false;
   std::uint8_t pendingScanCode = 0;
   bool breakPending = false;
   CursorShape cursorShape = kEditCursorColour;
