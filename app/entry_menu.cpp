@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/exit_screen.h"
-#include "app/main_menu.h"
+#include "app/main_screen.h"
 #include "config/settings.h"
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"

@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "app/main_menu.h"
+#include "app/main_screen.h"
 #include "app/notices.h"
 #include "app/load_config.h"
 #include "editor/config_screen.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/main_menu.h"
+#include "app/main_screen.h"
 #include "config/settings.h"
 #include "editor/editor_test_support.h"
 #include "questionnaire/questionnaire.h"
