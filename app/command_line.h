@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The command line: parsed with getopt_long into what the run is to do.
 // Parsing is pure (no files are opened, nothing is printed), so every
 // option and every error can be checked on its own.

@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // Clears the screen, shows the closing lines and ends the program with exit
 // code 0. The closing lines stay above the shell prompt; message, when not
 // empty, follows them on the normal screen (one or more lines).

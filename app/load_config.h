@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // Start-up's side of ASKWRITE.CFG: loading it into the working settings,
 // and the box shown when it had to be created.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Program layer: may include app, screens, screen, terminal and core headers.
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The main screen behind every menu: drawn at start-up, under the main menu
 // and again after a screen that covered it.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The program: start-up, then the main menu until the program ends, on a
 // new run (the caller makes it on its console). Never returns; the run ends
 // through EndProgram. The end clean-up that removes a Save's temporary files

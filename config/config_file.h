@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // ASKWRITE.CFG: the configuration record in the current directory, loaded
 // once at start-up and written by the configuration screen. No screens
 // here: start-up (app/) loads it and shows what happened.

@@ -1,7 +1,8 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The working settings: read from ASKWRITE.CFG at start-up, changed only by
-// the configuration screen, read by everything else. Each run holds its own. A switch counts as on
-// for any value other than 0.
+// the configuration screen, read by everything else. Each run holds its own.
+// A switch counts as on for any value other than 0.
 
 #include <cstdint>
 

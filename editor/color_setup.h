@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The colour setup of the main menu: the colours the script gives the
 // question text, the answer markoff and the markoff border.
 

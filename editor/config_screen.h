@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The configuration screen: the two directory prefixes, four switches and
 // the temporary shell. Changes take effect in the working settings at once;
 // ASKWRITE.CFG is written on closing when Enter was pressed at least once.

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // Loading a definition file from the filenames screen, and the message
 // shown when it can't be loaded.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The temporary command shell of the configuration screen.
 
 #include "editor/run.h"

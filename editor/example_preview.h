@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The example preview: the questionnaire tried on screen as a caller of the
 // board meets it when the script runs, with the sysop typing the answers,
 // then what completion changes and an example of the answer file. It selects

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The extended options of question-entry mode: the three headers, their
 // centring, the security level and the flag changes A1 to D8. Everything is
 // changed in the questionnaire in place and at once.

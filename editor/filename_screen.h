@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The filenames window of the main menu: the output name, and loading a
 // definition file into the questionnaire.
 

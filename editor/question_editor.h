@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The question editor of question-entry mode: one slot at a time with its
 // question text, output label and answer length. It changes the questionnaire
 // in place and at once; there is no undo.

@@ -1,5 +1,5 @@
 #pragma once
-// Screens layer: may include core, terminal and screen headers.
+// Screens layer: may include screens, screen, terminal and core headers.
 // One run of the program: everything a run keeps from one screen to the
 // next, in one object that the screens take as an argument. A new run is a
 // new object, so every member starts at its start-up value and nothing

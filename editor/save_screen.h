@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // Save, the question-entry item: writes the .SVY definition file and the
 // .Q-A script through the one commit (config/file_commit.h), echoing the
 // script in a small window, and says what happened. Question-entry mode

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The board's answer file as a table. The board appends one entry per
 // caller who completes the questionnaire: the completion line
 //   *** <user name> completed questionnaire at HH:MM on <date> ***

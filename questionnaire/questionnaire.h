@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The questionnaire the sysop builds, one per run. The editing screens
 // change it in place; Save and the preview only read it.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The .Q-A script for the boards, as a pure function of the questionnaire
 // and the three switches that shape it. Nothing here touches a screen or a
 // file: Save (the screen action, editor/save_screen.h) echoes the lines and

@@ -1,4 +1,5 @@
 #pragma once
+// Screen layer: may include screen, terminal and core headers.
 // The program's drawing layer on top of the text screen: frames with a
 // centred title, direct cell writes, window fills, positioned and centred
 // text, menu items, the beep, and the interface colours.

@@ -1,4 +1,5 @@
 #pragma once
+// Screen layer: may include screen, terminal and core headers.
 // The one-line field editor that every typed value goes through, and the
 // character sets that the fields allow.
 

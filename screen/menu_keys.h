@@ -1,4 +1,5 @@
 #pragma once
+// Screen layer: may include screen, terminal and core headers.
 // What the menus' key loops have in common. Each screen keeps its own key
 // map (which key does what); these are the moves they make alike: the wrap of
 // a 1-based selection, the arrows of the small framed windows with a beep

@@ -1,4 +1,5 @@
 #pragma once
+// Screen layer: may include screen, terminal and core headers.
 // The text screen: an 80 x 25 grid of code page 437 cells with a window, a
 // cursor and a current attribute, and the console operations every screen
 // uses. Nothing here knows about terminals; the cells are shown and the keys
