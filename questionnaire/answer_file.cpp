@@ -105,30 +105,48 @@ constexpr std::array<unsigned char, 256> kByteNeeds = [] {
 }();
 
 // Sixteen bytes at a time, as memchr scans: the compiler's vector types
-// (SSE2 on x86-64, NEON on ARM) test a whole block for any byte below 32,
-// above 126, a comma or a quote; only a block that holds one goes through
-// the table.
+// (SSE2 on x86-64, NEON on ARM) test a whole block for bytes below 32 or
+// above 126, commas and quotes at once. A field shorter than a block is
+// padded with a plain byte; a longer one ends with the block of its last 16
+// bytes, which may overlap the one before.
 using Block = unsigned char __attribute__((vector_size(16)));
+using BlockMask = signed char __attribute__((vector_size(16)));  // what comparing blocks gives
 
-bool BlockIsPlain(const char* at) {
-  Block x;
-  std::memcpy(&x, at, sizeof x);
-  const auto special = (x < 32) | (x > 126) | (x == ',') | (x == '"');
+bool AnySet(BlockMask mask) {
   std::uint64_t halves[2];
-  std::memcpy(halves, &special, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  std::memcpy(halves, &mask, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+unsigned char BlockNeeds(const Block& x) {
+  const auto converted = (x < 32) | (x > 126);
+  const auto quote = x == '"';
+  const auto comma = x == ',';
+  if (!AnySet(converted | quote | comma)) return kPlain;
+  unsigned char needs = kPlain;
+  if (AnySet(converted)) needs |= kConverted;
+  if (AnySet(quote)) needs |= kQuoted | kQuote;
+  if (AnySet(comma)) needs |= kQuoted;
+  return needs;
 }
 
 // What the bytes of text need together.
 unsigned char FieldNeeds(std::string_view text) {
-  unsigned char needs = kPlain;
-  std::size_t i = 0;
-  for (; i + sizeof(Block) <= text.size(); i += sizeof(Block)) {
-    if (BlockIsPlain(text.data() + i)) continue;
-    for (std::size_t k = i; k < i + sizeof(Block); ++k) needs |= kByteNeeds[static_cast<unsigned char>(text[k])];
+  Block x;
+  if (text.size() < sizeof x) {
+    char padded[sizeof x];
+    std::memset(padded, 'a', sizeof padded);
+    text.copy(padded, text.size());
+    std::memcpy(&x, padded, sizeof x);
+    return BlockNeeds(x);
   }
-  for (; i < text.size(); ++i) needs |= kByteNeeds[static_cast<unsigned char>(text[i])];
-  return needs;
+  unsigned char needs = kPlain;
+  for (std::size_t i = 0; i + sizeof x < text.size(); i += sizeof x) {
+    std::memcpy(&x, text.data() + i, sizeof x);
+    needs |= BlockNeeds(x);
+  }
+  std::memcpy(&x, text.data() + text.size() - sizeof x, sizeof x);
+  return needs | BlockNeeds(x);
 }
 
 // The first bytes that make a spreadsheet read a cell as a formula.
@@ -191,23 +209,28 @@ std::string IsoDate(std::string_view date) {
   return iso;
 }
 
-void AppendCsvField(std::string& out, std::string_view text, CellGuard guard) {
+namespace {
+
+// AppendCsvField after the separator (none when it is 0). Most fields are
+// short printable ASCII, at most with a comma: they are put together in a
+// buffer on the stack and appended at once.
+void AppendField(std::string& out, char separator, std::string_view text, CellGuard guard) {
   const bool mark = guard == CellGuard::Formulas && StartsLikeAFormula(text);
-  // Most fields are printable ASCII without a comma or a quote: one scan,
-  // one copy.
   const unsigned char needs = FieldNeeds(text);
-  if (needs == kPlain) {
-    if (mark) out.push_back('\'');
-    out.append(text);
+  if ((needs & ~kQuoted) == 0 && text.size() <= 256) {
+    char field[256 + 4];
+    std::size_t n = 0;
+    if (separator != 0) field[n++] = separator;
+    if (needs == kQuoted) field[n++] = '"';
+    if (mark) field[n++] = '\'';
+    n += text.copy(field + n, text.size());
+    if (needs == kQuoted) field[n++] = '"';
+    out.append(field, n);
     return;
   }
+  if (separator != 0) out.push_back(separator);
   if (needs & kQuoted) out.push_back('"');
   if (mark) out.push_back('\'');
-  if (needs == kQuoted) {  // a comma, nothing to double or convert
-    out.append(text);
-    out.push_back('"');
-    return;
-  }
   const Utf8Table& table = Table();
   std::size_t run = 0;  // start of the plain bytes not yet copied
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -222,6 +245,10 @@ void AppendCsvField(std::string& out, std::string_view text, CellGuard guard) {
   out.append(text.data() + run, text.size() - run);
   if (needs & kQuoted) out.push_back('"');
 }
+
+}  // namespace
+
+void AppendCsvField(std::string& out, std::string_view text, CellGuard guard) { AppendField(out, 0, text, guard); }
 
 AnswerCsv::AnswerCsv(std::vector<AnswerColumn> columns, std::string sourceName, AnswerCsvOptions options)
     : columns_(std::move(columns)),
@@ -242,10 +269,7 @@ AnswerCsv::AnswerCsv(std::vector<AnswerColumn> columns, std::string sourceName, 
 
 void AnswerCsv::Header(std::string& out) const {
   out += "User,Time,Date";
-  for (const AnswerColumn& column : columns_) {
-    out.push_back(',');
-    AppendCsvField(out, column.heading, options_.guard);
-  }
+  for (const AnswerColumn& column : columns_) AppendField(out, ',', column.heading, options_.guard);
   out += "\r\n";
 }
 
@@ -412,15 +436,13 @@ void AnswerCsv::Fill(std::size_t column, std::string_view answer) {
 }
 
 void AnswerCsv::EndEntry(std::string& out) {
-  AppendCsvField(out, user_, options_.guard);
-  out.push_back(',');
-  AppendCsvField(out, time_, options_.guard);
-  out.push_back(',');
-  AppendCsvField(out, date_, options_.guard);
+  AppendField(out, 0, user_, options_.guard);
+  AppendField(out, ',', time_, options_.guard);
+  AppendField(out, ',', date_, options_.guard);
   const std::string_view text = cellText_;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    out.push_back(',');
-    if (filled_[i]) AppendCsvField(out, text.substr(cellStart_[i], cellSize_[i]), options_.guard);
+    AppendField(out, ',', filled_[i] ? text.substr(cellStart_[i], cellSize_[i]) : std::string_view(),
+                options_.guard);
     filled_[i] = 0;
   }
   cellText_.clear();
