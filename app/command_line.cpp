@@ -177,7 +177,7 @@ std::string UsageText() {
          "\n"
          "A FILE of - is standard input; -- ends the options.\n"
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
-         "error was listed), 2 a usage error.\n"
+         "error was listed; --answers: or not one line matched), 2 a usage error.\n"
          "See askwrite(1).\n";
 }
 
