@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/script_commands.h"
 #include "app/start_up.h"
+#include "config/file_commit.h"
 #include "terminal/terminal_console.h"
 
 namespace {
@@ -49,13 +50,16 @@ int main(int argc, char** argv) {
     case Command::Interactive:
       break;
   }
+  // Every way out that skips main removes what a Save under way has
+  // written so far; set before the terminal installs its signal handlers.
+  SetEndCleanup(RemoveLiveTemporaries);
   std::string error;
   std::unique_ptr<Console> console = OpenTerminalConsole(error);
   if (!console) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  UseConsole(console.get());
-  if (line.files.empty()) RunAskwrite();
-  RunAskwriteLoading(line.files.front());
+  Run run(*console);
+  if (line.files.empty()) RunAskwrite(run);
+  RunAskwriteLoading(run, line.files.front());
 }

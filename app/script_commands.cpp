@@ -6,6 +6,7 @@
 
 #include "app/batch_commands.h"
 #include "config/file_commit.h"
+#include "config/input_stream.h"
 #include "config/visible_text.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/script_import.h"
@@ -34,7 +35,7 @@ int CheckScripts(const std::vector<std::string>& paths, BoardSet boards,
         },
         reason);
     if (!read) {
-      onError(path + ": " + reason);
+      onError(InputName(path) + ": " + reason);
       status = 1;
     }
   }
@@ -46,10 +47,10 @@ int RunCheckCommand(const CommandLine& line) {
   const int status = CheckScripts(
       line.files, line.boards,
       [&written](std::string_view path, const ScriptFinding& finding) {
-        const std::string text = FormatFinding(VisibleControls(path), finding) + "\n";
+        const std::string text = FormatFinding(VisibleControls(InputName(std::string(path))), finding) + "\n";
         written = written && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
       },
-      Warn);
+      [](const std::string& message) { Warn(message); });
   if (!written || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "askwrite: standard output: %s\n", std::strerror(errno));
     return 1;
@@ -62,18 +63,30 @@ int RunImportCommand(const CommandLine& line) {
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
-  ScriptImport import;
-  std::string reason;
-  const bool ok = ImportScriptFile(path, configured, import, reason);
-  for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(path, lost));
-  if (!ok) {
-    Warn(path + ": " + reason);
+  const std::string shown = InputName(path);
+  const InputRead read = ReadInput(path, kLargestImportedScript + 1);
+  if (read.error != 0 || read.bytes.size() > kLargestImportedScript) {
+    Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
+    return 1;
+  }
+  ScriptImport import = ImportScript(read.bytes, configured);
+  import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
+  for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
+  if (!import.ok) {
+    Warn(shown + ": " + import.refusal);
     return 1;
   }
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
-    Warn(path + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
+    Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
   file.bytes = BuildDefinitionRecord(import.questionnaire).Bytes();
+  if (line.outputPath == "-") {  // standard output, as --script -o - does
+    if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
+      Warn(std::string("standard output: ") + std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
   const std::string name = import.questionnaire.outputName.Str() + ".SVY";
   if (!line.outputPath.empty())
     file.hostPath = line.outputPath;

@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The command line's uses of a .Q-A script: --check (what each board
 // misreads) and --import (the .SVY definition file of the questionnaire a
 // script holds). Each returns the exit status.

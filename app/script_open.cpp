@@ -2,7 +2,7 @@
 
 #include "config/visible_text.h"
 #include "editor/definition_load.h"
-#include "app/main_menu.h"
+#include "app/main_screen.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_import.h"
 #include "questionnaire/script_writer.h"
@@ -21,19 +21,19 @@ std::string ShownPath(const std::string& hostPath) {
 
 }  // namespace
 
-void OpenScriptAtStart(const std::string& hostPath) {
-  const ScriptSwitches configured = CurrentScriptSwitches();
+void OpenScriptAtStart(Run& run, const std::string& hostPath) {
+  const ScriptSwitches configured = ScriptSwitchesOf(run.settings);
   ScriptImport import;
   std::string reason;
   if (!ImportScriptFile(hostPath, configured, import, reason)) {
-    MainScreen();
-    ShowLoadError(ShownPath(hostPath), reason);
-    SetWindow(1, 1, 80, 25);
+    MainScreen(run);
+    ShowLoadError(run, ShownPath(hostPath), reason);
+    SetWindow(run.screen, 1, 1, 80, 25);
     return;
   }
-  const std::uint8_t limit = questionnaire.questionLimit;
-  questionnaire = import.questionnaire;
-  questionnaire.questionLimit = limit;
+  const std::uint8_t limit = run.questionnaire.questionLimit;
+  run.questionnaire = import.questionnaire;
+  run.questionnaire.questionLimit = limit;
   const std::string differences = SwitchDifferences(import, configured);
   if (import.notKept.empty() && differences.empty()) return;
   const std::size_t lost = import.notKept.size();
@@ -43,7 +43,7 @@ void OpenScriptAtStart(const std::string& hostPath) {
                : " " + ShownPath(hostPath) + " was written with other switches ";
   const std::string second =
       differences.empty() ? "" : " Written with " + differences + "; ASKWRITE.CFG differs ";
-  MainScreen();
-  ShowLoadNotice(first, second);
-  SetWindow(1, 1, 80, 25);
+  MainScreen(run);
+  ShowLoadNotice(run, first, second);
+  SetWindow(run.screen, 1, 1, 80, 25);
 }

@@ -20,12 +20,13 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-RegularFileOpen OpenRegularFile(const std::string& hostPath) {
-  RegularFileOpen opened;
-  const auto failed = [&opened](int error, std::string reason = {}) {
-    opened.error = error;
-    opened.reason = reason.empty() ? std::strerror(error) : std::move(reason);
-    return opened;
+RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes) {
+  RegularFileRead read;
+  const auto failed = [&read](int error, std::string reason = {}) {
+    read.error = error;
+    read.reason = reason.empty() ? std::strerror(error) : std::move(reason);
+    read.bytes.clear();
+    return read;
   };
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failed(errno);
@@ -39,31 +40,15 @@ RegularFileOpen OpenRegularFile(const std::string& hostPath) {
     ::close(fd);
     return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::string("not a regular file: ") + KindOf(st.st_mode));
   }
-  opened.fd = fd;
-  opened.size = static_cast<long long>(st.st_size);
-  return opened;
-}
-
-RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes) {
-  RegularFileRead read;
-  const RegularFileOpen opened = OpenRegularFile(hostPath);
-  if (opened.fd < 0) {
-    read.error = opened.error;
-    read.reason = opened.reason;
-    return read;
-  }
-  const int fd = opened.fd;
   read.bytes.resize(maxBytes);
   std::size_t got = 0;
   while (got < maxBytes) {
     const ssize_t n = ::read(fd, read.bytes.data() + got, maxBytes - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      read.error = errno;
-      read.reason = std::strerror(read.error);
-      read.bytes.clear();
+      const int error = errno;
       ::close(fd);
-      return read;
+      return failed(error);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);

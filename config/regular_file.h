@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Reading a file that comes from outside: only a regular file is read. The
 // file is opened without blocking, so a FIFO, a device or a directory under
 // the name is refused at once instead of waiting for a writer or taking
@@ -14,18 +15,6 @@ struct RegularFileRead {
   std::string bytes;    // up to the maximum asked for, from the start
   bool missing() const { return error == ENOENT; }
 };
-
-// Opens a regular file for reading, for a caller that reads it piece by
-// piece: fd is -1 and error and reason are set when the name is no regular
-// file (the same errors as ReadRegularFile) or can't be opened. The caller
-// closes fd.
-struct RegularFileOpen {
-  int fd = -1;
-  int error = 0;
-  std::string reason;
-  long long size = 0;  // from fstat, when opened
-};
-RegularFileOpen OpenRegularFile(const std::string& hostPath);
 
 // Reads at most maxBytes from the start of the file. A name that is not a
 // regular file gives EISDIR for a directory, else EINVAL, with a reason

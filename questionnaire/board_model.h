@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The questionnaire language as each board reads it: RemoteAccess (1.10 and
 // 2.x; the boards the scripts are written for), EleBBS and ProBoard. One
 // description per board, as data: the commands it runs, the argument forms,

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "config/cp437.h"
-#include "config/regular_file.h"
+#include "config/input_stream.h"
 
 namespace {
 
@@ -543,40 +543,35 @@ std::size_t ContentEnd(std::string_view bytes) {
   return mark == std::string_view::npos ? bytes.size() : mark;
 }
 
-// The same for an open file of the given size, reading back from its end.
-bool FileContentEnd(int fd, long long size, long long& end, std::string& reason) {
-  std::array<char, 4096> block;
-  long long tailStart = size;
-  while (tailStart > 0) {
-    const long long from = std::max(0LL, tailStart - static_cast<long long>(block.size()));
-    const ssize_t got = ::pread(fd, block.data(), static_cast<std::size_t>(tailStart - from), from);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      reason = got < 0 ? std::strerror(errno) : "the file shrank while it was read";
-      return false;
+// Holds back the bytes that may be a DOS end-of-file mark after the last
+// line: a run of Ctrl-Z, CR and LF bytes from its first Ctrl-Z. When the
+// input ends, the run is left out; when another byte follows, it is fed as
+// content. A run longer than kLongestMark is content.
+class EndMarkFilter {
+ public:
+  explicit EndMarkFilter(ScriptChecker& checker) : checker_(checker) {}
+  void Feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (held_.empty()) {
+        const std::size_t mark = bytes.find('\x1a');
+        checker_.Feed(bytes.substr(0, mark));
+        if (mark == std::string_view::npos) return;
+        bytes.remove_prefix(mark);
+      }
+      const std::size_t other = bytes.find_first_not_of("\x1a\r\n");
+      held_.append(bytes.substr(0, other));
+      if (other == std::string_view::npos && held_.size() <= kLongestMark) return;
+      checker_.Feed(held_);  // content after all
+      held_.clear();
+      bytes.remove_prefix(other == std::string_view::npos ? bytes.size() : other);
     }
-    const std::string_view piece(block.data(), static_cast<std::size_t>(got));
-    const std::size_t lastText = piece.find_last_not_of("\x1a\r\n");
-    if (lastText != std::string_view::npos) {
-      tailStart = from + static_cast<long long>(lastText) + 1;
-      break;
-    }
-    tailStart = from;
   }
-  end = size;
-  for (long long at = tailStart; at < size;) {
-    const ssize_t got = ::pread(fd, block.data(), static_cast<std::size_t>(std::min<long long>(4096, size - at)), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const std::size_t mark = std::string_view(block.data(), static_cast<std::size_t>(got)).find('\x1a');
-    if (mark != std::string_view::npos) {
-      end = at + static_cast<long long>(mark);
-      break;
-    }
-    at += got;
-  }
-  return true;
-}
+
+ private:
+  static constexpr std::size_t kLongestMark = 1 << 16;
+  ScriptChecker& checker_;
+  std::string held_;
+};
 
 }  // namespace
 
@@ -596,28 +591,28 @@ std::string FormatFinding(std::string_view fileName, const ScriptFinding& findin
 }
 
 bool CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink, std::string& reason) {
-  const RegularFileOpen opened = OpenRegularFile(path);
-  if (opened.fd < 0) {
-    reason = opened.reason;
+  InputStream in = OpenInputStream(path);
+  if (in.error != 0) {
+    reason = in.reason;
     return false;
   }
-  long long end = 0;
-  bool ok = FileContentEnd(opened.fd, opened.size, end, reason);
   ScriptChecker checker(boards, sink);
+  EndMarkFilter filter(checker);
+  filter.Feed(in.first);
   std::vector<char> buffer(1 << 16);
-  for (long long at = 0; ok && at < end;) {
-    const auto want = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(buffer.size()), end - at));
-    const ssize_t got = ::pread(opened.fd, buffer.data(), want, at);
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      reason = got < 0 ? std::strerror(errno) : "the file shrank while it was read";
+    if (got < 0) {
+      reason = std::strerror(errno);
       ok = false;
       break;
     }
-    checker.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    at += got;
+    if (got == 0) break;
+    filter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
-  ::close(opened.fd);
+  CloseInputStream(in);
   if (ok) checker.Finish();
   return ok;
 }

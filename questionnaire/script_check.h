@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The script checker: reads a questionnaire script (.Q-A), the program's own
 // or one written by hand, and lists each line that a board would read
 // otherwise than its writer meant. What each board reads comes from the
@@ -72,7 +73,9 @@ std::vector<ScriptFinding> CheckScript(std::string_view bytes, BoardSet boards =
 // "FILE:LINE: error: message" (or "note:").
 std::string FormatFinding(std::string_view fileName, const ScriptFinding& finding);
 
-// Checks one file as a stream. Returns false with the reason ("No such file
-// or directory", "not a regular file: a FIFO", a read error) when the file
-// can't be read; findings found before a read error have gone to the sink.
+// Checks one file as a stream ("-": standard input; a pipe is read to its
+// end, config/input_stream.h). Returns false with the reason when it can't
+// be read; findings found before a read error have gone to the sink. A DOS
+// end-of-file mark followed by more than 64 KB of Ctrl-Z, CR and LF bytes
+// is read as content.
 bool CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink, std::string& reason);

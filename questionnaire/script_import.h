@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // A questionnaire read back from a .Q-A script: the program's own scripts
 // come back whole, so Save writes the same bytes again; of a hand-written
 // script what fits a questionnaire is taken (headers, each question with its

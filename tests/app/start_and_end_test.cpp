@@ -30,13 +30,13 @@ TEST(StartWithFileTest, LoadsTheDefinitionBeforeTheMainMenu) {
   WriteFile("SURVEY.SVY", Golden("worked_example.SVY"));
   HeadlessRun run;
   // The title screen, then quit from the main menu.
-  RunScreenHeadless(run, " <Wait><Esc><Esc>", [] { RunAskwriteLoading("SURVEY.SVY"); });
+  RunScreenHeadless(run, " <Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "SURVEY.SVY"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, 0);
-  EXPECT_EQ(questionnaire.Slot(1).questionText.Str(), "What is your full name?");
-  EXPECT_EQ(questionnaire.Slot(2).outputLabel.Str(), "City");
-  EXPECT_EQ(questionnaire.headers[0].Str(), "Welcome to the new user survey");
-  EXPECT_EQ(questionnaire.questionLimit, 20);
+  EXPECT_EQ(run.questionnaire.Slot(1).questionText.Str(), "What is your full name?");
+  EXPECT_EQ(run.questionnaire.Slot(2).outputLabel.Str(), "City");
+  EXPECT_EQ(run.questionnaire.headers[0].Str(), "Welcome to the new user survey");
+  EXPECT_EQ(run.questionnaire.questionLimit, 20);
 }
 
 // A script opens as the questionnaire it holds, named after its file.
@@ -45,12 +45,12 @@ TEST(StartWithFileTest, OpensTheQuestionnaireAScriptHolds) {
   WriteDefaultConfigFile();
   WriteFile("newuser.q-a", Golden("worked_example.Q-A"));
   HeadlessRun run;
-  RunScreenHeadless(run, " <Wait><Esc><Esc>", [] { RunAskwriteLoading("newuser.q-a"); });
+  RunScreenHeadless(run, " <Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "newuser.q-a"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
-  EXPECT_EQ(questionnaire.outputName.Str(), "NEWUSER");
-  EXPECT_EQ(questionnaire.Slot(1).questionText.Str(), "What is your full name?");
-  EXPECT_EQ(questionnaire.headers[0].Str(), "Welcome to the new user survey");
-  EXPECT_EQ(questionnaire.centerHeaders.Str(), "Y");
+  EXPECT_EQ(run.questionnaire.outputName.Str(), "NEWUSER");
+  EXPECT_EQ(run.questionnaire.Slot(1).questionText.Str(), "What is your full name?");
+  EXPECT_EQ(run.questionnaire.headers[0].Str(), "Welcome to the new user survey");
+  EXPECT_EQ(run.questionnaire.centerHeaders.Str(), "Y");
 }
 
 // Lines the questionnaire can't keep, and switches other than
@@ -61,13 +61,13 @@ TEST(StartWithFileTest, SaysHowManyLinesSaveWouldLoseAndWhichSwitchesDiffer) {
   WriteFile("MINE.Q-A", "PostInfo\r\nDisplay \"Age? \"\r\nAsk 3 1\r\nOutputAnswer \"Age: \" 1\r\n"
                         "Goto X\r\nAssign 2 a\r\nDisplayFile NEWS\r\nQuit\r\n");
   HeadlessRun run;
-  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [] { RunAskwriteLoading("MINE.Q-A"); });
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "MINE.Q-A"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   const TextScreen& shown = run.Before(1);
   EXPECT_NE(Row(shown, 16).find(" 3 lines of MINE.Q-A would be lost on Save "), std::string::npos) << Row(shown, 16);
   EXPECT_NE(Row(shown, 17).find("Written with markoffs off, justified labels off; ASKWRITE.CFG differs"), std::string::npos)
       << Row(shown, 17);
-  EXPECT_EQ(questionnaire.Slot(1).outputLabel.Str(), "Age:");
+  EXPECT_EQ(run.questionnaire.Slot(1).outputLabel.Str(), "Age:");
 }
 
 TEST(StartWithFileTest, AScriptWithoutAQuestionnaireIsRefusedInTheLoadBox) {
@@ -75,11 +75,11 @@ TEST(StartWithFileTest, AScriptWithoutAQuestionnaireIsRefusedInTheLoadBox) {
   WriteDefaultConfigFile();
   WriteFile("NOTES.Q-A", "hello\r\nGoto X\r\n");
   HeadlessRun run;
-  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [] { RunAskwriteLoading("NOTES.Q-A"); });
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "NOTES.Q-A"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_NE(Row(run.Before(1), 16).find(" File NOTES.Q-A missing or invalid file format! "), std::string::npos);
   EXPECT_NE(Row(run.Before(1), 17).find("holds no questionnaire"), std::string::npos) << Row(run.Before(1), 17);
-  EXPECT_EQ(questionnaire, Questionnaire{});
+  EXPECT_EQ(run.questionnaire, Questionnaire{});
 }
 
 struct LoadFailureCase {
@@ -101,7 +101,7 @@ TEST_P(StartLoadFailureTest, ShowsWhyOverTheMainScreenAndKeepsTheDefaults) {
   WriteDefaultConfigFile();
   WriteFile("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
   HeadlessRun run;
-  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&c] { RunAskwriteLoading(c.path); });
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, c.path); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   const TextScreen& shown = run.Before(1);  // waiting for the key after the title
   EXPECT_NE(Row(shown, 16).find(" File " + c.shownPath + " missing or invalid file format! "), std::string::npos)
@@ -112,7 +112,7 @@ TEST_P(StartLoadFailureTest, ShowsWhyOverTheMainScreenAndKeepsTheDefaults) {
   EXPECT_NE(Row(shown, 25).find("Askwrite 2.0"), std::string::npos) << Row(shown, 25);
   // After the key the main menu runs on its own screen again.
   EXPECT_EQ(Row(run.Before(2), 16), Row(run.Before(2), 15));
-  EXPECT_EQ(questionnaire, [] {
+  EXPECT_EQ(run.questionnaire, [&] {
     Questionnaire fresh;
     return fresh;
   }());

@@ -43,23 +43,25 @@ class KillingConsole : public HeadlessConsole {
 const std::string kOldScript = "old script\r\n";
 const std::string kOldRecord(kDefinitionRecordSize, 'x');
 
-void SetUpLargeQuestionnaire() {
-  SetUpWorkedExample();
-  for (int q = 1; q <= 20; ++q) SetSlot(q, std::string(55, static_cast<char>('A' + q)), "Label", "40");
-  SetSwitches(1, 0, 1);
+void SetUpLargeQuestionnaire(Run& run) {
+  SetUpWorkedExample(run);
+  for (int q = 1; q <= 20; ++q) SetSlot(run, q, std::string(55, static_cast<char>('A' + q)), "Label", "40");
+  SetSwitches(run, 1, 0, 1);
 }
 
-// Runs Save in a child on the state the parent set up; killAt < 0 lets it
-// finish; killAfter >= 0 has the parent kill it after that time. Returns the
-// child's wait status.
-int SaveInChild(long killAt, std::chrono::microseconds killAfter) {
+// Runs Save in a child on a run with the questionnaire and settings of the
+// parent's; killAt < 0 lets it finish; killAfter >= 0 has the parent kill it
+// after that time. Returns the child's wait status.
+int SaveInChild(const Run& parent, long killAt, std::chrono::microseconds killAfter) {
   const pid_t child = ::fork();
   if (child == 0) {
     KillingConsole console;
     console.killAt = killAt;
-    UseConsole(&console);
+    Run run(console);
+    run.questionnaire = parent.questionnaire;
+    run.settings = parent.settings;
     try {
-      if (SaveQuestionnaire() == SaveOutcome::Saved) ::_exit(0);
+      if (SaveQuestionnaire(run) == SaveOutcome::Saved) ::_exit(0);
     } catch (const ProgramEnded&) {
       ::_exit(3);
     } catch (...) {
@@ -85,16 +87,18 @@ bool IsTemp(const std::string& file) {
 struct KilledSaveTest : SaveFixture {};
 
 TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTemps) {
-  SetUpLargeQuestionnaire();
+  SetUpLargeQuestionnaire(run);
   // The new content, and how many break checks and how long a whole Save takes.
   fs::create_directories(dir.path() / "ref");
-  qaPath.Assign("ref\\");
-  svyPath.Assign("ref\\");
+  run.settings.qaPath.Assign("ref\\");
+  run.settings.svyPath.Assign("ref\\");
   long checks = 0;
   {
     KillingConsole console;
-    UseConsole(&console);
-    EXPECT_EQ(SaveQuestionnaire(), SaveOutcome::Saved);
+    ::Run ref(console);
+    ref.questionnaire = run.questionnaire;
+    ref.settings = run.settings;
+    EXPECT_EQ(SaveQuestionnaire(ref), SaveOutcome::Saved);
     checks = console.checks;
   }
   const std::string newScript = ReadBytes(dir.path() / "ref" / "FILENAME.Q-A");
@@ -103,11 +107,11 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   ASSERT_EQ(newRecord.size(), kDefinitionRecordSize);
 
   fs::create_directories(dir.path() / "out");
-  qaPath.Assign("out\\");
-  svyPath.Assign("out\\");
+  run.settings.qaPath.Assign("out\\");
+  run.settings.svyPath.Assign("out\\");
   const fs::path out = dir.path() / "out";
   auto timed = std::chrono::steady_clock::now();
-  ASSERT_EQ(SaveInChild(-1, std::chrono::microseconds(-1)), 0);
+  ASSERT_EQ(SaveInChild(run, -1, std::chrono::microseconds(-1)), 0);
   const auto wholeSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
 
   std::mt19937 random(20261220);
@@ -115,19 +119,19 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   // finished, so the loop runs until 60 runs were killed.
   constexpr int kKilledRuns = 60;
   int runs = 0, killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, newRecordOldScript = 0, finished = 0;
-  for (int run = 0; killed < kKilledRuns && run < 10 * kKilledRuns; ++run, ++runs) {
+  for (int round = 0; killed < kKilledRuns && round < 10 * kKilledRuns; ++round, ++runs) {
     WriteBytes(out / "FILENAME.Q-A", kOldScript);
     WriteBytes(out / "FILENAME.SVY", kOldRecord);
     int status;
-    if (run % 2 == 0) {
-      status = SaveInChild(std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
+    if (round % 2 == 0) {
+      status = SaveInChild(run, std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
     } else {
       const long upTo = wholeSave.count();
-      status = SaveInChild(-1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
+      status = SaveInChild(run, -1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
     else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++finished;
-    else ADD_FAILURE() << "run " << run << ": Save ended with status " << status;
+    else ADD_FAILURE() << "run " << round << ": Save ended with status " << status;
 
     const std::string script = ReadBytes(out / "FILENAME.Q-A");
     const std::string record = ReadBytes(out / "FILENAME.SVY");
@@ -135,14 +139,14 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     const bool recordOk = record == kOldRecord || record == newRecord;
     if (!scriptOk || !recordOk) {
       ++partial;
-      ADD_FAILURE() << "run " << run << ": script " << script.size() << " bytes, record " << record.size();
+      ADD_FAILURE() << "run " << round << ": script " << script.size() << " bytes, record " << record.size();
     }
     bothOld += script == kOldScript && record == kOldRecord;
     bothNew += script == newScript && record == newRecord;
     // The record is replaced first, so a kill between the renames leaves
     // the new record with the old script; never the other way round.
     newRecordOldScript += script == kOldScript && record == newRecord;
-    EXPECT_FALSE(script == newScript && record == kOldRecord) << "run " << run;
+    EXPECT_FALSE(script == newScript && record == kOldRecord) << "run " << round;
     int temps = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string file = entry.path().filename().string();
@@ -151,7 +155,7 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     }
     // A Save that finished removed what the killed ones had left.
     if (WIFEXITED(status)) {
-      EXPECT_EQ(temps, 0) << "run " << run;
+      EXPECT_EQ(temps, 0) << "run " << round;
     }
     if (WIFSIGNALED(status) && temps > 0) ++runsLeavingTemps;
   }
@@ -163,7 +167,7 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
             << ", both new: " << bothNew << ", new record with old script: " << newRecordOldScript
             << "; killed runs that left temporary files: " << runsLeavingTemps << "\n";
 
-  ASSERT_EQ(SaveInChild(-1, std::chrono::microseconds(-1)), 0);
+  ASSERT_EQ(SaveInChild(run, -1, std::chrono::microseconds(-1)), 0);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
