@@ -174,6 +174,7 @@ struct ScriptChecker::State {
   void Line(std::string_view text, std::size_t length);
   void CheckBytes(std::string_view text, std::size_t length);
   void CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset);
+  void CheckWords(const CommandForm& form, const Arguments& args);
   void CheckReadings(const CommandForm& form);
   void CheckText(std::string_view text, std::size_t column, bool display);
   bool Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form);
@@ -285,6 +286,14 @@ void ScriptChecker::State::CheckCommand(const CommandForm& form, std::string_vie
   const bool extraAllowed = form.command == C::Ask || form.command == C::GetChoice || form.command == C::Assign ||
                             form.command == C::Exec || form.command == C::MenuCmnd;
   if (count < form.argCount || (count > form.argCount && !extraAllowed)) return Wrong(form);
+  CheckWords(form, args);
+}
+
+// The commands whose arguments are words, once their number is right.
+void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& args) {
+  using C = ScriptCommand;
+  const WordList& words = args.before;
+  const std::size_t count = args.Count();
   switch (form.command) {
     case C::Ask:
       AskLength(words[0], form);
