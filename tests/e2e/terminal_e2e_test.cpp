@@ -197,7 +197,7 @@ TEST(TerminalChildTest, TheShellNoticeIsOnTheNormalScreenAndComspecIsFoundOnPath
 // The cursor's shape is the user's: a run that never edited a field leaves
 // it alone at the exit, and one that did puts the terminal's own back.
 TEST(TerminalCursorTest, TheCursorShapeIsResetOnlyWhenTheProgramChangedIt) {
-  const std::string se = "\x1b[2 q";  // Se of xterm-256color
+  const std::string se = "\x1b[0 q";  // Ss 0 of xterm-256color: the terminal's own shape
   {
     TerminalSession s(askwriteBinary);
     StartAtMainMenu(s);
