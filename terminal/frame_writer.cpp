@@ -153,6 +153,23 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
   // Both without their padding (vt220's rmacs is ESC ( B and a delay).
   sgr0EndsAcs_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
 
+  BuildGlyphs();
+
+  // rep repeats a character; where its expansion is the character followed
+  // by a sequence of its own (xterm's REP, "repeat the preceding
+  // character"), the sequence alone repeats the glyph just written.
+  if (!caps_.rep.empty()) {
+    const std::string a = Expand(caps_.rep, 'A', 3);
+    const std::string b = Expand(caps_.rep, 'B', 3);
+    repRepeatsLastGlyph_ = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
+                           a.compare(1, std::string::npos, b, 1, std::string::npos) == 0 &&
+                           a.find('A', 1) == std::string::npos;
+  }
+}
+
+// What each byte of a cell sends: its UTF-8 glyph, or its look-alike in
+// the terminal's line-drawing set or in ASCII.
+void FrameWriter::BuildGlyphs() {
   // The alternate character set: pairs of (line-drawing letter, the byte
   // this terminal shows it for).
   const bool haveAcs = !smacs_.empty() && !rmacs_.empty();
@@ -180,17 +197,6 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
       g.bytes[0] = ascii >= 32 && ascii < 127 ? static_cast<char>(ascii) : '?';
     }
     g.length = 1;
-  }
-
-  // rep repeats a character; where its expansion is the character followed
-  // by a sequence of its own (xterm's REP, "repeat the preceding
-  // character"), the sequence alone repeats the glyph just written.
-  if (!caps_.rep.empty()) {
-    const std::string a = Expand(caps_.rep, 'A', 3);
-    const std::string b = Expand(caps_.rep, 'B', 3);
-    repRepeatsLastGlyph_ = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
-                           a.compare(1, std::string::npos, b, 1, std::string::npos) == 0 &&
-                           a.find('A', 1) == std::string::npos;
   }
 }
 

@@ -133,6 +133,7 @@ class FrameWriter {
     bool acs = false;
   };
 
+  void BuildGlyphs();
   Rendition Want(Cell cell) const;
   void SetRendition(const Rendition& want, bool blankCell, std::string& out);
   void SetAcs(bool on, std::string& out);
