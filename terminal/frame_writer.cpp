@@ -282,16 +282,7 @@ FrameWriter::Rendition FrameWriter::Want(Cell cell) const {
   return want;
 }
 
-void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const {
-  if (blank && pen.known) {
-    // A blank shows no foreground: the colour, bold and blink in force do.
-    // (Underline and reverse show on a blank.)
-    if (!want.reverse) {
-      want.fg = pen.fg;
-      want.bold = pen.bold;
-      want.blink = pen.blink;
-    }
-  }
+void FrameWriter::SetAttributes(Rendition& pen, const Rendition& want, std::string& out) const {
   // Attributes can only be switched off all together.
   if (!pen.known || (pen.bold && !want.bold) || (pen.blink && !want.blink) || (pen.reverse && !want.reverse) ||
       (pen.underline && !want.underline)) {
@@ -309,6 +300,22 @@ void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::st
   pen.blink = want.blink;
   pen.reverse = want.reverse;
   pen.underline = want.underline;
+}
+
+void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const {
+  if (blank && pen.known) {
+    // A blank shows no foreground: the colour, bold and blink in force do.
+    // (Underline and reverse show on a blank.)
+    if (!want.reverse) {
+      want.fg = pen.fg;
+      want.bold = pen.bold;
+      want.blink = pen.blink;
+    }
+  }
+  // Mostly the attributes stay as they are; only the colours change.
+  if (!pen.known || pen.bold != want.bold || pen.blink != want.blink || pen.reverse != want.reverse ||
+      pen.underline != want.underline)
+    SetAttributes(pen, want, out);
   if (want.fg >= 0 && want.fg != pen.fg) {
     out += setaf_[want.fg];
     pen.fg = want.fg;

@@ -139,6 +139,7 @@ class FrameWriter {
   void SetAcs(bool on, std::string& out);
   static bool Blank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
   void Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const;
+  void SetAttributes(Rendition& pen, const Rendition& want, std::string& out) const;
   void WriteGlyph(Rendition& pen, Cell cell, std::string& out) const;
   std::string BestMove(int fromRow, int fromCol, int row, int col) const;
   void MoveTo(int row, int col, const TextScreen& next, std::string& out);
