@@ -1,8 +1,9 @@
 #include "questionnaire/board_model.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <initializer_list>
-#include <vector>
 
 namespace {
 
@@ -105,7 +106,74 @@ constexpr std::string_view kEleBBSOnly[] = {
     "SetStatusBar", "SetUserVar", "SetEditor", "SetResultVar", "SetUserOn", "WasSysopKey",
 };
 
-char Upper(char c) { return AsciiUpper(c); }
+// Every line of a script is looked up, so the names go in buckets by their
+// first letter and length, built at compile time; a bucket keeps the order
+// above (the forms, MENUCMD, EleBBS's own).
+constexpr std::size_t kLongestName = 15;
+constexpr std::size_t kNameCount = kForms.size() - 1 + 1 + std::size(kEleBBSOnly);
+constexpr std::size_t kBuckets = 32 * (kLongestName + 1);
+constexpr std::size_t NameBucket(char first, std::size_t size) {
+  return static_cast<std::size_t>(AsciiUpper(first) & 31) * (kLongestName + 1) + size;
+}
+
+// A name compared a word at a time: its first and last 8 bytes (4 when
+// shorter, each byte when shorter still; they overlap in the middle). The
+// fold has 0x20 on each letter, so that a byte OR its fold matches either
+// case of the letter and nothing else.
+struct NameKey {
+  std::uint64_t head = 0, tail = 0;
+};
+// n bytes (at most 8) as one number, the same in a constant and at run time.
+constexpr std::uint64_t Bytes(const char* p, std::size_t n) {
+  std::array<char, 8> bytes{};
+  if (std::is_constant_evaluated())
+    std::copy_n(p, n, bytes.begin());
+  else
+    std::memcpy(bytes.data(), p, n);
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+constexpr NameKey KeyOf(const char* p, std::size_t n) {
+  if (n >= 8) return {Bytes(p, 8), Bytes(p + n - 8, 8)};
+  if (n >= 4) return {Bytes(p, 4), Bytes(p + n - 4, 4)};
+  const std::array<char, 3> ends = {p[0], p[n / 2], p[n - 1]};
+  return {Bytes(ends.data(), 3), 0};
+}
+
+struct NameEntry {
+  NameKey lower, fold;
+  const CommandForm* form = nullptr;
+};
+constexpr NameEntry EntryOf(std::string_view name, const CommandForm* form) {
+  std::array<char, kLongestName> lower{}, fold{};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool letter = AsciiUpper(name[i]) >= 'A' && AsciiUpper(name[i]) <= 'Z';
+    fold[i] = letter ? 0x20 : 0;
+    lower[i] = static_cast<char>(name[i] | fold[i]);
+  }
+  return {KeyOf(lower.data(), name.size()), KeyOf(fold.data(), name.size()), form};
+}
+
+struct NameTable {
+  std::array<NameEntry, kNameCount> entries{};
+  std::array<std::uint8_t, kBuckets + 1> start{};  // bucket b holds entries start[b] to start[b + 1]
+};
+
+constexpr NameTable kNameTable = [] {
+  std::array<std::pair<std::string_view, const CommandForm*>, kNameCount> names{};
+  std::size_t count = 0;
+  for (const CommandForm& form : kForms)
+    if (form.command != C::Label) names[count++] = {form.name, &form};
+  for (const CommandForm& form : kForms)
+    if (form.command == C::MenuCmnd) names[count++] = {"MENUCMD", &form};
+  for (std::string_view name : kEleBBSOnly) names[count++] = {name, &kEleBBSOnlyForm};
+  NameTable table;
+  std::array<std::size_t, kBuckets + 1> filled{};
+  for (const auto& [name, form] : names) ++filled[NameBucket(name.front(), name.size()) + 1];
+  for (std::size_t b = 1; b <= kBuckets; ++b) filled[b] += filled[b - 1];
+  for (std::size_t b = 0; b <= kBuckets; ++b) table.start[b] = static_cast<std::uint8_t>(filled[b]);
+  for (const auto& [name, form] : names) table.entries[filled[NameBucket(name.front(), name.size())]++] = EntryOf(name, form);
+  return table;
+}();
 
 // DOS colour order to ANSI order and back (the same swap both ways).
 constexpr int kDosAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -149,26 +217,13 @@ std::string BoardKeys(BoardSet boards) {
 const CommandForm* FindCommandForm(std::string_view word) {
   if (word.empty()) return nullptr;
   if (word.front() == ':') return &FormOf(C::Label);
-  // Every line of a script is looked up: the names go in buckets by their
-  // first letter and length, built once.
-  struct Entry {
-    std::string_view name;
-    const CommandForm* form;
-  };
-  constexpr std::size_t kLengths = 16;
-  const auto bucket = [](std::string_view name) {
-    return static_cast<std::size_t>(Upper(name.front()) & 31) * kLengths + std::min(name.size(), kLengths - 1);
-  };
-  static const std::vector<std::vector<Entry>> buckets = [&bucket] {
-    std::vector<std::vector<Entry>> table(32 * kLengths);
-    for (const CommandForm& form : kForms)
-      if (form.command != C::Label) table[bucket(form.name)].push_back({form.name, &form});
-    table[bucket("MENUCMD")].push_back({"MENUCMD", &FormOf(C::MenuCmnd)});
-    for (std::string_view name : kEleBBSOnly) table[bucket(name)].push_back({name, &kEleBBSOnlyForm});
-    return table;
-  }();
-  for (const Entry& entry : buckets[bucket(word)])
-    if (SameWord(entry.name, word)) return entry.form;
+  if (word.size() > kLongestName) return nullptr;
+  const std::size_t bucket = NameBucket(word.front(), word.size());
+  const NameKey key = KeyOf(word.data(), word.size());
+  for (std::size_t i = kNameTable.start[bucket]; i < kNameTable.start[bucket + 1]; ++i) {
+    const NameEntry& e = kNameTable.entries[i];
+    if ((key.head | e.fold.head) == e.lower.head && (key.tail | e.fold.tail) == e.lower.tail) return e.form;
+  }
   return nullptr;
 }
 

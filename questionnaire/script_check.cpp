@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "config/cp437.h"
 #include "config/input_stream.h"
 
@@ -48,23 +52,90 @@ std::uint8_t BitsOf(std::string_view text) {
   return bits;
 }
 
-bool HasAny(std::string_view text, std::uint8_t mask) { return (BitsOf(text) & mask) != 0; }
+bool HasAny(std::uint8_t bits, std::uint8_t mask) { return (bits & mask) != 0; }
+
+// One line found at the front of a piece: where its LF is (npos when not
+// within kKeptLine bytes) and its text's bits. A set bit says the text may
+// hold such a byte; kQuoteBit is set only when a double quote lies between
+// the first and the last, which is all the quoted-text checks ask.
+struct LineScan {
+  std::size_t lf = std::string_view::npos;
+  std::uint8_t bits = 0;
+};
+
+// What a scan of a line has seen so far: the first control byte (a CR
+// right before the LF is the line end, not one) and how many quotes.
+struct ScanState {
+  std::size_t firstControl = std::string_view::npos;
+  std::size_t quotes = 0;
+  std::uint8_t bits = 0;
+  void Byte(char c, std::size_t at) {
+    const std::uint8_t b = kByteBits[static_cast<unsigned char>(c)];
+    if (b & kControlBit)
+      firstControl = std::min(firstControl, at);
+    else if (b & kQuoteBit)
+      ++quotes;
+    else
+      bits |= b;
+  }
+  LineScan End(std::string_view bytes, std::size_t lf) const {
+    const std::size_t textEnd = lf > 0 && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    std::uint8_t b = bits;
+    if (firstControl < textEnd) b |= kControlBit;
+    if (quotes > 2) b |= kQuoteBit;
+    return {lf, b};
+  }
+};
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time: a mask of the LFs and one of every byte that
+// has a bit, whose few set bits are then looked at one by one.
+bool ScanBlock(const char* at, std::size_t offset, ScanState& scan, std::size_t& lf) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const unsigned newline = static_cast<unsigned>(_mm_movemask_epi8(is('\n')));
+  const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v), is(127));
+  const __m128i texts = _mm_or_si128(_mm_or_si128(is('"'), is('|')), _mm_or_si128(is('\\'), is('`')));
+  const __m128i marked = _mm_or_si128(_mm_or_si128(controls, texts), is('\xFF'));
+  const unsigned before = newline != 0 ? (newline & (0u - newline)) - 1 : 0xFFFFu;
+  for (unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(marked)) & before; marks != 0; marks &= marks - 1) {
+    const auto bit = static_cast<std::size_t>(__builtin_ctz(marks));
+    scan.Byte(at[bit], offset + bit);
+  }
+  if (newline == 0) return false;
+  lf = offset + static_cast<std::size_t>(__builtin_ctz(newline));
+  return true;
+}
+#endif
+
+// Finds the first line of the bytes and its bits in one pass.
+LineScan ScanLine(std::string_view bytes) {
+  ScanState scan;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (std::size_t lf = 0; i + 16 <= bytes.size() && i <= kKeptLine; i += 16)
+    if (ScanBlock(bytes.data() + i, i, scan, lf)) return lf <= kKeptLine ? scan.End(bytes, lf) : LineScan{};
+#endif
+  for (; i < bytes.size() && i <= kKeptLine; ++i) {
+    if (bytes[i] == '\n') return scan.End(bytes, i);
+    scan.Byte(bytes[i], i);
+  }
+  return {};
+}
 
 // Answers every board reads (RemoteAccess 1.10 has the fewest).
 constexpr long kAnswersEverywhere = 20;
 constexpr long kAnswersSomewhere = 50;  // EleBBS has the most
 
-bool RunEverywhere(ScriptCommand command) {
-  static const std::array<bool, 25> everywhere = [] {
-    std::array<bool, 25> table{};
-    for (std::size_t c = 0; c < table.size(); ++c) {
-      table[c] = true;
-      for (Board board : kBoards)
-        if (DescriptionOf(board).commands[c] != CommandReading::Runs) table[c] = false;
-    }
-    return table;
-  }();
-  return everywhere[static_cast<std::size_t>(command)];
+// The commands every board runs, which need no reading checked.
+std::array<bool, 25> RunEverywhere() {
+  std::array<bool, 25> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    table[c] = true;
+    for (Board board : kBoards)
+      if (DescriptionOf(board).commands[c] != CommandReading::Runs) table[c] = false;
+  }
+  return table;
 }
 
 // Bytes of the script as a message shows them: ^X for a control byte,
@@ -93,22 +164,31 @@ std::string Column(std::size_t column) { return " at column " + std::to_string(c
 // Words separated by blanks, with their 0-based offsets.
 struct Word {
   std::string_view text;
-  std::size_t at = 0;
+  std::size_t at;
 };
 // The words of a line, without the heap: a line has few arguments, and a
 // count past the kept ones is still right.
 class WordList {
  public:
   void push_back(const Word& w) {
-    if (count_ < kept_.size()) kept_[count_] = w;
+    if (count_ < kept_.size()) kept_[count_] = {w.text.data(), w.text.size(), w.at};
     ++count_;
   }
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  const Word& operator[](std::size_t i) const { return kept_[i < kept_.size() ? i : kept_.size() - 1]; }
+  Word operator[](std::size_t i) const {
+    const Kept& k = kept_[i < kept_.size() ? i : kept_.size() - 1];
+    return {{k.data, k.size}, k.at};
+  }
 
  private:
-  std::array<Word, 8> kept_;  // only the first count_ are set
+  // Plain parts, left unset until pushed: a string_view would be cleared
+  // first, and every line makes two lists.
+  struct Kept {
+    const char* data;
+    std::size_t size, at;
+  };
+  std::array<Kept, 8> kept_;  // only the first count_ are set
   std::size_t count_ = 0;
 };
 
@@ -171,12 +251,16 @@ struct ScriptChecker::State {
     Issue(kAll, "wrong arguments for " + std::string(form.name) + ": the form is " + std::string(form.form));
   }
 
-  void Line(std::string_view text, std::size_t length);
+  std::uint8_t lineBits = 0;  // the bits of the line being checked
+  std::array<bool, 25> runEverywhere = RunEverywhere();
+
+  void Line(std::string_view text, std::size_t length, std::uint8_t bits);
   void CheckBytes(std::string_view text, std::size_t length);
   void CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset);
   void CheckWords(const CommandForm& form, const Arguments& args);
   void CheckReadings(const CommandForm& form);
   void CheckText(std::string_view text, std::size_t column, bool display);
+  void InnerBar(std::string_view text, std::size_t column);
   bool Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form);
   void Answer(const Word& word, const CommandForm& form);
   void AskLength(const Word& word, const CommandForm& form);
@@ -219,10 +303,10 @@ void ScriptChecker::State::CheckBytes(std::string_view text, std::size_t length)
   }
 }
 
-void ScriptChecker::State::Line(std::string_view text, std::size_t length) {
+void ScriptChecker::State::Line(std::string_view text, std::size_t length, std::uint8_t bits) {
   ++line;
-  // A clean line costs a scan for control bytes and the command lookup.
-  if (length > kLongestLine || HasAny(text, kControlBit)) CheckBytes(text, length);
+  lineBits = bits;
+  if (length > kLongestLine || HasAny(bits, kControlBit)) CheckBytes(text, length);
   const std::size_t start = text.find_first_not_of(' ');
   if (start == std::string_view::npos || text[start] == ';') return;
   std::size_t end = text.find(' ', start);
@@ -242,7 +326,7 @@ void ScriptChecker::State::Line(std::string_view text, std::size_t length) {
 // A command that a board ignores, or that RemoteAccess doesn't list.
 void ScriptChecker::State::CheckReadings(const CommandForm& form) {
   if (form.command == ScriptCommand::Label) return;  // harmless where nothing jumps to it
-  if (RunEverywhere(form.command)) return;
+  if (runEverywhere[static_cast<std::size_t>(form.command)]) return;
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
     const CommandReading reading = d.Reads(form.command);
@@ -336,24 +420,29 @@ void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& 
 }
 
 void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, bool display) {
-  if (!HasAny(text, kQuoteBit | kSlashBit | kTickBit | kByte255Bit | kBarBit)) return;
-  if (const std::size_t quote = text.find('"'); quote != std::string_view::npos)
+  // The line's bits are a cheap first test: a clear bit rules its byte out.
+  const auto has = [this](std::uint8_t bit) { return HasAny(lineBits, bit); };
+  if (const std::size_t quote = has(kQuoteBit) ? text.find('"') : text.npos; quote != text.npos)
     Issue(kAll, "a double quote inside the quoted text" + Column(column + quote) +
                     ": the boards end the text there and read the rest of the line otherwise");
-  if (const std::size_t slash = text.find('\\'); slash != std::string_view::npos)
+  if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : text.npos; slash != text.npos)
     Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
   if (!display) return;  // a label goes to the answer file as it is
-  if (const std::size_t tick = text.find('`'); tick != std::string_view::npos) {
+  if (const std::size_t tick = has(kTickBit) ? text.find('`') : text.npos; tick != text.npos) {
     if (text.substr(tick, 2) == "``")
       Issue(kNotLikeEleBBS, "\"``\"" + Column(column + tick) + " shows one backtick on EleBBS, two on ProBoard");
     else
       Issue(kElebbs, "a backtick in the quoted text" + Column(column + tick) +
                          ": EleBBS reads a colour code from there to the next \":\" or backtick");
   }
-  if (const std::size_t ff = text.find('\xFF'); ff != std::string_view::npos)
+  if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : text.npos; ff != text.npos)
     Issue(kProBoard, "byte 255" + Column(column + ff) + ": ProBoard never sends it");
-  // Bars at either end are line ends where the writer put them; one
-  // between other text splits the text over two rows.
+  if (has(kBarBit)) InnerBar(text, column);
+}
+
+// Bars at either end are line ends where the writer put them; one between
+// other text splits the text over two rows.
+void ScriptChecker::State::InnerBar(std::string_view text, std::size_t column) {
   const std::size_t first = text.find_first_not_of('|');
   const std::size_t last = text.find_last_not_of('|');
   if (first == std::string_view::npos) return;
@@ -483,7 +572,7 @@ void ScriptChecker::State::Blocks(ScriptCommand command) {
 
 void ScriptChecker::State::Finish() {
   if (!pending.empty() || pendingLength > 0) {
-    Line(pending, pendingLength);
+    Line(pending, pendingLength, BitsOf(pending));
     pending.clear();
     pendingLength = 0;
   }
@@ -510,15 +599,17 @@ ScriptChecker::~ScriptChecker() = default;
 void ScriptChecker::Feed(std::string_view bytes) {
   State& s = *state_;
   while (!bytes.empty()) {
-    const std::size_t lf = bytes.find('\n');
-    if (s.pendingLength == 0 && lf != std::string_view::npos && lf <= kKeptLine) {
+    if (s.pendingLength == 0) {
       // A whole line in the piece: checked where it lies, without a copy.
-      std::string_view text = bytes.substr(0, lf);
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      s.Line(text, text.size());
-      bytes.remove_prefix(lf + 1);
-      continue;
+      if (const LineScan scan = ScanLine(bytes); scan.lf != std::string_view::npos) {
+        std::string_view text = bytes.substr(0, scan.lf);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        s.Line(text, text.size(), scan.bits);
+        bytes.remove_prefix(scan.lf + 1);
+        continue;
+      }
     }
+    const std::size_t lf = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, lf);
     const std::size_t room = kKeptLine - std::min(kKeptLine, s.pending.size());
     s.pending.append(piece.substr(0, room));
@@ -532,7 +623,7 @@ void ScriptChecker::Feed(std::string_view bytes) {
       if (text.size() == length) text.remove_suffix(1);
       --length;
     }
-    s.Line(text, length);
+    s.Line(text, length, BitsOf(text));
     s.pending.clear();
     s.pendingLength = 0;
     s.lastByte = 0;
