@@ -54,17 +54,11 @@ std::uint8_t BitsOf(std::string_view text) {
 
 bool HasAny(std::uint8_t bits, std::uint8_t mask) { return (bits & mask) != 0; }
 
-// One line found at the front of a piece: where its LF is (npos when not
-// within kKeptLine bytes) and its text's bits. A set bit says the text may
-// hold such a byte; kQuoteBit is set only when a double quote lies between
-// the first and the last, which is all the quoted-text checks ask.
-struct LineScan {
-  std::size_t lf = std::string_view::npos;
-  std::uint8_t bits = 0;
-};
-
-// What a scan of a line has seen so far: the first control byte (a CR
-// right before the LF is the line end, not one) and how many quotes.
+// What a scan of a line has seen: the first control byte, how many double
+// quotes, and the bits of the other marked bytes. At the line's end it
+// gives the line's bits: a set bit says the text may hold such a byte;
+// kQuoteBit is set only when a double quote lies between the first and
+// the last, which is all the quoted-text checks ask.
 struct ScanState {
   std::size_t firstControl = std::string_view::npos;
   std::size_t quotes = 0;
@@ -78,50 +72,27 @@ struct ScanState {
     else
       bits |= b;
   }
-  LineScan End(std::string_view bytes, std::size_t lf) const {
-    const std::size_t textEnd = lf > 0 && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+  // The bits of a line (without its LF); a CR at its end is the line end.
+  std::uint8_t Bits(std::string_view line) const {
+    const std::size_t textEnd = line.ends_with('\r') ? line.size() - 1 : line.size();
     std::uint8_t b = bits;
     if (firstControl < textEnd) b |= kControlBit;
     if (quotes > 2) b |= kQuoteBit;
-    return {lf, b};
+    return b;
   }
 };
 
 #if defined(__SSE2__)
-// Sixteen bytes at a time: a mask of the LFs and one of every byte that
-// has a bit, whose few set bits are then looked at one by one.
-bool ScanBlock(const char* at, std::size_t offset, ScanState& scan, std::size_t& lf) {
+// Which of 16 bytes have a bit (the LF among them, a control byte), as a
+// mask: a line has few, and they are looked at one by one.
+unsigned MarkedBytes(const char* at) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const unsigned newline = static_cast<unsigned>(_mm_movemask_epi8(is('\n')));
   const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v), is(127));
   const __m128i texts = _mm_or_si128(_mm_or_si128(is('"'), is('|')), _mm_or_si128(is('\\'), is('`')));
-  const __m128i marked = _mm_or_si128(_mm_or_si128(controls, texts), is('\xFF'));
-  const unsigned before = newline != 0 ? (newline & (0u - newline)) - 1 : 0xFFFFu;
-  for (unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(marked)) & before; marks != 0; marks &= marks - 1) {
-    const auto bit = static_cast<std::size_t>(__builtin_ctz(marks));
-    scan.Byte(at[bit], offset + bit);
-  }
-  if (newline == 0) return false;
-  lf = offset + static_cast<std::size_t>(__builtin_ctz(newline));
-  return true;
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controls, texts), is('\xFF'))));
 }
 #endif
-
-// Finds the first line of the bytes and its bits in one pass.
-LineScan ScanLine(std::string_view bytes) {
-  ScanState scan;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (std::size_t lf = 0; i + 16 <= bytes.size() && i <= kKeptLine; i += 16)
-    if (ScanBlock(bytes.data() + i, i, scan, lf)) return lf <= kKeptLine ? scan.End(bytes, lf) : LineScan{};
-#endif
-  for (; i < bytes.size() && i <= kKeptLine; ++i) {
-    if (bytes[i] == '\n') return scan.End(bytes, i);
-    scan.Byte(bytes[i], i);
-  }
-  return {};
-}
 
 // Answers every board reads (RemoteAccess 1.10 has the fewest).
 constexpr long kAnswersEverywhere = 20;
@@ -254,6 +225,7 @@ struct ScriptChecker::State {
   std::uint8_t lineBits = 0;  // the bits of the line being checked
   std::array<bool, 25> runEverywhere = RunEverywhere();
 
+  std::size_t WholeLines(std::string_view bytes);
   void Line(std::string_view text, std::size_t length, std::uint8_t bits);
   void CheckBytes(std::string_view text, std::size_t length);
   void CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset);
@@ -261,7 +233,7 @@ struct ScriptChecker::State {
   void CheckReadings(const CommandForm& form);
   void CheckText(std::string_view text, std::size_t column, bool display);
   void InnerBar(std::string_view text, std::size_t column);
-  bool Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form);
+  std::optional<long> Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form);
   void Answer(const Word& word, const CommandForm& form);
   void AskLength(const Word& word, const CommandForm& form);
   void Colours(const Arguments& args, const CommandForm& form);
@@ -307,10 +279,12 @@ void ScriptChecker::State::Line(std::string_view text, std::size_t length, std::
   ++line;
   lineBits = bits;
   if (length > kLongestLine || HasAny(bits, kControlBit)) CheckBytes(text, length);
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos || text[start] == ';') return;
-  std::size_t end = text.find(' ', start);
-  if (end == std::string_view::npos) end = text.size();
+  // Plain loops: the blanks before a command and the command are short.
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start == text.size() || text[start] == ';') return;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ') ++end;
   const std::string_view word = text.substr(start, end - start);
   lastCommandLine = line;
   const CommandForm* form = FindCommandForm(word);
@@ -318,15 +292,15 @@ void ScriptChecker::State::Line(std::string_view text, std::size_t length, std::
   if (form == nullptr) return Issue(kAll, "unknown command " + Quoted(word));
   if (form->command == ScriptCommand::EleBBSOnly)
     return Issue(kNotLikeEleBBS, "unknown command " + Quoted(word) + ": only EleBBS runs it");
-  CheckReadings(*form);
+  if (!runEverywhere[static_cast<std::size_t>(form->command)]) CheckReadings(*form);
   if (form->command != ScriptCommand::Label) CheckCommand(*form, text.substr(end), end);
-  Blocks(form->command);
+  if (form->command == ScriptCommand::If || form->command == ScriptCommand::Else || form->command == ScriptCommand::EndIf)
+    Blocks(form->command);
 }
 
 // A command that a board ignores, or that RemoteAccess doesn't list.
 void ScriptChecker::State::CheckReadings(const CommandForm& form) {
   if (form.command == ScriptCommand::Label) return;  // harmless where nothing jumps to it
-  if (runEverywhere[static_cast<std::size_t>(form.command)]) return;
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
     const CommandReading reading = d.Reads(form.command);
@@ -451,16 +425,18 @@ void ScriptChecker::State::InnerBar(std::string_view text, std::size_t column) {
     Note("the \"|\"" + Column(column + bar) + " ends the line: the text after it shows on the next row");
 }
 
-bool ScriptChecker::State::Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form) {
+// The number, when it is one and within low to high.
+std::optional<long> ScriptChecker::State::Number(const Word& word, long low, long high, std::string_view what,
+                                                 const CommandForm& form) {
   const std::optional<long> value = BoardNumber(word.text);
   if (!value) {
     Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
-    return false;
+    return std::nullopt;
   }
-  if (*value >= low && *value <= high) return true;
+  if (*value >= low && *value <= high) return value;
   Issue(kAll, std::string(what) + " " + Shown(word.text) + " is outside " + std::to_string(low) + " to " +
                   std::to_string(high));
-  return false;
+  return std::nullopt;
 }
 
 void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
@@ -484,11 +460,11 @@ void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
 }
 
 void ScriptChecker::State::AskLength(const Word& word, const CommandForm& form) {
-  if (!Number(word, 0, kLongestAsk, "Ask length", form)) return;
-  const long length = *BoardNumber(word.text);
+  const std::optional<long> length = Number(word, 0, kLongestAsk, "Ask length", form);
+  if (!length) return;
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
-    if (length <= d.longestAsk) continue;
+    if (*length <= d.longestAsk) continue;
     Issue({board}, std::string(d.name) + " reads an answer into an " + std::to_string(d.askBuffer) +
                        "-byte buffer; a length over " + std::to_string(d.longestAsk) + " overwrites its memory");
   }
@@ -496,10 +472,10 @@ void ScriptChecker::State::AskLength(const Word& word, const CommandForm& form) 
 
 void ScriptChecker::State::Colours(const Arguments& args, const CommandForm& form) {
   if (args.quoted || args.before.size() != 2) return Wrong(form);
-  const bool fore = Number(args.before[0], 0, 255, "colour", form);
-  const bool back = Number(args.before[1], 0, 255, "colour", form);
+  const std::optional<long> fore = Number(args.before[0], 0, 255, "colour", form);
+  const std::optional<long> back = Number(args.before[1], 0, 255, "colour", form);
   if (!fore || !back) return;
-  const auto background = static_cast<int>(*BoardNumber(args.before[1].text));
+  const auto background = static_cast<int>(*back);
   // ProBoard's own colour numbers are its reading, not a misreading: a
   // script for it is written in them.
   if (background != 0) Issue(kProBoard, "ProBoard reads one number; the background " + std::to_string(background) + " is ignored");
@@ -596,18 +572,44 @@ ScriptChecker::ScriptChecker(BoardSet boards, FindingSink sink) : state_(std::ma
 
 ScriptChecker::~ScriptChecker() = default;
 
+// Checks the whole lines at the front of the bytes where they lie, finding
+// line ends and marked bytes 16 at a time, and returns how many bytes they
+// took. It stops before a line whose end is not in the bytes or that is
+// longer than kKeptLine: Feed gathers those.
+std::size_t ScriptChecker::State::WholeLines(std::string_view bytes) {
+  std::size_t start = 0;  // of the line being scanned
+  ScanState scan;
+  const auto marked = [&](std::size_t at) {  // false at the end of a line too long
+    if (bytes[at] != '\n') {
+      scan.Byte(bytes[at], at - start);
+      return true;
+    }
+    if (at - start > kKeptLine) return false;
+    std::string_view text = bytes.substr(start, at - start);
+    const std::uint8_t bits = scan.Bits(text);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    Line(text, text.size(), bits);
+    start = at + 1;
+    scan = {};
+    return true;
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes.size() && i <= start + kKeptLine; i += 16)
+    for (unsigned marks = MarkedBytes(bytes.data() + i); marks != 0; marks &= marks - 1)
+      if (!marked(i + static_cast<std::size_t>(__builtin_ctz(marks)))) return start;
+#endif
+  for (; i < bytes.size() && i <= start + kKeptLine; ++i)
+    if (kByteBits[static_cast<unsigned char>(bytes[i])] != 0 && !marked(i)) return start;
+  return start;
+}
+
 void ScriptChecker::Feed(std::string_view bytes) {
   State& s = *state_;
   while (!bytes.empty()) {
     if (s.pendingLength == 0) {
-      // A whole line in the piece: checked where it lies, without a copy.
-      if (const LineScan scan = ScanLine(bytes); scan.lf != std::string_view::npos) {
-        std::string_view text = bytes.substr(0, scan.lf);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        s.Line(text, text.size(), scan.bits);
-        bytes.remove_prefix(scan.lf + 1);
-        continue;
-      }
+      bytes.remove_prefix(s.WholeLines(bytes));
+      if (bytes.empty()) return;
     }
     const std::size_t lf = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, lf);
