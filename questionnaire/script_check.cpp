@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
@@ -54,45 +55,70 @@ std::uint8_t BitsOf(std::string_view text) {
 
 bool HasAny(std::uint8_t bits, std::uint8_t mask) { return (bits & mask) != 0; }
 
-// What a scan of a line has seen: the first control byte, how many double
+// What a scan of a line has seen: the first control byte, the double
 // quotes, and the bits of the other marked bytes. At the line's end it
-// gives the line's bits: a set bit says the text may hold such a byte;
-// kQuoteBit is set only when a double quote lies between the first and
-// the last, which is all the quoted-text checks ask.
+// gives the line's marks: where its first and last double quote are, and
+// bits, of which a set one says the text may hold such a byte; kQuoteBit
+// is set only when a double quote lies between the first and the last,
+// which is all the quoted-text checks ask.
+struct LineMarks {
+  std::uint8_t bits = 0;
+  std::size_t firstQuote = std::string_view::npos, lastQuote = std::string_view::npos;
+};
+
+// The marks of a line gathered whole (kQuoteBit set for any quote).
+LineMarks MarksOf(std::string_view text) { return {BitsOf(text), text.find('"'), text.rfind('"')}; }
+
 struct ScanState {
   std::size_t firstControl = std::string_view::npos;
   std::size_t quotes = 0;
-  std::uint8_t bits = 0;
+  LineMarks marks;
   void Byte(char c, std::size_t at) {
     const std::uint8_t b = kByteBits[static_cast<unsigned char>(c)];
-    if (b & kControlBit)
+    if (b & kControlBit) {
       firstControl = std::min(firstControl, at);
-    else if (b & kQuoteBit)
-      ++quotes;
-    else
-      bits |= b;
+    } else if (b & kQuoteBit) {
+      if (quotes++ == 0) marks.firstQuote = at;
+      marks.lastQuote = at;
+    } else {
+      marks.bits |= b;
+    }
   }
-  // The bits of a line (without its LF); a CR at its end is the line end.
-  std::uint8_t Bits(std::string_view line) const {
+  // The marks of a line (without its LF); a CR at its end is the line end.
+  LineMarks Marks(std::string_view line) const {
     const std::size_t textEnd = line.ends_with('\r') ? line.size() - 1 : line.size();
-    std::uint8_t b = bits;
-    if (firstControl < textEnd) b |= kControlBit;
-    if (quotes > 2) b |= kQuoteBit;
-    return b;
+    LineMarks m = marks;
+    if (firstControl < textEnd) m.bits |= kControlBit;
+    if (quotes > 2) m.bits |= kQuoteBit;
+    return m;
   }
 };
 
-#if defined(__SSE2__)
 // Which of 16 bytes have a bit (the LF among them, a control byte), as a
 // mask: a line has few, and they are looked at one by one.
 unsigned MarkedBytes(const char* at) {
+#if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v), is(127));
   const __m128i texts = _mm_or_si128(_mm_or_si128(is('"'), is('|')), _mm_or_si128(is('\\'), is('`')));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controls, texts), is('\xFF'))));
-}
+#else
+  unsigned marks = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    if (kByteBits[static_cast<unsigned char>(at[i])] != 0) marks |= 1u << i;
+  return marks;
 #endif
+}
+
+// BoardNumber, without a call for the one or two digits that most numbers
+// of a script have.
+std::optional<long> NumberOf(std::string_view word) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (word.size() == 1 && digit(word[0])) return word[0] - '0';
+  if (word.size() == 2 && digit(word[0]) && digit(word[1])) return (word[0] - '0') * 10 + (word[1] - '0');
+  return BoardNumber(word);
+}
 
 // Answers every board reads (RemoteAccess 1.10 has the fewest).
 constexpr long kAnswersEverywhere = 20;
@@ -131,6 +157,23 @@ std::string Shown(std::string_view bytes) {
 
 std::string Quoted(std::string_view bytes) { return "\"" + Shown(bytes) + "\""; }
 std::string Column(std::size_t column) { return " at column " + std::to_string(column); }
+
+// The first blank at or after at, or the text's end: 8 bytes at a time, a
+// byte that XOR a blank is zero having the top bit of its place set.
+std::size_t BlankFrom(std::string_view text, std::size_t at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kBlanks = 0x2020202020202020ULL;
+    for (; at + 8 <= text.size(); at += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, text.data() + at, 8);
+      x ^= kBlanks;
+      const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+      if (zero != 0) return at + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+    }
+  }
+  while (at < text.size() && text[at] != ' ') ++at;
+  return at;
+}
 
 // Words separated by blanks, with their 0-based offsets.
 struct Word {
@@ -182,11 +225,14 @@ struct Arguments {
   std::size_t textColumn = 0;  // 1-based column of the text's first character
   std::size_t Count() const { return before.size() + after.size() + (quoted ? 1 : 0); }
 };
-void SplitArguments(std::string_view rest, std::size_t restOffset, Arguments& args) {
-  const std::size_t open = rest.find('"');
-  if (open == std::string_view::npos) return Words(rest, restOffset, args.before);
+void SplitArguments(std::string_view rest, std::size_t restOffset, const LineMarks& marks, Arguments& args) {
+  constexpr std::size_t npos = std::string_view::npos;
+  // The quotes' places in the line are known, unless one is in the command.
+  const bool known = marks.firstQuote == npos || marks.firstQuote >= restOffset;
+  const std::size_t open = !known ? rest.find('"') : marks.firstQuote == npos ? npos : marks.firstQuote - restOffset;
+  if (open == npos) return Words(rest, restOffset, args.before);
   args.quoted = true;
-  const std::size_t close = rest.rfind('"');
+  const std::size_t close = known ? marks.lastQuote - restOffset : rest.rfind('"');
   args.closed = close != open;
   const std::size_t end = args.closed ? close : rest.size();
   Words(rest.substr(0, open), restOffset, args.before);
@@ -222,11 +268,11 @@ struct ScriptChecker::State {
     Issue(kAll, "wrong arguments for " + std::string(form.name) + ": the form is " + std::string(form.form));
   }
 
-  std::uint8_t lineBits = 0;  // the bits of the line being checked
+  LineMarks marks;  // of the line being checked
   std::array<bool, 25> runEverywhere = RunEverywhere();
 
   std::size_t WholeLines(std::string_view bytes);
-  void Line(std::string_view text, std::size_t length, std::uint8_t bits);
+  void Line(std::string_view text, std::size_t length, const LineMarks& lineMarks);
   void CheckBytes(std::string_view text, std::size_t length);
   void CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset);
   void CheckWords(const CommandForm& form, const Arguments& args);
@@ -275,16 +321,14 @@ void ScriptChecker::State::CheckBytes(std::string_view text, std::size_t length)
   }
 }
 
-void ScriptChecker::State::Line(std::string_view text, std::size_t length, std::uint8_t bits) {
+void ScriptChecker::State::Line(std::string_view text, std::size_t length, const LineMarks& lineMarks) {
   ++line;
-  lineBits = bits;
-  if (length > kLongestLine || HasAny(bits, kControlBit)) CheckBytes(text, length);
-  // Plain loops: the blanks before a command and the command are short.
+  marks = lineMarks;
+  if (length > kLongestLine || HasAny(marks.bits, kControlBit)) CheckBytes(text, length);
   std::size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   if (start == text.size() || text[start] == ';') return;
-  std::size_t end = start;
-  while (end < text.size() && text[end] != ' ') ++end;
+  const std::size_t end = BlankFrom(text, start);
   const std::string_view word = text.substr(start, end - start);
   lastCommandLine = line;
   const CommandForm* form = FindCommandForm(word);
@@ -314,7 +358,7 @@ void ScriptChecker::State::CheckReadings(const CommandForm& form) {
 void ScriptChecker::State::CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset) {
   using C = ScriptCommand;
   Arguments args;
-  SplitArguments(rest, restOffset, args);
+  SplitArguments(rest, restOffset, marks, args);
   if (args.quoted && !args.closed) return Issue(kAll, "the quoted text has no closing double quote");
   const WordList& words = args.before;
   switch (form.command) {
@@ -395,7 +439,7 @@ void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& 
 
 void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, bool display) {
   // The line's bits are a cheap first test: a clear bit rules its byte out.
-  const auto has = [this](std::uint8_t bit) { return HasAny(lineBits, bit); };
+  const auto has = [this](std::uint8_t bit) { return HasAny(marks.bits, bit); };
   if (const std::size_t quote = has(kQuoteBit) ? text.find('"') : text.npos; quote != text.npos)
     Issue(kAll, "a double quote inside the quoted text" + Column(column + quote) +
                     ": the boards end the text there and read the rest of the line otherwise");
@@ -428,7 +472,7 @@ void ScriptChecker::State::InnerBar(std::string_view text, std::size_t column) {
 // The number, when it is one and within low to high.
 std::optional<long> ScriptChecker::State::Number(const Word& word, long low, long high, std::string_view what,
                                                  const CommandForm& form) {
-  const std::optional<long> value = BoardNumber(word.text);
+  const std::optional<long> value = NumberOf(word.text);
   if (!value) {
     Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
     return std::nullopt;
@@ -440,7 +484,7 @@ std::optional<long> ScriptChecker::State::Number(const Word& word, long low, lon
 }
 
 void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
-  const std::optional<long> value = BoardNumber(word.text);
+  const std::optional<long> value = NumberOf(word.text);
   if (!value) return Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
   if (*value >= 1 && *value <= kAnswersEverywhere) return;
   if (*value < 1) return Issue(kAll, "answer number " + Shown(word.text) + " is outside every board's answers, which start at 1");
@@ -548,7 +592,7 @@ void ScriptChecker::State::Blocks(ScriptCommand command) {
 
 void ScriptChecker::State::Finish() {
   if (!pending.empty() || pendingLength > 0) {
-    Line(pending, pendingLength, BitsOf(pending));
+    Line(pending, pendingLength, MarksOf(pending));
     pending.clear();
     pendingLength = 0;
   }
@@ -579,28 +623,29 @@ ScriptChecker::~ScriptChecker() = default;
 std::size_t ScriptChecker::State::WholeLines(std::string_view bytes) {
   std::size_t start = 0;  // of the line being scanned
   ScanState scan;
-  const auto marked = [&](std::size_t at) {  // false at the end of a line too long
-    if (bytes[at] != '\n') {
-      scan.Byte(bytes[at], at - start);
-      return true;
+  for (std::size_t i = 0; i < bytes.size() && i <= start + kKeptLine; i += 16) {
+    const char* block = bytes.data() + i;
+    std::array<char, 16> last;  // the last bytes, filled up with blanks
+    if (i + 16 > bytes.size()) {
+      last.fill(' ');
+      std::memcpy(last.data(), block, bytes.size() - i);
+      block = last.data();
     }
-    if (at - start > kKeptLine) return false;
-    std::string_view text = bytes.substr(start, at - start);
-    const std::uint8_t bits = scan.Bits(text);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    Line(text, text.size(), bits);
-    start = at + 1;
-    scan = {};
-    return true;
-  };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= bytes.size() && i <= start + kKeptLine; i += 16)
-    for (unsigned marks = MarkedBytes(bytes.data() + i); marks != 0; marks &= marks - 1)
-      if (!marked(i + static_cast<std::size_t>(__builtin_ctz(marks)))) return start;
-#endif
-  for (; i < bytes.size() && i <= start + kKeptLine; ++i)
-    if (kByteBits[static_cast<unsigned char>(bytes[i])] != 0 && !marked(i)) return start;
+    for (unsigned marks = MarkedBytes(block); marks != 0; marks &= marks - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(marks));
+      if (bytes[at] != '\n') {
+        scan.Byte(bytes[at], at - start);
+        continue;
+      }
+      if (at - start > kKeptLine) return start;
+      std::string_view text = bytes.substr(start, at - start);
+      const LineMarks lineMarks = scan.Marks(text);
+      if (text.ends_with('\r')) text.remove_suffix(1);
+      Line(text, text.size(), lineMarks);
+      start = at + 1;
+      scan = {};
+    }
+  }
   return start;
 }
 
@@ -625,7 +670,7 @@ void ScriptChecker::Feed(std::string_view bytes) {
       if (text.size() == length) text.remove_suffix(1);
       --length;
     }
-    s.Line(text, length, BitsOf(text));
+    s.Line(text, length, MarksOf(text));
     s.pending.clear();
     s.pendingLength = 0;
     s.lastByte = 0;
