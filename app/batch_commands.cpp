@@ -119,7 +119,7 @@ int RunScriptCommand(const CommandLine& line) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
     FileToWrite file;
-    file.bytes = ScriptBytes(q, switches);
+    file.bytes = ScriptBytes(q, switches, line.board);
     if (!line.outputDir.empty()) {
       const std::string name = q.outputName.Str();
       if (!IsPlainFileName(name)) {

@@ -7,12 +7,15 @@
 #include "app/exit_screen.h"
 #include "app/main_screen.h"
 #include "config/settings.h"
+#include "editor/board_name.h"
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"
 #include "editor/question_editor.h"
 #include "editor/save_screen.h"
 #include "editor/example_preview.h"
+#include "questionnaire/board_model.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/script_writer.h"
 #include "screen/drawing.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
@@ -28,6 +31,21 @@ std::string SavedFilesMessage(const std::vector<SavedFile>& saved) {
     message += "askwrite: wrote " + file.dosPath + " (" + file.hostPath + ")";
   }
   return message;
+}
+
+// For a board that reads shorter answers than some question asks:
+// "askwrite: for ProBoard, answer lengths 3 and 7 were written as 79, the
+// longest it reads safely", on a line of its own.
+std::string CutLengthsMessage(const Run& run) {
+  const std::vector<int> cut = CutAnswerLengths(run.questionnaire, run.board);
+  if (cut.empty()) return "";
+  const BoardDescription& d = DescriptionOf(run.board);
+  std::string slots;
+  for (std::size_t i = 0; i < cut.size(); ++i)
+    slots += (i == 0 ? "" : i + 1 == cut.size() ? " and " : ", ") + std::to_string(cut[i]);
+  return "\naskwrite: for " + std::string(d.name) + ", the answer length" + (cut.size() == 1 ? " of question " : "s of questions ") +
+         slots + (cut.size() == 1 ? " was" : " were") + " written as " + std::to_string(d.longestAsk) +
+         ", the longest it reads safely";
 }
 
 struct MenuItem {
@@ -82,7 +100,8 @@ bool DoEntryItem(Run& run, int item) {
       // reads what was written where. When nothing was saved the screen
       // shows why; repaint the desktop, and the loop redraws row 1.
       std::vector<SavedFile> saved;
-      if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved) ExitScreen(run, SavedFilesMessage(saved));
+      if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved)
+        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run));
       MainScreen(run);
       SetWindow(s, 1, 1, 80, 24);
       break;
@@ -106,6 +125,7 @@ void EntryMenu(Run& run) {
   while (!leave) {
     run.questionnaire.questionLimit = QuestionLimitFor(run.settings.askBeforeSaving != 0);
     HideCursor(s);
+    ShowBoardName(run);
     SetForeground(s, 11);
     SetBackground(s, 0);
     WriteXY(s, 1, 1, "\xAF");
@@ -145,6 +165,7 @@ void EntryMenu(Run& run) {
     }
     WrapSelection(run.entryMenuPos, 7);
   }
+  HideBoardName(run);
   SetForeground(s, 15);
   SetBackground(s, 0);
   GotoCell(s, 1, 1);

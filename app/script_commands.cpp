@@ -69,7 +69,7 @@ int RunImportCommand(const CommandLine& line) {
     Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
     return 1;
   }
-  ScriptImport import = ImportScript(read.bytes, configured);
+  ScriptImport import = ImportScript(read.bytes, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
   if (!import.ok) {

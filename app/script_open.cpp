@@ -25,7 +25,7 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const ScriptSwitches configured = ScriptSwitchesOf(run.settings);
   ScriptImport import;
   std::string reason;
-  if (!ImportScriptFile(hostPath, configured, import, reason)) {
+  if (!ImportScriptFile(hostPath, configured, run.board, import, reason)) {
     MainScreen(run);
     ShowLoadError(run, ShownPath(hostPath), reason);
     SetWindow(run.screen, 1, 1, 80, 25);

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "editor/board_name.h"
+#include "questionnaire/board_model.h"
 #include "questionnaire/board_text.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
@@ -28,11 +30,21 @@ void WriteRepeated(Run& run, std::uint8_t ch, int count) {
   for (int i = 0; i < count; ++i) WriteCharAtCursor(s, ch);
 }
 
+// The colour the board shows for the script's ChangeColor of a colour of
+// the questionnaire (in the board's numbering, on black).
+void SetBoardColour(Run& run, int colour) {
+  DosScreen& s = run.screen;
+  const std::uint8_t attr = ShownTextAttribute(run.board, BoardColourNumber(run.board, colour));
+  SetForeground(s, (attr & 15) + ((attr & 128) != 0 ? 16 : 0));
+  SetBackground(s, (attr >> 4) & 7);
+}
+
 // A text of a Display line as the board shows it: the mended text the
-// script holds (BoardText), with each "|" ending the line.
+// script holds, read as the board reads it (BoardShownText), with each "|"
+// ending the line.
 void WriteDisplayText(Run& run, std::string_view text) {
   DosScreen& s = run.screen;
-  for (const char c : BoardText(text)) {
+  for (const char c : BoardShownText(run.board, text)) {
     if (c == '|')
       EndLine(run);
     else
@@ -59,19 +71,20 @@ void WriteLabelledAnswer(Run& run, int slot, bool display) {
   if (display)
     WriteDisplayText(run, label.View());
   else
-    WriteAtCursor(s, BoardText(label.View()));
+    WriteAtCursor(s, BoardLabelText(run.board, label.View()));
   WriteCharAtCursor(s, ' ');
   WriteAtCursor(s, run.previewAnswers[slot - 1].View());
   EndLine(run);
 }
 
-// A header as the caller sees it: a copy of at most 60 characters, centred
-// on the 80-column row when centerHeaders is exactly "Y".
-CountedText<60> HeaderCopy(Run& run, const CountedText<61>& header) {
-  CountedText<60> copy(header.View());
+// A header as the caller sees it: the whole header (a loaded file may bring
+// 61 characters, and the script writes them all), centred on the 80-column
+// row when centerHeaders is exactly "Y" and cut to 61 as the script cuts it.
+CountedText<61> HeaderCopy(Run& run, const CountedText<61>& header) {
+  CountedText<61> copy(header.View());
   if (run.questionnaire.centerHeaders.View() == "Y" && !copy.Empty()) {
     const int blanks = (kScreenCols - static_cast<int>(copy.Size())) / 2;
-    CountedText<60> centred;
+    CountedText<61> centred;
     for (int i = 0; i < blanks; ++i) centred.Append(' ');
     for (std::size_t i = 0; i < copy.Size(); ++i) centred.Append(copy[i]);
     copy = centred;
@@ -81,31 +94,34 @@ CountedText<60> HeaderCopy(Run& run, const CountedText<61>& header) {
 
 // Columns a question row may use for its answer field, counted from the
 // cursor: up to column 79, so that the cursor of a full field stands in
-// column 80, still on the row. A field that fits there is shown whole, as
-// the board shows it; the markoff's closing bracket may then land in column
-// 80 and wrap the row, as it does on the board.
+// column 80, still on the row.
 int FieldRoom(const DosScreen& s, int startCol) { return s.windowRight - startCol; }
 
-// The answer field for an answer longer than the room on the row: width
-// cells show the tail of the text, and the text scrolls left inside them as
-// it grows, so the cursor never leaves the row. Up to capacity characters of
-// PrintableChars are accepted. Enter and Esc both end the field.
-//
-// Precondition: the width cells and one more lie on the cursor's row inside
-// the window, and width < capacity <= 255.
-void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int width) {
+// The cell count from the window's top-left cell to the cursor, and back.
+int CellIndex(const DosScreen& s) {
+  return (s.cursorRow - s.windowTop) * (s.windowRight - s.windowLeft + 1) + (s.cursorCol - s.windowLeft);
+}
+void GotoIndex(DosScreen& s, int index) {
+  const int width = s.windowRight - s.windowLeft + 1;
+  GotoCell(s, index % width + 1, index / width + 1);
+}
+
+// The answer field for an answer longer than the room on the row, as the
+// board draws it: capacity cells from the cursor, running on into the next
+// rows (the window scrolls up when they reach its bottom), the typed text
+// filling them in order. Up to capacity characters of PrintableChars are
+// accepted; Backspace takes back the last. Enter and Esc both end the
+// field, with the cursor after the text.
+void EditWrappingAnswer(Run& run, CountedText<255>& text, int capacity) {
   DosScreen& s = run.screen;
-  int cursorCell = 0;  // cell of the field the cursor stands in
-  auto show = [&]() {
-    WriteRepeated(run, 8, cursorCell);  // back to the field's first cell
-    const int len = static_cast<int>(text.Size());
-    const int shown = len < width ? len : width - 1;
-    for (int i = len - shown; i < len; ++i) WriteCharAtCursor(s, text[static_cast<std::size_t>(i)]);
-    WriteRepeated(run, ' ', width - shown);
-    WriteRepeated(run, 8, width - shown);
-    cursorCell = shown;
-  };
-  show();
+  WriteRepeated(run, ' ', capacity);
+  const int start = CellIndex(s) - capacity;  // the cells have scrolled with the window
+  const auto cursor = [&] { GotoIndex(s, start + static_cast<int>(text.Size())); };
+  for (std::size_t i = 0; i < text.Size(); ++i) {
+    GotoIndex(s, start + static_cast<int>(i));
+    WriteCharAtCursor(s, text[i]);
+  }
+  cursor();
   for (;;) {
     const std::uint8_t k = ReadKeyByte(s);
     if (k == 0) {  // an extended key: its scan code goes with it
@@ -114,11 +130,15 @@ void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int wid
     }
     if (k == Key::Enter || k == Key::Esc) return;
     if (PrintableChars.Contains(k) && static_cast<int>(text.Size()) < capacity) {
+      cursor();
       text.Append(k);
-      show();
+      WriteCharAtCursor(s, k);
+      cursor();
     } else if (k == Key::Backspace && !text.Empty()) {
       text.RemoveLast();
-      show();
+      cursor();
+      WriteCharAtCursor(s, ' ');
+      cursor();
     }
   }
 }
@@ -128,27 +148,23 @@ void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int wid
 void PreviewQuestion(Run& run, int slot) {
   DosScreen& s = run.screen;
   const Question& question = run.questionnaire.Slot(slot);
-  // The length the script's Ask line gives the caller.
-  const int n = BoardAnswerLength(question.answerLength.View());
+  // The length the script's Ask line gives the caller: the markoff has as
+  // many dashes, running on into the next row as on the board.
+  const int n = BoardAskLength(run.board, question.answerLength.View());
   const int textLength = static_cast<int>(question.questionText.Size());
-  // The field starts after the text and its blank; an answer longer than the
-  // room there is shown in a field as wide as the room, and the markoff
-  // frames those same cells.
-  const int room = FieldRoom(s, textLength + 2);
-  const int shownLength = n < room ? n : room;
 
   if (run.settings.useMarkoffs != 0) {
-    SetForeground(s, run.questionnaire.borderColor);
+    SetBoardColour(run, run.questionnaire.borderColor);
     WriteRepeated(run, ' ', textLength);
     WriteCharAtCursor(s, '[');
-    SetForeground(s, run.questionnaire.markoffColor);
-    WriteRepeated(run, '-', shownLength);
-    SetForeground(s, run.questionnaire.borderColor);
+    SetBoardColour(run, run.questionnaire.markoffColor);
+    WriteRepeated(run, '-', n);
+    SetBoardColour(run, run.questionnaire.borderColor);
     WriteCharAtCursor(s, ']');
     EndLine(run);
   }
 
-  SetForeground(s, run.questionnaire.questionColor);
+  SetBoardColour(run, run.questionnaire.questionColor);
   WriteDisplayText(run, question.questionText.View());
   WriteCharAtCursor(s, ' ');
 
@@ -160,7 +176,7 @@ void PreviewQuestion(Run& run, int slot) {
   if (n <= fieldRoom) {
     EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else {
-    EditScrollingAnswer(run, answer, n, fieldRoom);
+    EditWrappingAnswer(run, answer, n);
   }
   EndLine(run);
   EndLine(run);
@@ -169,6 +185,7 @@ void PreviewQuestion(Run& run, int slot) {
 
 void ExamplePreview(Run& run) {
   DosScreen& s = run.screen;
+  ShowBoardName(run);
   SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
   SetForeground(s, kPlainFore);
   SetBackground(s, 0);
@@ -177,11 +194,11 @@ void ExamplePreview(Run& run) {
   const int limit = run.questionnaire.questionLimit;
   for (int q = 1; q <= limit; ++q) run.previewAnswers[q - 1].Clear();
 
-  std::array<CountedText<60>, 3> headers;
+  std::array<CountedText<61>, 3> headers;
   for (std::size_t h = 0; h < headers.size(); ++h) headers[h] = HeaderCopy(run, run.questionnaire.headers[h]);
 
-  SetForeground(s, run.questionnaire.questionColor);
-  for (const CountedText<60>& header : headers) {
+  SetBoardColour(run, run.questionnaire.questionColor);
+  for (const CountedText<61>& header : headers) {
     if (header.Empty()) continue;
     WriteDisplayText(run, header.View());
     EndLine(run);
@@ -191,7 +208,7 @@ void ExamplePreview(Run& run) {
   for (int q = 1; q <= limit; ++q)
     if (IsComplete(run.questionnaire.Slot(q))) PreviewQuestion(run, q);
 
-  SetForeground(s, run.questionnaire.questionColor);
+  SetBoardColour(run, run.questionnaire.questionColor);
   std::uint8_t choice = ' ';
 
   const bool review = run.settings.askBeforeSaving != 0;

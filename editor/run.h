@@ -10,6 +10,7 @@
 
 #include "config/counted_text.h"
 #include "config/settings.h"
+#include "questionnaire/board_model.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
@@ -25,6 +26,10 @@ struct Run {
   Palette palette;
   WorkingSettings settings;
   Questionnaire questionnaire;
+  // The board the sysop runs: Save writes the script it reads, the preview
+  // shows what it shows, a loaded script is read as written for it. Set
+  // once from the command line; ASKWRITE.CFG doesn't hold it.
+  Board board = Board::RemoteAccess;
 
   // The screens' own state, kept between visits; 1 at start-up.
   std::uint8_t mainMenuPos = 1;      // the main menu's highlighted item, 1 to 6

@@ -114,7 +114,7 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
     return SaveOutcome::NotSaved;
   }
 
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings));
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings), run.board);
   std::string script;
   for (const std::string& line : lines) script += line + "\r\n";
   // The definition file first, as it holds the questionnaire itself; the

@@ -1,5 +1,7 @@
 #include "questionnaire/board_text.h"
 
+#include "questionnaire/board_model.h"
+
 std::string BoardText(std::string_view text) {
   std::string mended(text);
   for (char& c : mended) {
@@ -42,4 +44,48 @@ std::string BoardAnswerLengthText(std::string_view lengthText) {
                      digits.find_first_not_of("0123456789") == std::string_view::npos;
   if (plain) return std::string(digits);
   return std::to_string(BoardAnswerLength(lengthText));
+}
+
+namespace {
+
+// BoardText without the bytes the board drops from a quoted text; with
+// backtick codes read, each backtick doubled, the board's literal backtick.
+std::string ReadableText(const BoardDescription& d, std::string_view text, bool display, bool doubleTicks) {
+  std::string out;
+  for (const char c : BoardText(text)) {
+    if (c == '\\' && d.backslash == TextReading::Removed) continue;
+    if (!display) {
+      out += c;
+      continue;
+    }
+    if (c == '\xFF' && d.byte255 == TextReading::Removed) continue;
+    if (c == '`' && d.backtick == TextReading::Code && doubleTicks) out += c;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string BoardScriptText(Board board, std::string_view text) {
+  return ReadableText(DescriptionOf(board), text, true, true);
+}
+
+std::string BoardShownText(Board board, std::string_view text) {
+  return ReadableText(DescriptionOf(board), text, true, false);
+}
+
+std::string BoardLabelText(Board board, std::string_view text) {
+  return ReadableText(DescriptionOf(board), text, false, false);
+}
+
+int BoardAskLength(Board board, std::string_view lengthText) {
+  const int length = BoardAnswerLength(lengthText);
+  const int longest = DescriptionOf(board).longestAsk;
+  return length > longest ? longest : length;
+}
+
+std::string BoardAskLengthText(Board board, std::string_view lengthText) {
+  if (BoardAnswerLength(lengthText) > DescriptionOf(board).longestAsk) return std::to_string(BoardAskLength(board, lengthText));
+  return BoardAnswerLengthText(lengthText);
 }
