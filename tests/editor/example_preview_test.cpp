@@ -262,8 +262,10 @@ TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
       {h30, "Y", Blanks(25) + h30},
       {h30, "y", h30},
       {h40, "Y", Blanks(20) + h40},
-      {h61, "N", h61.substr(0, 60)},
-      {h61, "Y", Blanks(10) + h61.substr(0, 50)},
+      // A 61-character header, which only a loaded file brings, is shown
+      // whole, and centred is cut to 61 as the script cuts it.
+      {h61, "N", h61},
+      {h61, "Y", Blanks(9) + h61.substr(0, 52)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -312,35 +314,37 @@ TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
     for (int r : {1, 2, 24, 25}) EXPECT_EQ(Row(*s, r), std::string(80, '#')) << r;
 }
 
-TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
+TEST_F(ExamplePreviewTest, AnswerFieldLongerThanTheRowRunsOnAsOnTheBoard) {
   // A 55-character question leaves columns 57 to 79 for the field, so an
-  // answer of 23 is shown whole, as on the board; a longer answer scrolls
-  // left inside those cells, and the markoff frames them. A markoff whose
-  // bracket lands in column 80 wraps the row there, and the line end after
-  // it leaves an empty row, as the board's "]|" does.
+  // answer of 23 is shown whole on the row. A longer markoff has all its
+  // dashes and runs on into the next row, as the board's Display does, and
+  // so does the field: the answer fills its cells in order.
   const std::string text = std::string(54, 'q') + "?";
   std::string typed100;
   for (int i = 0; i < 100; ++i) typed100 += static_cast<char>('A' + i % 26);
+  std::string backspaces10;
+  for (int i = 0; i < 10; ++i) backspaces10 += "<BS>";
   struct Case {
     const char* length;
     std::string keys;
-    std::string markoff;  // columns 56 to 80 of the markoff row
-    int questionRow;      // 5 right under the markoff, 6 after a wrapped one
-    std::string field;    // columns 57 to 80 of the question row
-    int cursorCol;
+    std::vector<std::string> rows;  // screen rows 4 on, up to the answer's last row
+    int cursorRow, cursorCol;
     std::string answer;
   };
-  std::string backspaces10;
-  for (int i = 0; i < 10; ++i) backspaces10 += "<BS>";
-  const std::string fits = "[" + std::string(22, '-') + "] ";
-  const std::string full = "[" + std::string(23, '-') + "]";
+  const std::string q = text + " ";
   const std::vector<Case> cases = {
-      {"22", typed100.substr(0, 30), fits, 5, typed100.substr(0, 22) + "  ", 79, typed100.substr(0, 22)},
-      {"23", typed100.substr(0, 30), full, 6, typed100.substr(0, 23) + " ", 80, typed100.substr(0, 23)},
-      {"99", typed100.substr(0, 60), full, 6, typed100.substr(38, 22) + "  ", 79, typed100.substr(0, 60)},
-      {"99", typed100, full, 6, typed100.substr(77, 22) + "  ", 79, typed100.substr(0, 99)},
-      {"99", typed100.substr(0, 30) + backspaces10, full, 6, typed100.substr(0, 20) + "    ", 77, typed100.substr(0, 20)},
-      {"99", "ab<Left><F1>", full, 6, "ab" + Blanks(22), 59, "ab"},
+      {"22", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(22, '-') + "]", q + typed100.substr(0, 22)}, 5, 79,
+       typed100.substr(0, 22)},
+      {"23", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(23, '-') + "]", "", q + typed100.substr(0, 23)}, 6,
+       80, typed100.substr(0, 23)},
+      {"24", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(24, '-'), "]", q + typed100.substr(0, 24), ""}, 7,
+       1, typed100.substr(0, 24)},
+      {"99", typed100, {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + typed100.substr(0, 24),
+        typed100.substr(24, 75)}, 7, 76, typed100.substr(0, 99)},
+      {"99", typed100.substr(0, 30) + backspaces10, {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]",
+        q + typed100.substr(0, 20), ""}, 6, 77, typed100.substr(0, 20)},
+      {"99", "ab<Left><F1>", {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + "ab", ""}, 6, 59,
+       "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.length) + " " + c.keys);
@@ -349,14 +353,10 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
     r.settings.useMarkoffs = 1;
     Preview(r, c.keys + "<Enter>x<Wait>x");
     const TextScreen& before = r.screens.at(r.screens.size() - 4);  // just before Enter
-    EXPECT_EQ(Row(before, 4, 1, 55), Blanks(55));
-    EXPECT_EQ(Row(before, 4, 56, 80), c.markoff);
-    for (int row = 5; row < c.questionRow; ++row) EXPECT_EQ(Row(before, row), Line(""));
-    EXPECT_EQ(Row(before, c.questionRow, 1, 56), text + " ");
-    EXPECT_EQ(Row(before, c.questionRow, 57, 80), c.field);
-    EXPECT_EQ(before.cursorRow, c.questionRow);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(Row(before, 4 + static_cast<int>(i)), Line(c.rows[i])) << "row " << 4 + i << "\n" << ScreenDump(before);
+    EXPECT_EQ(before.cursorRow, c.cursorRow);
     EXPECT_EQ(before.cursorCol, c.cursorCol);
-    EXPECT_EQ(Row(before, c.questionRow + 1), Line(""));
     EXPECT_EQ(r.previewAnswers[0].View(), c.answer);
   }
 }
