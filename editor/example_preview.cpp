@@ -67,7 +67,8 @@ void WaitForKey(Run& run) {
 void WriteLabelledAnswer(Run& run, int slot, bool display) {
   DosScreen& s = run.screen;
   const CountedText<20>& label = run.questionnaire.Slot(slot).outputLabel;
-  if (run.settings.justifyLabels != 0) WriteRepeated(run, ' ', kLabelWidth - static_cast<int>(label.Size()));
+  const int shown = static_cast<int>(BoardLabelText(run.board, label.View()).size());
+  if (run.settings.justifyLabels != 0 && !label.Empty()) WriteRepeated(run, ' ', kLabelWidth - shown);
   if (display)
     WriteDisplayText(run, label.View());
   else
@@ -151,7 +152,7 @@ void PreviewQuestion(Run& run, int slot) {
   // The length the script's Ask line gives the caller: the markoff has as
   // many dashes, running on into the next row as on the board.
   const int n = BoardAskLength(run.board, question.answerLength.View());
-  const int textLength = static_cast<int>(question.questionText.Size());
+  const int textLength = static_cast<int>(BoardShownText(run.board, question.questionText.View()).size());
 
   if (run.settings.useMarkoffs != 0) {
     SetBoardColour(run, run.questionnaire.borderColor);

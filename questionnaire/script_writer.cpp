@@ -15,18 +15,21 @@ CountedText<61> HeaderOutput(const Questionnaire& q, const CountedText<61>& head
 }
 
 // Right-aligned to 20 characters when justifying; an empty label stays empty.
-// The label is the same text before and after mending (BoardText keeps the
-// length), so the blanks in front count the stored label.
-std::string LabelOutput(const Question& question, const ScriptSwitches& switches, Board board) {
+// The blanks in front count the label as the board writes it (a character
+// the board drops leaves no gap).
+std::string LabelBlanks(const Question& question, const ScriptSwitches& switches, Board board) {
   const CountedText<20>& label = question.outputLabel;
-  if (!switches.justifyLabels || label.Empty()) return BoardLabelText(board, label.View());
-  return std::string(20 - label.Size(), ' ') + BoardLabelText(board, label.View());
+  if (!switches.justifyLabels || label.Empty()) return "";
+  return std::string(20 - BoardLabelText(board, label.View()).size(), ' ');
 }
 
-std::string JustifiedLabel(const Question& question, const ScriptSwitches& switches) {
-  const CountedText<20>& label = question.outputLabel;
-  if (!switches.justifyLabels || label.Empty()) return std::string(label.View());
-  return std::string(20 - label.Size(), ' ') + std::string(label.View());
+std::string LabelOutput(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelBlanks(question, switches, board) + BoardLabelText(board, question.outputLabel.View());
+}
+
+// The label for the review's Display line, before the board's reading.
+std::string JustifiedLabel(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelBlanks(question, switches, board) + std::string(question.outputLabel.View());
 }
 
 // Writes the lines for one board. Where the board shows text in a colour
@@ -72,7 +75,8 @@ void QuestionBlock(Script& out, const Questionnaire& qn, int slot, const ScriptS
   if (switches.useMarkoffs) {
     const int dashes = BoardAskLength(out.board(), question.answerLength.View());
     out.Color(qn.borderColor);
-    out.Display(std::string(question.questionText.Size(), ' ') + "[");
+    // The bracket stands above the blank after the question as it shows.
+    out.Display(std::string(BoardShownText(out.board(), question.questionText.View()).size(), ' ') + "[");
     out.Color(qn.markoffColor);
     out.Display(std::string(static_cast<std::size_t>(dashes), '-'));
     out.Color(qn.borderColor);
@@ -115,7 +119,7 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
     out.ClearScreen();
     for (int q = 1; q <= limit; ++q) {
       if (!complete(q)) continue;
-      out.Display(JustifiedLabel(qn.Slot(q), switches) + " ");
+      out.Display(JustifiedLabel(qn.Slot(q), switches, board) + " ");
       out.Slot("ListAnswer ", q);
     }
     out.Color(qn.questionColor);
