@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -370,6 +371,8 @@ struct BoardCase {
   std::vector<std::string> questions;  // window rows from the top to the last question's empty row
   std::vector<std::string> answerFile;  // the example answer file's rows after the completion line
   std::vector<std::string> script;      // lines the script must hold for the same rows on the board
+  Board board = Board::RemoteAccess;    // the run's board: the script is written for it
+  std::vector<std::array<int, 3>> cells = {};  // column, screen row and attribute at the first pause
 };
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -386,18 +389,21 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
   run.questionnaire = QuestionnaireFromRecord(BuildDefinitionRecord(run.questionnaire));
   run.questionnaire.questionLimit = limit;
 
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings));
+  run.board = c.board;
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings), c.board);
   for (const std::string& line : c.script)
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line: " << line;
   std::string script;
   for (const std::string& line : lines) script += line + "\r\n";
-  for (const ScriptFinding& finding : CheckScript(script))
+  for (const ScriptFinding& finding : CheckScript(script, {c.board}))
     EXPECT_NE(finding.severity, FindingSeverity::Error) << FormatFinding("LOADED.Q-A", finding);
 
   Preview(c.keys + "x<Wait>x");
   std::vector<std::string> first = c.questions;
   first.insert(first.end(), {"", kSysOp, "No security change", kPause});
   ExpectWindow(FirstPause(), first);
+  for (const auto& [col, row, attr] : c.cells)
+    EXPECT_EQ(FirstPause().At(col, row).attr, attr) << "column " << col << ", row " << row;
   std::vector<std::string> second = first;
   second.insert(second.end(), {"", kExample, kCompletion});
   second.insert(second.end(), c.answerFile.begin(), c.answerFile.end());
@@ -407,6 +413,7 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
 
 const std::string kFull55 = std::string(54, 'q') + "?";
 const std::string kTyped23 = "ABCDEFGHIJKLMNOPQRSTUVW";
+const std::string kX80(80, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Loaded, PreviewFollowsTheBoardTest,
@@ -462,7 +469,71 @@ INSTANTIATE_TEST_SUITE_P(
                   kTyped23 + "X<Enter>",
                   {"", Blanks(55) + "[" + std::string(23, '-') + "]", "", kFull55 + " " + kTyped23, ""},
                   {Blanks(16) + "Long " + kTyped23},
-                  {"Display \"" + Blanks(55) + "[\"", "Display \"" + std::string(23, '-') + "\"", "Ask 23 1"}}),
+                  {"Display \"" + Blanks(55) + "[\"", "Display \"" + std::string(23, '-') + "\"", "Ask 23 1"}},
+        // Each board's differences: the script it reads as the sysop meant,
+        // and the rows it shows.
+        BoardCase{"ProBoardColoursInItsNumbering",
+                  [](::Run& run) {
+                    run.questionnaire.headers[0].Assign("Hi");
+                    run.questionnaire.questionColor = 6;  // brown: ProBoard's nearest is yellow
+                    SetSlot(run, 1, "Name?", "Name", "5");
+                  },
+                  "abc<Enter>",
+                  {"Hi", "", Blanks(5) + "[-----]", "Name? abc", ""},
+                  {Blanks(16) + "Name abc"},
+                  {"ChangeColor 3 0", "ChangeColor 1 0", "ChangeColor 7 0", "Ask 5 1"},
+                  Board::ProBoard,
+                  {{{1, 3, 14}, {6, 5, 12}, {7, 5, 15}, {1, 6, 14}}}},
+        BoardCase{"ProBoardCutsAnswerLengthsAt79",
+                  [](::Run& run) { SetSlot(run, 1, "Why?", "Why", "99"); },
+                  kX80 + "<Enter>",
+                  {"", Blanks(4) + "[" + std::string(75, '-'), "----]", "Why? " + kX80.substr(0, 75), "xxxx", ""},
+                  {Blanks(17) + "Why " + kX80.substr(0, 59), kX80.substr(0, 20)},
+                  {"Ask 79 1", "Display \"" + std::string(79, '-') + "\""},
+                  Board::ProBoard},
+        BoardCase{"ProBoardNeverSendsByte255",
+                  [](::Run& run) { SetSlot(run, 1, "Hi\xFFthere?", "Greet", "2"); },
+                  "ab<Enter>",
+                  {"", Blanks(8) + "[--]", "Hithere? ab", ""},
+                  {Blanks(15) + "Greet ab"},
+                  {"Display \"Hithere? \"", "Display \"" + Blanks(8) + "[\""},
+                  Board::ProBoard},
+        BoardCase{"EleBBSBacktickIsWrittenAsItsLiteralBacktick",
+                  [](::Run& run) { SetSlot(run, 1, "Say `hi`?", "Say", "2"); },
+                  "ab<Enter>",
+                  {"", Blanks(9) + "[--]", "Say `hi`? ab", ""},
+                  {Blanks(17) + "Say ab"},
+                  {"Display \"Say ``hi``? \"", "Display \"" + Blanks(9) + "[\""},
+                  Board::EleBBS},
+        BoardCase{"EleBBSShowsNoBackslash",
+                  [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path?", "C:\\Path", "2"); },
+                  "ab<Enter>",
+                  {"", Blanks(17) + "[--]", "Your C:DOOR path? ab", ""},
+                  {Blanks(14) + "C:Path ab"},
+                  {"Display \"Your C:DOOR path? \"", "OutputAnswer \"" + Blanks(14) + "C:Path \" 1"},
+                  Board::EleBBS},
+        BoardCase{"EleBBSShowsColoursAbove15Steady",
+                  [](::Run& run) {
+                    run.questionnaire.questionColor = 20;
+                    SetSlot(run, 1, "Age?", "Age", "2");
+                  },
+                  "ab<Enter>",
+                  {"", Blanks(4) + "[--]", "Age? ab", ""},
+                  {Blanks(17) + "Age ab"},
+                  {"ChangeColor 20 0"},
+                  Board::EleBBS,
+                  {{{1, 5, 4}}}},
+        BoardCase{"RemoteAccessBlinksColoursAbove15",
+                  [](::Run& run) {
+                    run.questionnaire.questionColor = 20;
+                    SetSlot(run, 1, "Age?", "Age", "2");
+                  },
+                  "ab<Enter>",
+                  {"", Blanks(4) + "[--]", "Age? ab", ""},
+                  {Blanks(17) + "Age ab"},
+                  {"ChangeColor 20 0"},
+                  Board::RemoteAccess,
+                  {{{1, 5, 0x84}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {
