@@ -13,6 +13,8 @@
 
 #include "config/config_file.h"
 #include "config/file_commit.h"
+#include "config/regular_file.h"
+#include "config/visible_text.h"
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
@@ -21,32 +23,14 @@ namespace {
 
 // A message on standard error. File names come from outside (a glob can
 // match any name), so control bytes in it are shown as \xNN.
-void Warn(const std::string& text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) {
-      shown.push_back(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", b);
-      shown += escape;
-    }
-  }
-  std::fprintf(stderr, "askwrite: %s\n", shown.c_str());
-}
+void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
-// Writes all of bytes to the descriptor. Returns 0 or the error number.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+// Reports of the answer file name it and quote its lines: shown the same
+// way, a line end kept.
+void WriteReports(std::string& reports) {
+  const std::string shown = VisibleControls(reports, true);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  reports.clear();
 }
 
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
@@ -67,22 +51,16 @@ std::string TrimBlanks(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace
-
-std::string ShownText(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127) {
-      shown.push_back(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", b);
-      shown += escape;
-    }
-  }
-  return shown;
+// A save or --script -d that was cut off in a directory this run reads or
+// writes is finished or rolled back first, and said so.
+void RecoverBefore(const CommandLine& line) {
+  std::vector<std::string> paths = line.files;
+  if (!line.outputPath.empty()) paths.push_back(line.outputPath);
+  if (!line.outputDir.empty()) paths.push_back(line.outputDir + "/X");
+  for (const std::string& said : RecoverCommits(paths)) Warn(said);
 }
+
+}  // namespace
 
 ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
@@ -101,6 +79,10 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
 }
 
 int RunScriptCommand(const CommandLine& line) {
+  // A signal ends the run only once a commit under way is undone (or
+  // finished, past its last rename).
+  EndCommitsOnSignals();
+  RecoverBefore(line);
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
@@ -116,14 +98,14 @@ int RunScriptCommand(const CommandLine& line) {
     if (!line.outputDir.empty()) {
       const std::string name = q.outputName.Str();
       if (!IsPlainFileName(name)) {
-        Warn(path + ": the output name \"" + ShownText(name) + "\" it holds can't name a file");
+        Warn(path + ": the output name \"" + name + "\" it holds can't name a file");
         return 1;
       }
       const bool slash = line.outputDir.ends_with('/');
       file.hostPath = line.outputDir + (slash ? "" : "/") + name + ".Q-A";
       const auto [at, fresh] = sourceOf.emplace(file.hostPath, path);
       if (!fresh) {
-        Warn(at->second + " and " + path + " both hold the output name \"" + ShownText(name) + "\"; nothing was written");
+        Warn(at->second + " and " + path + " both hold the output name \"" + name + "\"; nothing was written");
         return 1;
       }
     } else {
@@ -140,12 +122,13 @@ int RunScriptCommand(const CommandLine& line) {
     return 0;
   }
   const CommitResult result = CommitFiles(files);
+  for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
   if (!line.outputDir.empty())
-    for (const FileToWrite& file : files) std::printf("askwrite: wrote %s\n", file.hostPath.c_str());
+    for (const FileToWrite& file : files) std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -186,10 +169,7 @@ int RunAnswersCommand(const CommandLine& line) {
   std::vector<char> buffer(1 << 16);
   int status = 0;
   auto flush = [&](bool all) {
-    if (!reports.empty()) {
-      std::fwrite(reports.data(), 1, reports.size(), stderr);
-      reports.clear();
-    }
+    if (!reports.empty()) WriteReports(reports);
     if (out.size() >= kFlushAt || (all && !out.empty())) {
       if (const int error = WriteAll(STDOUT_FILENO, out)) {
         Warn(std::string("standard output: ") + std::strerror(error));
@@ -228,7 +208,7 @@ int RunAnswersCommand(const CommandLine& line) {
            " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
   } else if (!reports.empty()) {
     // What was read before the failure is not finished; only the reports go out.
-    std::fwrite(reports.data(), 1, reports.size(), stderr);
+    WriteReports(reports);
   }
   return status;
 }

@@ -7,6 +7,7 @@
 #include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/definition_load.h"
+#include "editor/save_screen.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/run_state.h"
@@ -40,6 +41,7 @@ void RunAskwriteLoading(const std::string& hostPath) {
 }
 
 void LoadAtStart(const std::string& hostPath) {
+  ShowRecoveredCommits(RecoverCommits({hostPath}));
   DefinitionRecord record;
   std::string reason;
   if (ReadDefinitionRecord(hostPath, record, reason)) {
@@ -63,6 +65,7 @@ void StartUp() {
   SetBackground(0);
   ClearWindow();
   LoadConfig();
+  ShowRecoveredCommits(RecoverSaveDirectories());
   TitleScreen();
   SetWindow(1, 1, 80, 25);
   SetBackground(0);

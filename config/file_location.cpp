@@ -45,6 +45,24 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
   return best;
 }
 
+// How many levels ".." may climb from the current directory: up to the
+// root of the current drive when the current directory is on it, else none.
+int LevelsAboveCurrentDirectory() {
+  const char* mapped = std::getenv(("ASKWRITE_DRIVE_" + std::string(1, kCurrentDrive)).c_str());
+  if (mapped == nullptr || *mapped == '\0') return 0;
+  std::error_code ec;
+  const fs::path root = fs::canonical(mapped, ec);
+  if (ec) return 0;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return 0;
+  const fs::path below = here.lexically_relative(root);
+  if (below.empty() || *below.begin() == "..") return 0;
+  int levels = 0;
+  for (const fs::path& part : below)
+    if (part != ".") ++levels;
+  return levels;
+}
+
 }  // namespace
 
 std::string DriveVariable(char drive) { return std::string("ASKWRITE_DRIVE_") + UpperAscii(drive); }
@@ -83,7 +101,13 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     }
     base = mapped;
     rooted = true;
+    result.root = base;
+  } else {
+    result.root = ".";
   }
+  // A path without a drive is on the current one: ".." stops at its root.
+  const int levelsUp = rooted ? 0 : LevelsAboveCurrentDirectory();
+  int climbed = 0;
 
   // The components, with "." and empty ones dropped and ".." applied.
   std::vector<std::string> parts;
@@ -96,8 +120,12 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     start = end + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (!rooted) parts.emplace_back("..");
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (climbed < levelsUp) {
+        parts.emplace_back("..");
+        ++climbed;
+      }
       continue;
     }
     parts.emplace_back(part);

@@ -6,7 +6,9 @@
 
 #include "config/file_commit.h"
 #include "config/file_location.h"
+#include "config/visible_text.h"
 #include "config/settings.h"
+#include "questionnaire/run_state.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_writer.h"
@@ -14,14 +16,6 @@
 #include "screen/text_screen.h"
 
 namespace {
-
-// Printable stand-ins for the bytes of a refused name that would move the
-// cursor or vanish on screen.
-std::string Shown(std::string_view name) {
-  std::string shown;
-  for (char c : name) shown += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-  return shown;
-}
 
 void WaitForKey() {
   ReadKeyByte();
@@ -33,7 +27,7 @@ void ShowNameRefusal(std::string_view name) {
   SetBackground(0);
   ClearWindow();
   SetForeground(12);
-  WriteAtCursor("Cannot save - the output name \"" + Shown(name) + "\" is not a plain file name.");
+  WriteAtCursor("Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd();
   SetForeground(7);
   WriteAtCursor("Choose another name with Filename on the main menu, or rename it here.");
@@ -86,6 +80,28 @@ void EchoScript(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void ShowRecoveredCommits(const std::vector<std::string>& said) {
+  if (said.empty()) return;
+  SetWindow(1, 1, 80, 25);
+  SetBackground(0);
+  ClearWindow();
+  SetForeground(14);
+  for (const std::string& text : said) {
+    WriteGlyphsAtCursor(text);
+    WriteLineEnd();
+  }
+  SetForeground(7);
+  WriteAtCursor("Press any key to go on.");
+  WaitForKey();
+}
+
+std::vector<std::string> RecoverSaveDirectories() {
+  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
+  for (const std::string& prefix : {qaPath.Str(), svyPath.Str()})
+    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
+  return RecoverCommits(hostPaths);
+}
+
 SaveOutcome SaveQuestionnaire() {
   std::vector<SavedFile> saved;
   return SaveQuestionnaireListing(saved);
@@ -110,17 +126,20 @@ SaveOutcome SaveQuestionnaireListing(std::vector<SavedFile>& saved) {
     return SaveOutcome::NotSaved;
   }
 
-  const std::vector<std::string> lines = ScriptLines(questionnaire, CurrentScriptSwitches());
-  std::string script;
-  for (const std::string& line : lines) script += line + "\r\n";
+  const ScriptSwitches switches = CurrentScriptSwitches();
+  const std::vector<std::string> lines = ScriptLines(questionnaire, switches);
   // The definition file first, as it holds the questionnaire itself; the
   // echo runs once both temporary files are complete, so Ctrl-Break during
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(questionnaire).Bytes(), definitionPath},
-      {scriptHost.path, script, scriptPath},
+      {definitionHost.path, BuildDefinitionRecord(questionnaire).Bytes(), definitionPath, definitionHost.root},
+      {scriptHost.path, ScriptBytes(questionnaire, switches), scriptPath, scriptHost.root},
   };
-  const CommitResult commit = CommitFiles(files, [&lines] { EchoScript(lines); });
+  CommitOptions options;
+  options.whenStaged = [&lines] { EchoScript(lines); };
+  options.fault = runState.commitFault;
+  const CommitResult commit = CommitFiles(files, options);
+  ShowRecoveredCommits(commit.recovered);
   if (!commit.ok()) {
     ShowCommitFailure(commit, files.size());
     return SaveOutcome::NotSaved;

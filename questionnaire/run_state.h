@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "config/counted_text.h"
+#include "config/file_commit.h"
 #include "config/settings.h"
 #include "questionnaire/questionnaire.h"
 
@@ -30,6 +31,8 @@ struct RunState {
   std::uint8_t colorItem = 1;
   // The preview's answers, kept between visits.
   std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+  // The test seam of Save's commit; never set by the program.
+  CommitFault commitFault = nullptr;
   bool operator==(const RunState&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "questionnaire/script_check.h"
 
+#include "config/visible_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -423,7 +425,8 @@ std::vector<ScriptFinding> CheckScript(std::string_view bytes) {
 }
 
 std::string FormatFinding(std::string_view fileName, const ScriptFinding& finding) {
-  return std::string(fileName) + ":" + std::to_string(finding.line) + ": " + std::string(SeverityWord(finding.severity)) +
+  // The name comes from the command line (a glob can match any name).
+  return VisibleControls(fileName) + ":" + std::to_string(finding.line) + ": " + std::string(SeverityWord(finding.severity)) +
          ": " + finding.message;
 }
 
@@ -436,7 +439,7 @@ int CheckScripts(const std::vector<std::string>& paths, std::ostream& out, std::
   for (const std::string& path : paths) {
     std::string bytes, reason;
     if (!ReadScriptFile(path, bytes, reason)) {
-      err << "askwrite: " << path << ": " << reason << "\n";
+      err << "askwrite: " << VisibleControls(path) << ": " << reason << "\n";
       status = 1;
       continue;
     }

@@ -23,6 +23,7 @@
 
 #include "terminal/child_process.h"
 #include "config/cp437.h"
+#include "config/regular_file.h"
 #include "terminal/frame_writer.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_parser.h"
@@ -220,15 +221,6 @@ const char* Capability(const char* name) {
 std::string CapabilityOrEmpty(const char* name) {
   const char* value = Capability(name);
   return value ? value : "";
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more to tell it
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 int EscDelayMs() {

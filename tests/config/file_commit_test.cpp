@@ -35,6 +35,17 @@ std::map<std::string, std::string> FilesIn(const fs::path& dir) {
 
 const std::map<std::string, std::string> kOldPair = {{"A.SVY", "old record"}, {"A.Q-A", "old script"}};
 
+// The fault the next Commit passes to CommitFiles.
+CommitFault testFault = nullptr;
+void SetCommitFaultForTesting(CommitFault fault) { testFault = fault; }
+
+CommitResult Commit(const std::vector<FileToWrite>& files, std::function<void()> whenStaged = {}) {
+  CommitOptions options;
+  options.fault = testFault;
+  options.whenStaged = std::move(whenStaged);
+  return CommitFiles(files, options);
+}
+
 struct CommitTest : ::testing::Test {
   ScratchDir dir;
   void TearDown() override { SetCommitFaultForTesting(nullptr); }
@@ -82,17 +93,17 @@ TEST_F(CommitTest, TheEndCleanUpLeavesTheOldPairWhereverTheRunEnds) {
       return 0;
     });
     atEnd.clear();
-    EXPECT_THROW(CommitFiles(NewPair()), RunEnded);
+    EXPECT_THROW(Commit(NewPair()), RunEnded);
     EXPECT_EQ(atEnd, kOldPair);
     EXPECT_EQ(FilesIn("."), kOldPair);
   }
   // Ended inside the echo, once both temporary files are complete.
   SetCommitFaultForTesting(nullptr);
   atEnd.clear();
-  EXPECT_THROW(CommitFiles(NewPair(), [] { EndTheRunNow(); }), RunEnded);
+  EXPECT_THROW(Commit(NewPair(), [] { EndTheRunNow(); }), RunEnded);
   EXPECT_EQ(atEnd, kOldPair);
   // And nothing is left listed: a later clean-up touches nothing.
-  const auto saved = CommitFiles(NewPair());
+  const auto saved = Commit(NewPair());
   ASSERT_TRUE(saved.ok()) << saved.message;
   RemoveLiveTemporaries();
   EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new record"}, {"A.Q-A", "new script"}}));
@@ -103,7 +114,7 @@ TEST_F(CommitTest, TheEndCleanUpLeavesTheOldPairWhereverTheRunEnds) {
 TEST_F(CommitTest, WithoutHardLinksTheOldTargetIsKeptAsACopy) {
   WriteOldPair();
   SetCommitFaultForTesting([](CommitStep step, std::size_t) { return step == CommitStep::Keep ? EPERM : 0; });
-  const CommitResult result = CommitFiles(NewPair());
+  const CommitResult result = Commit(NewPair());
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new record"}, {"A.Q-A", "new script"}}));
 }
@@ -116,7 +127,7 @@ TEST_F(CommitTest, TidyingSparesTheTemporaryFileOfALiveWriter) {
   const int live = ::open("A.SVY.askwrite-live00", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
-  const CommitResult result = CommitFiles({{"A.SVY", "new", {}}});
+  const CommitResult result = Commit({{"A.SVY", "new", {}}});
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new"}, {"A.SVY.askwrite-live00", "being written"}}));
   ::close(live);
@@ -148,7 +159,7 @@ TEST_F(CommitTest, TwoWritersInOneDirectoryNeverMixThePair) {
         // Big enough that the writes overlap.
         const std::string record = tag + std::string(200000, 'r');
         const std::string script = tag + std::string(200000, 's');
-        ::_exit(CommitFiles({{"A.SVY", record, {}}, {"A.Q-A", script, {}}}).ok() ? 0 : 1);
+        ::_exit(Commit({{"A.SVY", record, {}}, {"A.Q-A", script, {}}}).ok() ? 0 : 1);
       }
     }
     ::close(start[0]);
@@ -185,7 +196,7 @@ TEST_F(CommitTest, TargetsThatAreNotRegularFilesAreRefused) {
     fs::remove_all("T");
     c.make();
     const fs::file_status before = fs::symlink_status("T");
-    const CommitResult result = CommitFiles({{"T", "bytes", {}}});
+    const CommitResult result = Commit({{"T", "bytes", {}}});
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(result.step, CommitStep::Create);
     EXPECT_EQ(result.message, c.reason);

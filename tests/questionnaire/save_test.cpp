@@ -13,6 +13,7 @@
 #include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "editor/save_screen.h"
+#include "questionnaire/run_state.h"
 #include "questionnaire/script_writer.h"
 #include "save_fixture.h"
 #include "screen/drawing.h"
@@ -20,6 +21,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Save's commit seam is the run's own.
+void SetSaveFault(CommitFault fault) { runState.commitFault = fault; }
 
 std::vector<std::string> Lines(const std::string& script) {
   std::vector<std::string> lines;
@@ -333,7 +337,7 @@ void PrintTo(const CommitFaultCase& c, std::ostream* os) { *os << c.name; }
 
 struct SaveCommitFaultTest : SaveFixture, ::testing::WithParamInterface<CommitFaultCase> {
   void TearDown() override {
-    SetCommitFaultForTesting(nullptr);
+    SetSaveFault(nullptr);
     injectedFaults.clear();
   }
 };
@@ -349,7 +353,7 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   const std::string newRecord = BuildDefinitionRecord(questionnaire).Bytes();
   const std::string newScript = ScriptBytes(questionnaire, CurrentScriptSwitches());
   injectedFaults = c.faults;
-  SetCommitFaultForTesting(InjectedFault);
+  SetSaveFault(InjectedFault);
   entryMenuPos = 6;
   RunScreenHeadless(run, "<Enter><Space><Wait><Esc>", EntryMenu);
   EXPECT_FALSE(run.ended);
@@ -446,12 +450,12 @@ TEST_F(SaveFixture, CtrlBreakWhileTheFilesAreReplacedFinishesTheSaveThenBreaks) 
   const std::string newRecord = BuildDefinitionRecord(questionnaire).Bytes();
   const std::string newScript = ScriptBytes(questionnaire, CurrentScriptSwitches());
   breakingConsole = &run.console;
-  SetCommitFaultForTesting([](CommitStep step, std::size_t file) {
+  SetSaveFault([](CommitStep step, std::size_t file) {
     if (step == CommitStep::Rename && file == 0) breakingConsole->breakRequested = true;
     return 0;
   });
   Save();
-  SetCommitFaultForTesting(nullptr);
+  SetSaveFault(nullptr);
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->kind, EndKind::Break);
   EXPECT_EQ(run.ended->exitCode, 255);
