@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <random>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -147,7 +149,10 @@ int OpenDirectory(const std::string& dir, const std::string& root) {
     start = end + 1;
     if (part.empty() || part == ".") continue;
     const int next = ::openat(fd, part.c_str(), kFlags | O_NOFOLLOW);
-    const int error = errno;
+    int error = errno;
+    struct stat st{};
+    if (next < 0 && error == ENOTDIR && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      error = ELOOP;
     ::close(fd);
     if (next < 0) return -error;
     fd = next;
@@ -509,13 +514,16 @@ bool Commit::LockDirectories() {
 bool Commit::RecoverEarlier() {
   std::vector<HeldDirectory> held;
   for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino});
-  for (const Directory& d : dirs_) {
+  std::vector<std::set<std::string, std::less<>>> targets(dirs_.size());
+  for (const Staged& s : staged_) targets[s.dir].insert(s.target);
+  for (std::size_t i = 0; i < dirs_.size(); ++i) {
+    const Directory& d = dirs_[i];
     std::string said;
     int error = Fault(CommitStep::Recover, d.firstFile);
     if (error == 0) error = RecoverJournal(d.fd, d.shown, held, said);
     if (!said.empty()) result_.recovered.push_back(said);
     if (error != 0) return Fail(CommitStep::Recover, d.firstFile, error, said.empty() ? std::string() : said);
-    RemoveStaleTemps(d.fd);
+    RemoveStaleTemps(d.fd, targets[i]);
   }
   return true;
 }
@@ -812,11 +820,9 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
 
 std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths) {
   std::vector<std::string> said;
-  std::vector<std::string> seen;
-  for (const std::string& hostPath : hostPaths) {
-    const std::string dir = DirectoryOf(hostPath);
-    if (std::find(seen.begin(), seen.end(), dir) != seen.end()) continue;
-    seen.push_back(dir);
+  std::map<std::string, std::set<std::string, std::less<>>> targetsIn;
+  for (const std::string& hostPath : hostPaths) targetsIn[DirectoryOf(hostPath)].insert(NameOf(hostPath));
+  for (const auto& [dir, targets] : targetsIn) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;  // nothing there to recover; the caller reports its own errors
     std::string text;
@@ -824,7 +830,7 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
       struct stat st{};
       ::fstat(fd, &st);
       RecoverJournal(fd, dir, {{fd, st.st_dev, st.st_ino}}, text);
-      RemoveStaleTemps(fd);
+      RemoveStaleTemps(fd, targets);
     }
     if (!text.empty()) said.push_back(text);
     ::close(fd);

@@ -19,10 +19,11 @@ bool IsTempSuffix(std::string_view suffix) {
   return true;
 }
 
-bool IsTempName(std::string_view name) {
+bool IsTempName(std::string_view name, const std::set<std::string, std::less<>>& targets) {
   if (name.size() <= kTempMark.size() + kSuffixLength) return false;
   const std::size_t mark = name.size() - kSuffixLength - kTempMark.size();
-  return name.substr(mark, kTempMark.size()) == kTempMark && IsTempSuffix(name.substr(mark + kTempMark.size()));
+  return name.substr(mark, kTempMark.size()) == kTempMark && IsTempSuffix(name.substr(mark + kTempMark.size())) &&
+         targets.contains(name.substr(0, mark));
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ std::string KeptName(std::string_view target, std::string_view suffix) {
   return std::string(target) + std::string(kKeptMark) + std::string(suffix);
 }
 
-void RemoveStaleTemps(int dirFd) {
+void RemoveStaleTemps(int dirFd, const std::set<std::string, std::less<>>& targets) {
   const int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (scanFd < 0) return;
   DIR* dir = ::fdopendir(scanFd);
@@ -44,7 +45,7 @@ void RemoveStaleTemps(int dirFd) {
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTempName(entry->d_name)) continue;
+    if (!IsTempName(entry->d_name, targets)) continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};

@@ -9,6 +9,7 @@
 // out of the match; an old file kept as NAME.askwrite-old-XXXXXX (which a
 // message may name as holding the old content) never matches.
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,9 @@ std::string TempName(std::string_view target, std::string_view suffix);
 std::string KeptName(std::string_view target, std::string_view suffix);
 
 // Removes, in one pass over the directory (open as dirFd), the regular
-// files named like temporary files whose flock can be taken: a live writer
+// files named like temporary files of one of targets (names in the
+// directory) whose flock can be taken: a live writer
 // holds one on each of its temporary files. Call with the directory's
 // commit lock held. Tidying only: a file that can't be removed stays,
 // without a report.
-void RemoveStaleTemps(int dirFd);
+void RemoveStaleTemps(int dirFd, const std::set<std::string, std::less<>>& targets);
