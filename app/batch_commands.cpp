@@ -51,13 +51,11 @@ std::string TrimBlanks(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A save or --script -d that was cut off in a directory this run reads or
-// writes is finished or rolled back first, and said so.
+// A save or --script -d that was cut off in a directory this run reads is
+// finished or rolled back first, and said so; the commit does the same in
+// the directories it writes.
 void RecoverBefore(const CommandLine& line) {
-  std::vector<std::string> paths = line.files;
-  if (!line.outputPath.empty()) paths.push_back(line.outputPath);
-  if (!line.outputDir.empty()) paths.push_back(line.outputDir + "/X");
-  for (const std::string& said : RecoverCommits(paths)) Warn(said);
+  for (const std::string& said : RecoverCommits(line.files)) Warn(said);
 }
 
 }  // namespace

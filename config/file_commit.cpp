@@ -848,9 +848,8 @@ void EndCommitsOnSignals() {
         sig == SIGTTOU || sig == SIGURG || sig == SIGWINCH || sig == SIGXFSZ)
       continue;
     struct sigaction old{};
-    if (::sigaction(sig, nullptr, &old) != 0) continue;  // not a signal, or reserved by the C library
-    if (old.sa_handler == SIG_IGN) continue;              // the caller ignores it (nohup)
-    ::sigaction(sig, &ending, nullptr);
+    if (::sigaction(sig, &ending, &old) != 0) continue;  // not a signal, or reserved by the C library
+    if (old.sa_handler == SIG_IGN) ::sigaction(sig, &old, nullptr);  // the caller ignores it (nohup)
   }
   ::signal(SIGXFSZ, SIG_IGN);
 }

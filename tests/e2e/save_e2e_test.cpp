@@ -157,6 +157,35 @@ TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
   EXPECT_EQ(Files(ra), before);
 }
 
+// A signal that ends the program, delivered as the script's rename (the
+// last one) returns: the commit is past its point of no return, so the end
+// clean-up leaves both new files in place and puts no old one back.
+struct LastRenameSignalTest : ::testing::TestWithParam<const char*> {};
+
+TEST_P(LastRenameSignalTest, ASignalAtTheLastRenameLeavesTheNewPairWhole) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  OwnDir drive("askwrite-save");
+  const fs::path ra = OldPairOnDriveC(drive.path);
+  const auto before = Files(ra);
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
+  TerminalSession s(StraceWrapper(drive.path, std::string("-e trace=rename,renameat,renameat2 "
+                                                          "-e inject=rename,renameat,renameat2:signal=") +
+                                                  GetParam() + ":when=2"),
+                    options);
+  StartSave(s);
+  EXPECT_GE(s.WaitExit(10000), 128) << s.Dump();
+  const auto after = Files(ra);
+  EXPECT_EQ(after.size(), 2u);
+  EXPECT_NE(after.at("FILENAME.Q-A"), before.at("FILENAME.Q-A"));
+  EXPECT_NE(after.at("ASKWRITE/FILENAME.SVY"), before.at("ASKWRITE/FILENAME.SVY"));
+  EXPECT_FALSE(HasTemporary(ra) || HasTemporary(ra / "ASKWRITE"));
+  EXPECT_FALSE(fs::exists(ra / ".askwrite-journal") || fs::exists(ra / "ASKWRITE" / ".askwrite-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LastRenameSignalTest, ::testing::Values("USR1", "ALRM", "XCPU", "PWR"),
+                         [](const auto& info) { return std::string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Signals, SaveSignalTest, ::testing::Values(SignalCase{"SIGINT", SIGINT, 255}),
                          [](const auto& info) { return std::string(info.param.name); });
 
