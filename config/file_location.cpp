@@ -63,6 +63,30 @@ int LevelsAboveCurrentDirectory() {
   return levels;
 }
 
+// The components of a path, with "." and empty ones dropped and ".."
+// applied: at the start it stays only levelsUp times.
+std::vector<std::string> Components(std::string_view rest, int levelsUp) {
+  std::vector<std::string> parts;
+  int climbed = 0;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.emplace_back(part);
+    } else if (!parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (climbed < levelsUp) {
+      parts.emplace_back("..");
+      ++climbed;
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::string DriveVariable(char drive) { return std::string("ASKWRITE_DRIVE_") + UpperAscii(drive); }
@@ -106,30 +130,8 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     result.root = ".";
   }
   // A path without a drive is on the current one: ".." stops at its root.
-  const int levelsUp = rooted ? 0 : LevelsAboveCurrentDirectory();
-  int climbed = 0;
-
-  // The components, with "." and empty ones dropped and ".." applied.
-  std::vector<std::string> parts;
-  std::size_t start = 0;
+  const std::vector<std::string> parts = Components(rest, rooted ? 0 : LevelsAboveCurrentDirectory());
   const bool endsWithSeparator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
-  while (start <= rest.size()) {
-    std::size_t end = rest.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = rest.size();
-    const std::string_view part = rest.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (climbed < levelsUp) {
-        parts.emplace_back("..");
-        ++climbed;
-      }
-      continue;
-    }
-    parts.emplace_back(part);
-  }
 
   fs::path current = base.empty() ? fs::path(".") : fs::path(base);
   std::string out = base;
