@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <random>
 #include <set>
 
@@ -820,9 +819,9 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
 
 std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths) {
   std::vector<std::string> said;
-  std::map<std::string, std::set<std::string, std::less<>>> targetsIn;
-  for (const std::string& hostPath : hostPaths) targetsIn[DirectoryOf(hostPath)].insert(NameOf(hostPath));
-  for (const auto& [dir, targets] : targetsIn) {
+  std::set<std::string> dirs;
+  for (const std::string& hostPath : hostPaths) dirs.insert(DirectoryOf(hostPath));
+  for (const std::string& dir : dirs) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;  // nothing there to recover; the caller reports its own errors
     std::string text;
@@ -830,7 +829,7 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
       struct stat st{};
       ::fstat(fd, &st);
       RecoverJournal(fd, dir, {{fd, st.st_dev, st.st_ino}}, text);
-      RemoveStaleTemps(fd, targets);
+      RemoveStaleTemps(fd, {});
     }
     if (!text.empty()) said.push_back(text);
     ::close(fd);

@@ -94,7 +94,7 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
 
 // Deals with what earlier commits left in each directory (host paths; a
 // file's path gives its directory): a journal is finished or rolled back,
-// stale temporary files are removed. Returns one text for people per
+// and every temporary file that no live writer holds is removed. Returns one text for people per
 // journal found ("DIR: ... was finished"), also when it could not be dealt
 // with. For the start of the program, each load and --script.
 std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths);

@@ -23,7 +23,7 @@ bool IsTempName(std::string_view name, const std::set<std::string, std::less<>>&
   if (name.size() <= kTempMark.size() + kSuffixLength) return false;
   const std::size_t mark = name.size() - kSuffixLength - kTempMark.size();
   return name.substr(mark, kTempMark.size()) == kTempMark && IsTempSuffix(name.substr(mark + kTempMark.size())) &&
-         targets.contains(name.substr(0, mark));
+         (targets.empty() || targets.contains(name.substr(0, mark)));
 }
 
 }  // namespace

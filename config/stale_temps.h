@@ -21,7 +21,7 @@ std::string KeptName(std::string_view target, std::string_view suffix);
 
 // Removes, in one pass over the directory (open as dirFd), the regular
 // files named like temporary files of one of targets (names in the
-// directory) whose flock can be taken: a live writer
+// directory; any target when it is empty) whose flock can be taken: a live writer
 // holds one on each of its temporary files. Call with the directory's
 // commit lock held. Tidying only: a file that can't be removed stays,
 // without a report.
