@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -420,6 +422,14 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
 
 // --- --script -d: all the scripts or none.
 
+// The program under strace with the options. The leak check of a
+// sanitized build can't run under ptrace, so it is off there.
+std::vector<std::string> Strace(const std::string& log, const std::string& inject = {}) {
+  std::vector<std::string> wrapper = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", log};
+  if (!inject.empty()) wrapper.insert(wrapper.end(), {"-e", "inject=" + inject});
+  return wrapper;
+}
+
 // count definitions D0.SVY ... with the output names N0 ...; returns their names.
 std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
@@ -470,6 +480,12 @@ TEST(ScriptDirectoryTest, ManyFilesOverOldOnesAreAllWrittenAndNothingElseIsLeft)
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 40);
 }
 
+int SignalNumber(const std::string& name) {
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (const char* abbrev = sigabbrev_np(sig); abbrev != nullptr && name == abbrev) return sig;
+  return -1;
+}
+
 // A signal while the scripts are replaced (at the second rename) ends the
 // run with the old set whole and no temporary file or journal.
 TEST(ScriptDirectoryTest, ASignalDuringTheRenamesLeavesTheOldSet) {
@@ -480,8 +496,8 @@ TEST(ScriptDirectoryTest, ASignalDuringTheRenamesLeavesTheOldSet) {
     SCOPED_TRACE(sig);
     OldScripts(3);
     const ProgramRun run =
-        Askwrite(args, "/dev/null", {"strace", "-o", "/dev/null", "-e", std::string("inject=renameat:signal=") + sig + ":when=2"});
-    EXPECT_GE(run.status, 128) << run.err;
+        Askwrite(args, "/dev/null", Strace("/dev/null", std::string("renameat:signal=") + sig + ":when=2"));
+    EXPECT_EQ(run.status, 128 + SignalNumber(sig)) << run.err;
     EXPECT_EQ(ScriptsInOut(3, NewScript()), "old");
   }
 }
@@ -496,7 +512,7 @@ TEST(ScriptDirectoryTest, AKillAtEverySystemCallLeavesTheNextRunAWholeSet) {
   const std::string newScript = NewScript();
   // Every system call of one whole run, by name and count.
   OldScripts(3);
-  ASSERT_EQ(Askwrite(args, "/dev/null", {"strace", "-o", "calls.log"}).status, 0);
+  ASSERT_EQ(Askwrite(args, "/dev/null", Strace("calls.log")).status, 0);
   std::map<std::string, int> calls;
   {
     std::ifstream log("calls.log");
@@ -511,8 +527,7 @@ TEST(ScriptDirectoryTest, AKillAtEverySystemCallLeavesTheNextRunAWholeSet) {
     if (call == "execve" || call == "exit_group") continue;
     for (int n = 1; n <= count; ++n) {
       OldScripts(3);
-      const ProgramRun run = Askwrite(
-          args, "/dev/null", {"strace", "-o", "/dev/null", "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)});
+      const ProgramRun run = Askwrite(args, "/dev/null", Strace("/dev/null", call + ":signal=KILL:when=" + std::to_string(n)));
       ++points;
       std::vector<std::string> targets;
       for (int i = 0; i < 3; ++i) targets.push_back("out/N" + std::to_string(i) + ".Q-A");
