@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "config/file_commit.h"
 #include "config/regular_file.h"
 #include "config/visible_text.h"
+#include "config/input_stream.h"
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
@@ -35,13 +37,18 @@ void WriteReports(std::string& reports) {
 
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
+// "-" is standard input, and a pipe is read like a file.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
-  std::string error;
-  if (!ReadDefinitionFile(path, q, error)) {
-    Warn(error);
+  const InputRead file = ReadInput(path, kDefinitionRecordSize);
+  std::string reason = file.reason;
+  std::optional<DefinitionRecord> record;
+  if (file.error == 0) record = DefinitionRecord::Parse(file.bytes, reason);
+  if (!record) {
+    Warn(InputName(path) + ": " + reason);
     return false;
   }
-  q.questionLimit = switches.askBeforeSaving ? 19 : 20;
+  q = QuestionnaireFromRecord(*record);
+  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
   return true;
 }
 
@@ -55,7 +62,10 @@ std::string TrimBlanks(std::string text) {
 // finished or rolled back first, and said so; the commit does the same in
 // the directories it writes.
 void RecoverBefore(const CommandLine& line) {
-  for (const std::string& said : RecoverCommits(line.files)) Warn(said);
+  std::vector<std::string> read;
+  for (const std::string& path : line.files)
+    if (path != "-") read.push_back(path);  // standard input
+  for (const std::string& said : RecoverCommits(read)) Warn(said);
 }
 
 }  // namespace
@@ -112,7 +122,7 @@ int RunScriptCommand(const CommandLine& line) {
     files.push_back(std::move(file));
   }
 
-  if (line.outputDir.empty() && line.outputPath.empty()) {
+  if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {
     if (const int error = WriteAll(STDOUT_FILENO, files.front().bytes)) {
       Warn(std::string("standard output: ") + std::strerror(error));
       return 1;
@@ -125,24 +135,16 @@ int RunScriptCommand(const CommandLine& line) {
     Warn(result.message);
     return 1;
   }
+  // A report for people: standard output is kept for what a pipeline reads.
   if (!line.outputDir.empty())
-    for (const FileToWrite& file : files) std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+    for (const FileToWrite& file : files) Warn("wrote " + file.hostPath);
+  return 0;
 }
 
-int RunAnswersCommand(const CommandLine& line) {
-  const std::string& svyPath = line.files[0];
-  const std::string& answerPath = line.files[1];
-  std::string warning;
-  const ScriptSwitches switches = SwitchesFromConfigFile(warning);
-  if (!warning.empty()) Warn(warning);
-  Questionnaire q;
-  if (!LoadForScript(svyPath, switches, q)) return 1;
-  if (!AnswerCsvConversionError().empty()) {
-    Warn(AnswerCsvConversionError());
-    return 1;
-  }
+namespace {
 
+// The complete slots as columns, their labels as the script writes them.
+std::vector<AnswerColumn> AnswerColumns(const Questionnaire& q, const ScriptSwitches& switches) {
   std::vector<AnswerColumn> columns;
   for (int slot = 1; slot <= q.questionLimit; ++slot) {
     const Question& question = q.Slot(slot);
@@ -150,63 +152,91 @@ int RunAnswersCommand(const CommandLine& line) {
     std::string label = ScriptLabel(question, switches);
     columns.push_back({label, TrimBlanks(label)});
   }
+  return columns;
+}
 
-  const bool fromStdin = answerPath == "-";
-  const std::string shownName = fromStdin ? "standard input" : answerPath;
-  const int in = fromStdin ? STDIN_FILENO : ::open(answerPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    Warn(answerPath + ": " + std::strerror(errno));
+// The table's rows and reports on their way out: reports at once, rows in
+// blocks of kFlushAt bytes.
+class AnswerOutput {
+ public:
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  AnswerOutput() { rows.reserve(2 * kFlushAt); }
+  // False (after saying so) when standard output can't take the rows.
+  bool Flush(bool all) {
+    if (!reports.empty()) WriteReports(reports);
+    if (rows.size() < kFlushAt && !(all && !rows.empty())) return true;
+    if (const int error = WriteAll(STDOUT_FILENO, rows)) {
+      Warn(std::string("standard output: ") + std::strerror(error));
+      return false;
+    }
+    rows.clear();
+    return true;
+  }
+  std::string rows, reports;
+};
+
+// One answer file into the table, read as a stream. False when it can't be
+// read or the rows can't be written (said on standard error); what was read
+// of it is then not finished.
+bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
+  InputStream in = OpenInputStream(path);
+  if (in.error != 0) {
+    Warn(InputName(path) + ": " + in.reason);
+    return false;
+  }
+  table.NextFile(InputName(path));
+  table.Feed(in.first, output.rows, output.reports);
+  std::vector<char> buffer(1 << 16);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Warn(InputName(path) + ": " + std::strerror(errno));
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    table.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), output.rows, output.reports);
+    if (!(ok = output.Flush(false))) break;
+  }
+  CloseInputStream(in);
+  if (ok) table.Finish(output.rows, output.reports);
+  return ok;
+}
+
+}  // namespace
+
+int RunAnswersCommand(const CommandLine& line) {
+  const std::string& svyPath = line.files[0];
+  std::string warning;
+  const ScriptSwitches switches = SwitchesFromConfigFile(warning);
+  if (!warning.empty()) Warn(warning);
+  Questionnaire q;
+  if (!LoadForScript(svyPath, switches, q)) return 1;
+
+  AnswerCsvOptions options;
+  options.guard = line.rawCells ? CellGuard::Raw : CellGuard::Formulas;
+  options.isoDates = line.isoDates;
+  AnswerCsv table(AnswerColumns(q, switches), {}, options);
+  AnswerOutput output;
+  table.Header(output.rows);
+  for (std::size_t i = 1; i < line.files.size(); ++i) {
+    if (!ReadAnswerFile(line.files[i], table, output)) {
+      output.rows.clear();  // only the reports of what was read go out
+      output.Flush(false);
+      return 1;
+    }
+  }
+  if (!output.Flush(true)) return 1;
+  // Entries and not one line matched: most likely the labels were written
+  // with the other justification, or it is another questionnaire's file. A
+  // column of empty cells is no success for a pipeline.
+  if (table.rows() > 0 && table.answers() == 0 && table.unmatched() > 0) {
+    Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
+         " matched a label of " + InputName(svyPath) + " with labels " +
+         (switches.justifyLabels ? "justified" : "not justified") +
+         " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
     return 1;
   }
-
-  AnswerCsv table(std::move(columns), shownName);
-  std::string out, reports;
-  constexpr std::size_t kFlushAt = 1 << 16;
-  out.reserve(2 * kFlushAt);
-  table.Header(out);
-  std::vector<char> buffer(1 << 16);
-  int status = 0;
-  auto flush = [&](bool all) {
-    if (!reports.empty()) WriteReports(reports);
-    if (out.size() >= kFlushAt || (all && !out.empty())) {
-      if (const int error = WriteAll(STDOUT_FILENO, out)) {
-        Warn(std::string("standard output: ") + std::strerror(error));
-        return false;
-      }
-      out.clear();
-    }
-    return true;
-  };
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Warn(shownName + ": " + std::strerror(errno));
-      status = 1;
-      break;
-    }
-    if (n == 0) break;
-    table.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), out, reports);
-    if (!flush(false)) {
-      status = 1;
-      break;
-    }
-  }
-  if (!fromStdin) ::close(in);
-  if (status == 0) {
-    table.Finish(out, reports);
-    if (!flush(true)) status = 1;
-    // Entries whose every line was reported: most likely the labels were
-    // written with the other justification, or it is another
-    // questionnaire's file. Say so once instead of leaving the sysop with
-    // a column of empty cells.
-    if (status == 0 && table.rows() > 0 && table.answers() == 0 && table.reportCount() > 0)
-      Warn("no line of " + shownName + " matched a label of " + svyPath + " with labels " +
-           (switches.justifyLabels ? "justified" : "not justified") +
-           " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
-  } else if (!reports.empty()) {
-    // What was read before the failure is not finished; only the reports go out.
-    WriteReports(reports);
-  }
-  return status;
+  return 0;
 }

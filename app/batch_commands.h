@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The command line's uses that need no terminal: the script of a .SVY file,
 // and the board's answer file as CSV. Each returns the exit status: 0 done,
 // 1 a file that couldn't be read or written (named, with the reason, on

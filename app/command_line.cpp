@@ -11,12 +11,14 @@
 namespace {
 
 // Values of the options without a short form: outside the range of chars.
-enum : int { kScript = 256, kAnswers, kCheck };
+enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates };
 
 constexpr option kLongOptions[] = {
     {"script", no_argument, nullptr, kScript},
     {"answers", no_argument, nullptr, kAnswers},
     {"check", no_argument, nullptr, kCheck},
+    {"raw-cells", no_argument, nullptr, kRawCells},
+    {"iso-dates", no_argument, nullptr, kIsoDates},
     {"output", required_argument, nullptr, 'o'},
     {"directory", required_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
@@ -48,11 +50,15 @@ std::string TypedOption(const char* arg) {
 CommandLine Validate(CommandLine line, int modes) {
   if (modes > 1) return Error("--script, --answers and --check can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
+  if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
+    return Error("--raw-cells and --iso-dates go with --answers");
   switch (line.command) {
     case Command::Interactive:
       if (output) return Error("-o and -d go with --script");
       if (line.files.size() > 1)
         return Error("the program loads one .SVY file; use --script -d DIR for several");
+      if (!line.files.empty() && line.files.front() == "-")
+        return Error("the full-screen program reads its keys from standard input and can't load - from it");
       break;
     case Command::Script:
       if (line.files.empty()) return Error("--script needs a .SVY file");
@@ -63,7 +69,7 @@ CommandLine Validate(CommandLine line, int modes) {
       break;
     case Command::Answers:
       if (output) return Error("-o and -d go with --script");
-      if (line.files.size() != 2) return Error("--answers needs FILE.SVY and ANSWERFILE");
+      if (line.files.size() < 2) return Error("--answers needs FILE.SVY and an answer file");
       break;
     case Command::Check:
       if (output) return Error("-o and -d go with --script");
@@ -80,6 +86,7 @@ CommandLine Validate(CommandLine line, int modes) {
 CommandLine ParseCommandLine(int argc, char* const argv[]) {
   CommandLine line;
   int modes = 0;
+  Command asked = Command::Interactive;  // --help or --version, the first one given
   // 0 makes glibc start over, so the parser can run more than once.
   optind = 0;
   opterr = 0;
@@ -88,11 +95,15 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
     if (c == -1) break;
     switch (c) {
       case 'h':
-        line.command = Command::Help;
-        return line;
       case 'V':
-        line.command = Command::Version;
-        return line;
+        if (asked == Command::Interactive) asked = c == 'h' ? Command::Help : Command::Version;
+        break;
+      case kRawCells:
+        line.rawCells = true;
+        break;
+      case kIsoDates:
+        line.isoDates = true;
+        break;
       case kScript:
       case kAnswers:
       case kCheck: {
@@ -120,6 +131,11 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         return Error("unknown option '" + TypedOption(argv[optind - 1]) + "'");
     }
   }
+  if (asked != Command::Interactive) {
+    CommandLine help;
+    help.command = asked;
+    return help;
+  }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
   return Validate(std::move(line), modes);
 }
@@ -140,23 +156,28 @@ std::string UsageText() {
   return "Usage: askwrite [FILE.SVY]\n"
          "       askwrite --script FILE.SVY [-o FILE.Q-A]\n"
          "       askwrite --script -d DIR FILE.SVY...\n"
-         "       askwrite --answers FILE.SVY ANSWERFILE\n"
+         "       askwrite --answers [--raw-cells] [--iso-dates] FILE.SVY ANSWERFILE...\n"
          "       askwrite --check FILE.Q-A...\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
          "  (no option)          the full-screen program, with FILE.SVY loaded when given\n"
          "      --script         write the .Q-A script that Save would write, to standard\n"
          "                       output, with the switches of ./ASKWRITE.CFG\n"
-         "  -o, --output=FILE    with --script: write the script to FILE instead\n"
+         "  -o, --output=FILE    with --script: write the script to FILE instead (-: standard\n"
+         "                       output)\n"
          "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY\n"
-         "      --answers        print the answer file's entries as CSV, one row per caller\n"
+         "      --answers        print the answer files' entries as CSV, one row per caller\n"
+         "      --raw-cells      with --answers: write cells as typed, also those that a\n"
+         "                       spreadsheet would run as formulas (=, +, -, @)\n"
+         "      --iso-dates      with --answers: dates as YYYY-MM-DD, times as HH:MM\n"
          "      --check          list each line of the scripts that a board would read\n"
          "                       otherwise than its writer meant (exit 1 on an error)\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"
+         "A FILE of - is standard input; -- ends the options.\n"
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
-         "error was listed), 2 a usage error.\n"
+         "error was listed; --answers: or not one line matched), 2 a usage error.\n"
          "See askwrite(1).\n";
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The command line: parsed with getopt_long into what the run is to do.
 // Parsing is pure (no files are opened, nothing is printed), so every
 // option and every error can be checked on its own.
@@ -10,7 +11,7 @@
 enum class Command {
   Interactive,  // the full-screen program; files holds at most one .SVY to load
   Script,       // --script: the .Q-A of each .SVY in files
-  Answers,      // --answers: files holds the .SVY, then the answer file
+  Answers,      // --answers: files holds the .SVY, then the answer files in order
   Check,        // --check: the .Q-A scripts in files
   Help,         // --help
   Version,      // --version
@@ -20,13 +21,17 @@ enum class Command {
 struct CommandLine {
   Command command = Command::Interactive;
   std::vector<std::string> files;  // the operands, in order
-  std::string outputPath;          // -o PATH (--script with one file)
+  std::string outputPath;          // -o PATH (--script with one file); "-" is standard output
   std::string outputDir;           // -d DIR (--script with any number of files)
+  bool rawCells = false;           // --raw-cells (--answers): no guard against formulas
+  bool isoDates = false;           // --iso-dates (--answers): YYYY-MM-DD and HH:MM
   std::string error;               // for UsageError: what is wrong, without the program's name
 };
 
 // Parses argv[1..argc-1]. Options and operands may come in any order; "--"
-// ends the options. --help and --version win over everything after them.
+// ends the options, and "-" as a file is standard input. --help and
+// --version win over the operands and the options' combination, but an
+// unknown option or a missing argument is a usage error beside them too.
 CommandLine ParseCommandLine(int argc, char* const argv[]);
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
 

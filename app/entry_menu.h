@@ -1,13 +1,14 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
+
 #include <cstdint>
 #include <string_view>
 
-// The highlighted question-entry item, 1 to 7; kept for the whole run.
-extern std::uint8_t& entryMenuPos;  // in the run's state
+#include "editor/run.h"
 
 // Question-entry mode: its top-row menu until Previous or Esc. Returns with
 // row 1 cleared. Save ends the program and does not return.
-void EntryMenu();
+void EntryMenu(Run& run);
 // The help screen of question-entry mode; shows the first 8 characters of
 // the name as item 1.
-void EntryHelp(std::string_view outputName);
+void EntryHelp(Run& run, std::string_view outputName);

@@ -6,16 +6,17 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
-void ExitScreen(std::string_view message) {
-  SetWindow(1, 1, 80, 25);
-  SetBackground(0);
-  ClearWindow();
-  SetForeground(10);
-  CenterLine(9, "\xFE\xFE\xFE Thank you for using Askwrite! \xFE\xFE\xFE");
-  SetForeground(11);
-  CenterLine(10, kCopyrightNotice);
-  SetForeground(13);
-  CenterLine(11, "\xAF " + std::string(kCreditLine) + " \xAE");
-  GotoCell(1, 24);
-  EndProgram(0, EndKind::Normal, message);
+void ExitScreen(Run& run, std::string_view message) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 10);
+  CenterLine(s, 9, "\xFE\xFE\xFE Thank you for using Askwrite! \xFE\xFE\xFE");
+  SetForeground(s, 11);
+  CenterLine(s, 10, kCopyrightNotice);
+  SetForeground(s, 13);
+  CenterLine(s, 11, "\xAF " + std::string(kCreditLine) + " \xAE");
+  GotoCell(s, 1, 24);
+  EndProgram(s, 0, EndKind::Normal, message);
 }

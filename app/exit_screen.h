@@ -1,8 +1,11 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // Clears the screen, shows the closing lines and ends the program with exit
 // code 0. The closing lines stay above the shell prompt; message, when not
 // empty, follows them on the normal screen (one or more lines).
 
 #include <string_view>
 
-[[noreturn]] void ExitScreen(std::string_view message = {});
+#include "editor/run.h"
+
+[[noreturn]] void ExitScreen(Run& run, std::string_view message = {});

@@ -9,36 +9,39 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
-void LoadConfig() {
+bool LoadConfig(Run& run) {
+  DosScreen& s = run.screen;
   ConfigFileRead read = ReadConfigFile(kConfigFileName);
-  configCreated = !read.loaded;
-  if (configCreated) {
+  const bool created = !read.loaded;
+  if (created) {
     // A FIFO or a device under the name is the sysop's, not a damaged
     // file: it is neither read nor replaced.
     const RegularFileRead probe = ReadRegularFile(kConfigFileName, 0);
     if (probe.error == EINVAL)
-      FatalError(EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.reason);
+      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.reason);
     read.record = ConfigRecord::Defaults();
     std::string reason;
     if (const int error = WriteConfigFile(kConfigFileName, read.record, &reason); error != 0)
-      FatalError(error, "askwrite: cannot create " + std::string(kConfigFileName) + ": " + reason);
+      FatalError(s, error, "askwrite: cannot create " + std::string(kConfigFileName) + ": " + reason);
   }
-  workingSettings = SettingsFromRecord(read.record);
-  SelectPalette(monochrome != 0);
+  run.settings = SettingsFromRecord(read.record);
+  run.palette = PaletteFor(run.settings.monochrome != 0);
+  return created;
 }
 
-void ConfigMissingBox() {
-  SetWindow(23, 9, 58, 14);
-  Beep();
-  SetForeground(11);
-  SetBackground(4);
-  FrameWindow("", BoxSingle, 79, 79);
-  ClearWindow();
-  CenterLine(2, "ASKWRITE.CFG missing or corrupt!");
-  SetForeground(15);
-  CenterLine(3, "Creating new configuration file!");
-  Pause(4000);
-  SetBackground(0);
-  SetWindow(1, 1, 80, 25);
-  ClearWindow();
+void ConfigMissingBox(Run& run) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 23, 9, 58, 14);
+  Beep(s);
+  SetForeground(s, 11);
+  SetBackground(s, 4);
+  FrameWindow(s, "", BoxSingle, 79, 79);
+  ClearWindow(s);
+  CenterLine(s, 2, "ASKWRITE.CFG missing or corrupt!");
+  SetForeground(s, 15);
+  CenterLine(s, 3, "Creating new configuration file!");
+  Pause(s, 4000);
+  SetBackground(s, 0);
+  SetWindow(s, 1, 1, 80, 25);
+  ClearWindow(s);
 }

@@ -1,15 +1,18 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // Start-up's side of ASKWRITE.CFG: loading it into the working settings,
 // and the box shown when it had to be created.
 
+#include "editor/run.h"
+
 // Reads ASKWRITE.CFG into the working settings, or creates it with the
-// defaults when it is missing, unreadable or shorter than 86 bytes (setting
-// configCreated). The file is opened for reading only, so a read-only file
+// defaults when it is missing, unreadable or shorter than 86 bytes; then
+// returns true. The file is opened for reading only, so a read-only file
 // is a valid configuration. A name that is there but not a regular file (a
 // FIFO, a device) is refused, and when the file cannot be created the
 // program ends with a fatal error whose exit code is the error number.
 // Selects the palette from the monochrome switch.
-void LoadConfig();
+bool LoadConfig(Run& run);
 
 // The message box shown after the title screen when the file was created.
-void ConfigMissingBox();
+void ConfigMissingBox(Run& run);

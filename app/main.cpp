@@ -17,6 +17,7 @@
 #include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/start_up.h"
+#include "config/file_commit.h"
 #include "questionnaire/script_check.h"
 #include "terminal/terminal_console.h"
 
@@ -61,13 +62,16 @@ int main(int argc, char** argv) {
     case Command::Interactive:
       break;
   }
+  // Every way out that skips main removes what a Save under way has
+  // written so far; set before the terminal installs its signal handlers.
+  SetEndCleanup(RemoveLiveTemporaries);
   std::string error;
   std::unique_ptr<Console> console = OpenTerminalConsole(error);
   if (!console) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  UseConsole(console.get());
-  if (line.files.empty()) RunAskwrite();
-  RunAskwriteLoading(line.files.front());
+  Run run(*console);
+  if (line.files.empty()) RunAskwrite(run);
+  RunAskwriteLoading(run, line.files.front());
 }

@@ -5,16 +5,14 @@
 
 #include "app/entry_menu.h"
 #include "app/exit_screen.h"
-#include "app/notices.h"
+#include "app/main_screen.h"
 #include "editor/config_screen.h"
 #include "editor/color_setup.h"
 #include "editor/filename_screen.h"
-#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t& mainMenuPos = runState.mainMenuPos;
 
 namespace {
 
@@ -32,24 +30,24 @@ constexpr std::array<std::string_view, 6> kHelpTexts = {
     "Abort Askwrite",                     "This help screen"};
 
 // Enter on an item. Returns true when the item is Quit.
-bool DoMainItem(int item) {
+bool DoMainItem(Run& run, int item) {
   switch (item) {
     case 1:
-      ConfigScreen(176);
+      ConfigScreen(run, 176);
       break;
     case 2:
-      FilenameScreen();
+      FilenameScreen(run);
       break;
     case 3:
-      ColorSetup();
+      ColorSetup(run);
       break;
     case 4:
-      EntryMenu();
+      EntryMenu(run);
       break;
     case 5:
       return true;
     case 6:
-      MainHelp();
+      MainHelp(run);
       break;
   }
   return false;
@@ -57,100 +55,75 @@ bool DoMainItem(int item) {
 
 }  // namespace
 
-void MainScreen() {
-  SetWindow(1, 1, 80, 24);
-  SetForeground(15);
-  SetBackground(0);
-  ClearWindow();
-  SetWindow(1, 3, 80, 23);
-  FillWindow(176, 7);
-  SetWindow(1, 2, 80, 2);
-  FillWindow(205, 15);
-  SetWindow(1, 24, 80, 24);
-  FillWindow(196, 15);
-  SetWindow(1, 1, 80, 25);
-  SetForeground(10);
-  SetBackground(1);
-  GotoCell(1, 25);
-  ClearToLineEnd();
-  SetForeground(15);
-  WriteXY(15, 25, "\xFE");
-  WriteXY(49, 25, "\xFE");
-  SetForeground(10);
-  WriteXY(2, 25, "Askwrite 2.0");
-  SetForeground(13);
-  WriteXY(17, 25, "RA/QBBS Questionnaire Generator");
-  SetForeground(14);
-  WriteXY(51, 25, kStatusCopyright);
-}
-
-void MainMenu() {
-  ClearWindow();
+void MainMenu(Run& run) {
+  DosScreen& s = run.screen;
+  ClearWindow(s);
   bool quit = false;
-  MainScreen();
+  MainScreen(run);
   while (!quit) {
-    HideCursor();
+    HideCursor(s);
     for (const MenuItem& item : kMainItems)
-      DrawMenuItem(item.column, 1, item.text, palette.hotkeyFore, palette.itemFore, 0);
-    const MenuItem& selected = kMainItems[mainMenuPos - 1];
-    DrawMenuItem(selected.column, 1, selected.text, palette.selectFore, palette.selectFore, palette.selectBack);
+      DrawMenuItem(s, item.column, 1, item.text, run.palette.hotkeyFore, run.palette.itemFore, 0);
+    const MenuItem& selected = kMainItems[run.mainMenuPos - 1];
+    DrawMenuItem(s, selected.column, 1, selected.text, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
 
-    const std::uint8_t k = ReadKeyByte();
+    const std::uint8_t k = ReadKeyByte(s);
     if (k != 0) {
       switch (UpperCaseKey(k)) {
-        case Key::Tab: ++mainMenuPos; break;
-        case Key::Enter: quit = DoMainItem(mainMenuPos); break;
-        case 'S': mainMenuPos = 1; break;
-        case 'F': mainMenuPos = 2; break;
-        case 'C': mainMenuPos = 3; break;
-        case 'E': mainMenuPos = 4; break;
-        case 'Q': mainMenuPos = 5; break;
-        case 'H': mainMenuPos = 6; break;
+        case Key::Tab: ++run.mainMenuPos; break;
+        case Key::Enter: quit = DoMainItem(run, run.mainMenuPos); break;
+        case 'S': run.mainMenuPos = 1; break;
+        case 'F': run.mainMenuPos = 2; break;
+        case 'C': run.mainMenuPos = 3; break;
+        case 'E': run.mainMenuPos = 4; break;
+        case 'Q': run.mainMenuPos = 5; break;
+        case 'H': run.mainMenuPos = 6; break;
         case Key::Esc:
-          if (mainMenuPos == 5) quit = DoMainItem(5);
-          else mainMenuPos = 5;
+          if (run.mainMenuPos == 5) quit = DoMainItem(run, 5);
+          else run.mainMenuPos = 5;
           break;
-        default: Beep();
+        default: Beep(s);
       }
     } else {
-      switch (ReadKeyByte()) {
+      switch (ReadKeyByte(s)) {
         case Key::Left:
-        case Key::ShiftTab: --mainMenuPos; break;
-        case Key::Right: ++mainMenuPos; break;
-        case Key::Home: mainMenuPos = 1; break;
-        case Key::End: mainMenuPos = 6; break;
-        default: Beep();
+        case Key::ShiftTab: --run.mainMenuPos; break;
+        case Key::Right: ++run.mainMenuPos; break;
+        case Key::Home: run.mainMenuPos = 1; break;
+        case Key::End: run.mainMenuPos = 6; break;
+        default: Beep(s);
       }
     }
-    WrapSelection(mainMenuPos, 6);
+    WrapSelection(run.mainMenuPos, 6);
   }
-  ExitScreen();
+  ExitScreen(run);
 }
 
-void MainHelp() {
-  SetWindow(3, 4, 78, 18);
-  FrameWindow("", BoxDoubleHoriz, 15, 15);
-  SetForeground(15);
-  SetBackground(0);
-  ClearWindow();
-  SetForeground(palette.itemFore);
-  CenterLine(1, "Askwrite v2.0");
-  SetForeground(palette.hotkeyFore);
-  CenterLine(2, "* Help Screen *");
-  CenterLine(13, "[ESC]");
-  SetForeground(15);
-  CenterLine(4, "Use Arrows (    ) to select menu option, and press      .");
-  SetForeground(palette.monochrome ? 7 : 13);
-  GotoCell(22, 4);
-  WriteAtCursor("\x18\x19\x1A\x1B");
-  WriteXY(61, 4, "Enter");
-  SetForeground(palette.monochrome ? 9 : 13);
-  for (int i = 0; i < 6; ++i) WriteXY(14, 6 + i, kMainItems[i].text);
-  SetForeground(15);
-  for (int i = 0; i < 6; ++i) WriteXY(23, 6 + i, "\xFA");
-  SetForeground(palette.valueFore);
-  for (int i = 0; i < 6; ++i) WriteXY(25, 6 + i, kHelpTexts[i]);
-  GotoCell(37, 13);
-  BeepUntilEsc();
-  CloseWindow(3, 4, 78, 18);
+void MainHelp(Run& run) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 3, 4, 78, 18);
+  FrameWindow(s, "", BoxDoubleHoriz, 15, 15);
+  SetForeground(s, 15);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, run.palette.itemFore);
+  CenterLine(s, 1, "Askwrite v2.0");
+  SetForeground(s, run.palette.hotkeyFore);
+  CenterLine(s, 2, "* Help Screen *");
+  CenterLine(s, 13, "[ESC]");
+  SetForeground(s, 15);
+  CenterLine(s, 4, "Use Arrows (    ) to select menu option, and press      .");
+  SetForeground(s, run.palette.monochrome ? 7 : 13);
+  GotoCell(s, 22, 4);
+  WriteAtCursor(s, "\x18\x19\x1A\x1B");
+  WriteXY(s, 61, 4, "Enter");
+  SetForeground(s, run.palette.monochrome ? 9 : 13);
+  for (int i = 0; i < 6; ++i) WriteXY(s, 14, 6 + i, kMainItems[i].text);
+  SetForeground(s, 15);
+  for (int i = 0; i < 6; ++i) WriteXY(s, 23, 6 + i, "\xFA");
+  SetForeground(s, run.palette.valueFore);
+  for (int i = 0; i < 6; ++i) WriteXY(s, 25, 6 + i, kHelpTexts[i]);
+  GotoCell(s, 37, 13);
+  BeepUntilEsc(s);
+  CloseWindow(s, 3, 4, 78, 18);
 }

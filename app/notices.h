@@ -1,4 +1,5 @@
 #pragma once
+// Program layer: may include program, screens, screen, terminal and core headers.
 // The program's own notices: the copyright and the credit line on the title,
 // status line and exit screen. The maker's notice in every script is the
 // script writer's (questionnaire/script_writer.h).

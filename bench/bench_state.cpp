@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/start_up.h"
+#include "config/file_commit.h"
 #include "questionnaire/questionnaire.h"
 
 BenchScratchDir::BenchScratchDir() {
@@ -54,13 +55,7 @@ std::string WriteValidConfig(const std::filesystem::path& directory) {
   return {};
 }
 
-void ResetBenchState(HeadlessConsole& console) {
-  UseConsole(&console);
-  ResetProgramState();
-}
-
-void FillQuestionnaire() {
-  Questionnaire& q = questionnaire;
+void FillQuestionnaire(Questionnaire& q) {
   q.outputName.Assign("NEWUSER");
   q.headers[0].Assign("Welcome to the new user survey of this board");
   q.headers[1].Assign("Please answer every question");
@@ -86,9 +81,10 @@ bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextS
     if (presentsAtKey) presentsAtKey->push_back(console.presents);
     onFrame(s);
   };
-  UseConsole(&console);
+  SetEndCleanup(RemoveLiveTemporaries);
+  Run run(console);
   try {
-    RunAskwrite();
+    RunAskwrite(run);
   } catch (const ProgramEnded& end) {
     if (presentsAtKey) presentsAtKey->push_back(console.presents);
     onFrame(console.finalScreen);

@@ -1,7 +1,7 @@
 #pragma once
 // Set-up shared by the benchmark tools: a scratch directory with a valid
-// ASKWRITE.CFG, the program's globals at their start-up values on the
-// headless backend, and a full questionnaire for Save.
+// ASKWRITE.CFG, a full questionnaire for Save, and whole-program runs on the
+// headless backend.
 
 #include <filesystem>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "questionnaire/questionnaire.h"
 #include "terminal/headless_console.h"
 #include "screen/text_screen.h"
 
@@ -35,11 +36,8 @@ std::string ValidConfigBytes();
 // error message naming the file and the reason, or an empty string.
 std::string WriteValidConfig(const std::filesystem::path& directory);
 
-// Installs the console and brings every global to its start-up value.
-void ResetBenchState(HeadlessConsole& console);
-
 // All 20 slots complete, headers, centring, security and flags set.
-void FillQuestionnaire();
+void FillQuestionnaire(Questionnaire& q);
 
 // Runs the whole program from start-up on the headless backend with the
 // keys. onFrame gets the screen at every key read and, at the end, the

@@ -9,6 +9,7 @@
 #include "bench_state.h"
 #include "config/settings.h"
 #include "editor/definition_load.h"
+#include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "editor/save_screen.h"
@@ -16,24 +17,25 @@
 
 namespace {
 
-void PrepareFullQuestionnaire(HeadlessConsole& console) {
-  ResetBenchState(console);
-  qaPath.Assign("");
-  svyPath.Assign("");
-  FillQuestionnaire();
+void PrepareFullQuestionnaire(Run& run) {
+  SetEndCleanup(RemoveLiveTemporaries);
+  run.settings.qaPath.Assign("");
+  run.settings.svyPath.Assign("");
+  FillQuestionnaire(run.questionnaire);
 }
 
-void SaveOnce() {
+void SaveOnce(Run& run) {
   // Save returns what it did; question-entry mode would then end the
   // program through the exit screen, which is not measured here.
-  SaveQuestionnaire();
+  SaveQuestionnaire(run);
 }
 
 void BM_SaveFullQuestionnaire(benchmark::State& state) {
   BenchScratchDir dir;
   HeadlessConsole console;
-  PrepareFullQuestionnaire(console);
-  for (auto _ : state) SaveOnce();
+  Run run(console);
+  PrepareFullQuestionnaire(run);
+  for (auto _ : state) SaveOnce(run);
   if (!std::filesystem::exists("NEWUSER.Q-A") || !std::filesystem::exists("NEWUSER.SVY"))
     state.SkipWithError("Save wrote no files");
   state.counters["script_bytes"] = static_cast<double>(std::filesystem::file_size("NEWUSER.Q-A"));
@@ -43,14 +45,15 @@ BENCHMARK(BM_SaveFullQuestionnaire)->Unit(benchmark::kMicrosecond);
 void BM_LoadDefinition(benchmark::State& state) {
   BenchScratchDir dir;
   HeadlessConsole console;
-  PrepareFullQuestionnaire(console);
-  SaveOnce();
-  const Questionnaire filled = questionnaire;
+  Run run(console);
+  PrepareFullQuestionnaire(run);
+  SaveOnce(run);
+  const Questionnaire filled = run.questionnaire;
   for (auto _ : state) {
-    LoadDefinition("NEWUSER");
-    benchmark::DoNotOptimize(questionnaire);
+    LoadDefinition(run, "NEWUSER");
+    benchmark::DoNotOptimize(run.questionnaire);
   }
-  if (!(questionnaire == filled)) state.SkipWithError("the loaded questionnaire differs");
+  if (!(run.questionnaire == filled)) state.SkipWithError("the loaded questionnaire differs");
 }
 BENCHMARK(BM_LoadDefinition)->Unit(benchmark::kMicrosecond);
 

@@ -21,6 +21,7 @@
 #include "bench_state.h"
 #include "frame_cost.h"
 #include "editor/definition_load.h"
+#include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "editor/save_screen.h"
@@ -95,37 +96,38 @@ int Frames() {
 }  // namespace
 
 // Kept out of line so callgrind can collect inside them alone.
-[[gnu::noinline]] void BenchSaveOnce() {
+[[gnu::noinline]] void BenchSaveOnce(Run& run) {
   // Save returns what it did; question-entry mode would then end the
   // program through the exit screen, which is not measured here.
-  SaveQuestionnaire();
+  SaveQuestionnaire(run);
 }
 
-[[gnu::noinline]] void BenchLoadOnce() { LoadDefinition("NEWUSER"); }
+[[gnu::noinline]] void BenchLoadOnce(Run& run) { LoadDefinition(run, "NEWUSER"); }
 
 namespace {
 
 int SaveOrLoad(bool save, long times) {
   BenchScratchDir dir;
   HeadlessConsole console;
-  ResetBenchState(console);
-  qaPath.Assign("");
-  svyPath.Assign("");
-  FillQuestionnaire();
-  const Questionnaire filled = questionnaire;
+  SetEndCleanup(RemoveLiveTemporaries);
+  Run run(console);
+  run.settings.qaPath.Assign("");
+  run.settings.svyPath.Assign("");
+  FillQuestionnaire(run.questionnaire);
+  const Questionnaire filled = run.questionnaire;
   if (!save) {
-    BenchSaveOnce();
+    BenchSaveOnce(run);
     if (!std::filesystem::exists("NEWUSER.SVY")) return Fail("Save wrote no NEWUSER.SVY");
   }
   for (long i = 0; i < times; ++i) {
     if (save) {
-      BenchSaveOnce();
+      BenchSaveOnce(run);
     } else {
-      ResetQuestionnaire();
-      BenchLoadOnce();
+      run.questionnaire = Questionnaire{};
+      BenchLoadOnce(run);
     }
   }
-  if (!(questionnaire == filled)) return Fail("the questionnaire changed");
+  if (!(run.questionnaire == filled)) return Fail("the questionnaire changed");
   if (!std::filesystem::exists("NEWUSER.Q-A")) return Fail("Save wrote no NEWUSER.Q-A");
   std::printf("%s_calls %ld\n", save ? "save" : "load", times);
   return 0;

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // ASKWRITE.CFG: the configuration record in the current directory, loaded
 // once at start-up and written by the configuration screen. No screens
 // here: start-up (app/) loads it and shows what happened.
@@ -73,11 +74,11 @@ int WriteConfigFile(const std::string& hostPath, const ConfigRecord& record, std
 ConfigRecord RecordFromSettings(const WorkingSettings& settings);
 WorkingSettings SettingsFromRecord(const ConfigRecord& record);
 
-// Writes the settings (the working settings unless told) to ASKWRITE.CFG in
+// Writes the settings to ASKWRITE.CFG in
 // the current directory. Returns 0, or the error number (kShortWriteError
 // when the record could not be written in full). The settings are not
 // touched either way.
-int SaveConfig(const WorkingSettings& settings = workingSettings);
+int SaveConfig(const WorkingSettings& settings);
 
 // The system's reason for an error number from SaveConfig.
 std::string ConfigErrorReason(int error);

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // A counted text of fixed capacity: a length and up to N single-byte
 // characters (code page 437). Storing a longer text keeps its first N
 // characters, as the file formats do. Bytes beyond the length are kept at

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Code page 437, the character set of the cells, as Unicode glyphs. All 256
 // bytes have a glyph; 1 to 31 and 127 are the display glyphs (smileys,
 // arrows, the house) that the PC shows for those bytes in text memory, and

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The one way files are replaced: each new file is written under a
 // temporary name beside its target (TARGET.askwrite-XXXXXX), flushed to the
 // disk; only when every new file is complete are the targets replaced, in

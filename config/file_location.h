@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Where files go on Linux: a DOS-style path ("C:\RA\SURVEY.SVY", or a bare
 // name for the current directory) mapped to a host path. Every file the
 // program opens by a configured prefix goes through here.

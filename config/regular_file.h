@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Reading a file that comes from outside: only a regular file is read. The
 // file is opened without blocking, so a FIFO, a device or a directory under
 // the name is refused at once instead of waiting for a writer or taking

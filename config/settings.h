@@ -1,7 +1,8 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The working settings: read from ASKWRITE.CFG at start-up, changed only by
-// the configuration screen, read by everything else. A switch counts as on
-// for any value other than 0.
+// the configuration screen, read by everything else. Each run holds its own.
+// A switch counts as on for any value other than 0.
 
 #include <cstdint>
 
@@ -17,19 +18,3 @@ struct WorkingSettings {
   std::uint8_t monochrome = 0;
   bool operator==(const WorkingSettings&) const = default;
 };
-
-// The run's working settings and their names. They live in the run's state
-// (questionnaire/run_state.h), which one assignment resets; the code of
-// config/ itself takes settings as arguments and never reads these.
-extern WorkingSettings& workingSettings;
-extern CountedText<40>& qaPath;
-extern CountedText<40>& svyPath;
-extern std::uint8_t& useMarkoffs;
-extern std::uint8_t& askBeforeSaving;
-extern std::uint8_t& justifyLabels;
-extern std::uint8_t& monochrome;
-// True after LoadConfig had to create ASKWRITE.CFG with the defaults.
-extern bool& configCreated;
-
-// The working settings as a fresh ASKWRITE.CFG holds them.
-inline void SetDefaultSettings() { workingSettings = WorkingSettings{}; }

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Temporary files that a killed write left beside its target.
 //
 // Files are replaced by writing NAME.askwrite-XXXXXX (six letters or

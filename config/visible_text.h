@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Texts from outside the program (TERM, a path, a name) made safe to print
 // on a terminal: control bytes become visible escapes such as \x1b, so a
 // message can never carry a sequence to the terminal.

@@ -3,12 +3,10 @@
 #include <string>
 
 #include "questionnaire/questionnaire.h"
-#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t& colorItem = runState.colorItem;
 
 const std::array<std::string_view, 16> colorNames = {
     "             ", "blue         ", "green        ", "cyan         ", "red          ", "magenta      ",
@@ -34,54 +32,56 @@ constexpr int kNameColumn = 29;
 // A colour outside 1-15 comes only from a definition file made elsewhere. It
 // shows as its number, in white: black on black, or a blinking attribute,
 // would hide it or show something the board never does.
-void DrawColour(std::uint8_t colour, int row) {
+void DrawColour(Run& run, std::uint8_t colour, int row) {
+  DosScreen& s = run.screen;
   if (colour >= 1 && colour <= 15) {
-    SetForeground(colour);
-    WriteXY(kNameColumn, row, colorNames[colour]);
+    SetForeground(s, colour);
+    WriteXY(s, kNameColumn, row, colorNames[colour]);
     return;
   }
   std::string name = std::to_string(colour);
   name.resize(13, ' ');
-  SetForeground(15);
-  WriteXY(kNameColumn, row, name);
+  SetForeground(s, 15);
+  WriteXY(s, kNameColumn, row, name);
 }
 
-void StepColour(int item) {
-  std::uint8_t& colour = questionnaire.*kItems[item - 1].colour;
+void StepColour(Run& run, int item) {
+  std::uint8_t& colour = run.questionnaire.*kItems[item - 1].colour;
   // Worked out in int, so 255 (from a loaded file) steps to 1, not to 0.
   const int next = colour + 1;
   colour = static_cast<std::uint8_t>(next > 15 ? 1 : next);
   for (const ColorItem& c : kItems)
-    if (questionnaire.*c.colour > 15) questionnaire.*c.colour = 1;
+    if (run.questionnaire.*c.colour > 15) run.questionnaire.*c.colour = 1;
 }
 
 }  // namespace
 
-void ColorSetup() {
-  if (colorItem < 1 || colorItem > 3) colorItem = 1;
-  OpenTitledWindow(19, 7, 62, 15, " Questionnaire Color Setup ", 0);
-  for (const ColorItem& item : kItems) DrawMenuItem(2, item.row, item.label, 15, 15, 0);
+void ColorSetup(Run& run) {
+  DosScreen& s = run.screen;
+  if (run.colorItem < 1 || run.colorItem > 3) run.colorItem = 1;
+  OpenTitledWindow(s, run.palette, 19, 7, 62, 15, " Questionnaire Color Setup ", 0);
+  for (const ColorItem& item : kItems) DrawMenuItem(s, 2, item.row, item.label, 15, 15, 0);
 
   for (;;) {
-    HideCursor();
-    SetBackground(0);
-    for (const ColorItem& item : kItems) DrawColour(questionnaire.*item.colour, item.row);
-    const ColorItem& selected = kItems[colorItem - 1];
-    DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
+    HideCursor(s);
+    SetBackground(s, 0);
+    for (const ColorItem& item : kItems) DrawColour(run, run.questionnaire.*item.colour, item.row);
+    const ColorItem& selected = kItems[run.colorItem - 1];
+    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
 
-    const std::uint8_t k = ReadKeyByte();
+    const std::uint8_t k = ReadKeyByte(s);
     // The highlight comes off before the key acts; after Enter it stays.
-    if (k != Key::Enter) DrawMenuItem(2, selected.row, selected.label, 15, 15, 0);
+    if (k != Key::Enter) DrawMenuItem(s, 2, selected.row, selected.label, 15, 15, 0);
     if (k == Key::Esc) break;
     if (k == Key::Enter || k == Key::Space) {
-      StepColour(colorItem);
+      StepColour(run, run.colorItem);
     } else if (k == 0) {
-      colorItem = static_cast<std::uint8_t>(colorItem + ReadArrowStep());
+      run.colorItem = static_cast<std::uint8_t>(run.colorItem + ReadArrowStep(s));
     } else {
-      Beep();
+      Beep(s);
     }
-    WrapSelection(colorItem, 3);
+    WrapSelection(run.colorItem, 3);
   }
 
-  CloseWindow(19, 7, 62, 15);
+  CloseWindow(s, 19, 7, 62, 15);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The colour setup of the main menu: the colours the script gives the
 // question text, the answer markoff and the markoff border.
 
@@ -6,8 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The selected item of the colour setup, 1 to 3; kept between visits.
-extern std::uint8_t& colorItem;  // in the run's state
+#include "editor/run.h"
 
 // The names of colours 1 to 15 at [1] to [15], each padded with blanks to 13
 // characters so a shorter name covers a longer one; [0] is unused (black is
@@ -15,4 +15,4 @@ extern std::uint8_t& colorItem;  // in the run's state
 extern const std::array<std::string_view, 16> colorNames;
 
 // Runs the window until Esc; on return the window is columns 1-80, rows 1-24.
-void ColorSetup();
+void ColorSetup(Run& run);

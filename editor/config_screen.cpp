@@ -31,28 +31,29 @@ constexpr std::array<ConfigItem, 7> kConfigItems = {{
 constexpr int kValueColumn = 29;
 constexpr int kMessageRow = 15;
 
-void DoItem(int item) {
+void DoItem(Run& run, int item) {
   switch (item) {
-    case 1: EditPathField(qaPath, 2); break;
-    case 2: EditPathField(svyPath, 4); break;
-    case 3: ToggleSwitch(useMarkoffs); break;
-    case 4: ToggleSwitch(askBeforeSaving); break;
-    case 5: ToggleSwitch(justifyLabels); break;
-    case 6: ToggleSwitch(monochrome); break;
-    case 7: DosShell(); break;
+    case 1: EditPathField(run, run.settings.qaPath, 2); break;
+    case 2: EditPathField(run, run.settings.svyPath, 4); break;
+    case 3: ToggleSwitch(run.settings.useMarkoffs); break;
+    case 4: ToggleSwitch(run.settings.askBeforeSaving); break;
+    case 5: ToggleSwitch(run.settings.justifyLabels); break;
+    case 6: ToggleSwitch(run.settings.monochrome); break;
+    case 7: DosShell(run); break;
     default: break;
   }
 }
 
 // A failed save leaves the working settings in force for this run; the user
 // is told on the last row of the screen and the screen closes on a key.
-void ReportSaveFailure(int error) {
+void ReportSaveFailure(Run& run, int error) {
+  DosScreen& s = run.screen;
   const std::string message = "Cannot save " + std::string(kConfigFileName) + ": " +
                               ConfigErrorReason(error) + " - press a key";
-  FillChars(1, kMessageRow, 70, ' ', static_cast<std::uint8_t>(palette.windowBack * 16 + 15));
-  FastWrite(2, kMessageRow, message, static_cast<std::uint8_t>(palette.windowBack * 16 + palette.hotkeyFore));
-  Beep();
-  if (ReadKeyByte() == 0) ReadKeyByte();
+  FillChars(s, 1, kMessageRow, 70, ' ', static_cast<std::uint8_t>(run.palette.windowBack * 16 + 15));
+  FastWrite(s, 2, kMessageRow, message, static_cast<std::uint8_t>(run.palette.windowBack * 16 + run.palette.hotkeyFore));
+  Beep(s);
+  if (ReadKeyByte(s) == 0) ReadKeyByte(s);
 }
 
 }  // namespace
@@ -61,57 +62,59 @@ void ToggleSwitch(std::uint8_t& value) { value = value == 0 ? 1 : 0; }
 
 std::string_view YesNoText(std::uint8_t value) { return value != 0 ? "Yes" : "No "; }
 
-void EditPathField(CountedText<40>& path, int row) {
-  SetForeground(palette.fieldFore);
-  SetBackground(palette.fieldBack);
-  GotoCell(kValueColumn, row);
-  ShowCursor();
+void EditPathField(Run& run, CountedText<40>& path, int row) {
+  DosScreen& s = run.screen;
+  SetForeground(s, run.palette.fieldFore);
+  SetBackground(s, run.palette.fieldBack);
+  GotoCell(s, kValueColumn, row);
+  ShowCursor(s);
   CountedText<40> typed;
-  const bool cancelled = EditField(typed, PathChars, 40, true, false, 250);
+  const bool cancelled = EditField(s, typed, PathChars, 40, true, false, 250);
   if (!cancelled) path = typed;
 }
 
-void ConfigScreen(std::uint8_t restoreChar) {
-  OpenTitledWindow(5, 5, 76, 21, " Askwrite v2.0 Configuration ", palette.windowBack);
+void ConfigScreen(Run& run, std::uint8_t restoreChar) {
+  DosScreen& s = run.screen;
+  OpenTitledWindow(s, run.palette, 5, 5, 76, 21, " Askwrite v2.0 Configuration ", run.palette.windowBack);
 
   int item = 1;
   bool leave = false;
   bool changed = false;
   while (!leave) {
-    HideCursor();
+    HideCursor(s);
     for (const ConfigItem& entry : kConfigItems)
-      DrawMenuItem(2, entry.row, entry.label, palette.itemFore, palette.itemFore, palette.windowBack);
-    SetForeground(palette.valueFore);
-    WriteGlyphsXY(kValueColumn, 2, qaPath.View());
-    WriteGlyphsXY(kValueColumn, 4, svyPath.View());
-    WriteXY(kValueColumn, 6, YesNoText(useMarkoffs));
-    WriteXY(kValueColumn, 8, YesNoText(askBeforeSaving));
-    WriteXY(kValueColumn, 10, YesNoText(justifyLabels));
-    WriteXY(kValueColumn, 12, YesNoText(monochrome));
+      DrawMenuItem(s, 2, entry.row, entry.label, run.palette.itemFore, run.palette.itemFore, run.palette.windowBack);
+    SetForeground(s, run.palette.valueFore);
+    WriteGlyphsXY(s, kValueColumn, 2, run.settings.qaPath.View());
+    WriteGlyphsXY(s, kValueColumn, 4, run.settings.svyPath.View());
+    WriteXY(s, kValueColumn, 6, YesNoText(run.settings.useMarkoffs));
+    WriteXY(s, kValueColumn, 8, YesNoText(run.settings.askBeforeSaving));
+    WriteXY(s, kValueColumn, 10, YesNoText(run.settings.justifyLabels));
+    WriteXY(s, kValueColumn, 12, YesNoText(run.settings.monochrome));
     const ConfigItem& selected = kConfigItems[static_cast<std::size_t>(item - 1)];
-    DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
+    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
 
-    const std::uint8_t key = ReadKeyByte();
+    const std::uint8_t key = ReadKeyByte(s);
     if (key == Key::Enter) {
       changed = true;
-      DoItem(item);
-      SetBackground(palette.windowBack);
-      GotoCell(kValueColumn, 2);
-      ClearToLineEnd();
-      GotoCell(kValueColumn, 4);
-      ClearToLineEnd();
+      DoItem(run, item);
+      SetBackground(s, run.palette.windowBack);
+      GotoCell(s, kValueColumn, 2);
+      ClearToLineEnd(s);
+      GotoCell(s, kValueColumn, 4);
+      ClearToLineEnd(s);
     } else if (key == Key::Esc) {
       leave = true;
     } else if (key == 0) {
-      item += ReadArrowStep();
+      item += ReadArrowStep(s);
     } else {
-      Beep();
+      Beep(s);
     }
     WrapSelection(item, 7);
   }
 
   if (changed)
-    if (const int error = SaveConfig(); error != 0) ReportSaveFailure(error);
-  SelectPalette(monochrome != 0);
-  CloseWindow(5, 5, 76, 21, restoreChar);
+    if (const int error = SaveConfig(run.settings); error != 0) ReportSaveFailure(run, error);
+  run.palette = PaletteFor(run.settings.monochrome != 0);
+  CloseWindow(s, 5, 5, 76, 21, restoreChar);
 }

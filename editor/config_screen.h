@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The configuration screen: the two directory prefixes, four switches and
 // the temporary shell. Changes take effect in the working settings at once;
 // ASKWRITE.CFG is written on closing when Enter was pressed at least once.
@@ -7,16 +8,17 @@
 #include <string_view>
 
 #include "config/counted_text.h"
+#include "editor/run.h"
 
 // Runs the screen until Esc. On closing it selects the palette from the
 // monochrome switch and refills its area (columns 5-76, rows 5-21) with
 // restoreChar (176 from the main menu, a blank at start-up) in attribute 7.
-void ConfigScreen(std::uint8_t restoreChar);
+void ConfigScreen(Run& run, std::uint8_t restoreChar);
 
 // Edits a prefix on row 2 or 4 of the screen's window. The field starts
 // empty; the typed text replaces the path on Enter, also when it is empty,
 // and the path is kept on Esc.
-void EditPathField(CountedText<40>& path, int row);
+void EditPathField(Run& run, CountedText<40>& path, int row);
 
 // Turns a switch off or on. A value other than 0 or 1 (only a hand-edited
 // file holds one) counts as on, so it is turned off.

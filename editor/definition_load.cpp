@@ -11,39 +11,40 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
-void LoadDefinition(std::string_view name) {
-  const std::string dosPath = svyPath.Str() + std::string(name) + ".SVY";
+void LoadDefinition(Run& run, std::string_view name) {
+  const std::string dosPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
   const HostPath host = ResolveDosPath(dosPath);
   if (!host.ok()) {
-    ShowLoadError(dosPath, host.error);
+    ShowLoadError(run, dosPath, host.error);
     return;
   }
-  ShowRecoveredCommits(RecoverCommits({host.path}));
+  ShowRecoveredCommits(run, RecoverCommits({host.path}));
   DefinitionRecord record;
   std::string reason;
   if (!ReadDefinitionRecord(host.path, record, reason)) {
-    ShowLoadError(dosPath, reason);
+    ShowLoadError(run, dosPath, reason);
     return;
   }
-  const std::uint8_t limit = questionnaire.questionLimit;
-  questionnaire = QuestionnaireFromRecord(record);
-  questionnaire.questionLimit = limit;
+  const std::uint8_t limit = run.questionnaire.questionLimit;
+  run.questionnaire = QuestionnaireFromRecord(record);
+  run.questionnaire.questionLimit = limit;
 }
 
-void ShowLoadError(std::string_view dosPath, std::string_view reason) {
-  HideCursor();
-  SetWindow(1, 1, 80, 25);
-  SetForeground(16);  // black, blinking
-  SetBackground(7);
+void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
+  DosScreen& s = run.screen;
+  HideCursor(s);
+  SetWindow(s, 1, 1, 80, 25);
+  SetForeground(s, 16);  // black, blinking
+  SetBackground(s, 7);
   // A long path wraps onto the next row; the reason goes below it.
   const std::string message = " File " + std::string(dosPath) + " missing or invalid file format! ";
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
   const int reasonRow = 16 + messageRows;
-  CenterLine(16, message);
-  CenterLine(reasonRow, " " + std::string(reason) + " ");
-  ReadKeyByte();
-  if (KeyWaiting()) ReadKeyByte();
-  SetWindow(1, 16, 80, reasonRow);
-  FillWindow(176, 7);
-  SetWindow(21, 9, 59, 13);
+  CenterLine(s, 16, message);
+  CenterLine(s, reasonRow, " " + std::string(reason) + " ");
+  ReadKeyByte(s);
+  if (KeyWaiting(s)) ReadKeyByte(s);
+  SetWindow(s, 1, 16, 80, reasonRow);
+  FillWindow(s, 176, 7);
+  SetWindow(s, 21, 9, 59, 13);
 }

@@ -5,13 +5,11 @@
 
 #include "config/settings.h"
 #include "questionnaire/board_text.h"
-#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "terminal/keys.h"
 #include "screen/text_screen.h"
 
-std::array<CountedText<255>, kQuestionSlots>& previewAnswers = runState.previewAnswers;
 
 namespace {
 
@@ -23,51 +21,55 @@ constexpr int kLabelWidth = 20;
 constexpr int kGreen = 2;
 constexpr int kPlainFore = 7;
 
-void EndLine() { WriteLineEnd(); }
+void EndLine(Run& run) { DosScreen& s = run.screen; WriteLineEnd(s); }
 
-void WriteRepeated(std::uint8_t ch, int count) {
-  for (int i = 0; i < count; ++i) WriteCharAtCursor(ch);
+void WriteRepeated(Run& run, std::uint8_t ch, int count) {
+  DosScreen& s = run.screen;
+  for (int i = 0; i < count; ++i) WriteCharAtCursor(s, ch);
 }
 
 // A text of a Display line as the board shows it: the mended text the
 // script holds (BoardText), with each "|" ending the line.
-void WriteDisplayText(std::string_view text) {
+void WriteDisplayText(Run& run, std::string_view text) {
+  DosScreen& s = run.screen;
   for (const char c : BoardText(text)) {
     if (c == '|')
-      EndLine();
+      EndLine(run);
     else
-      WriteCharAtCursor(static_cast<std::uint8_t>(c));
+      WriteCharAtCursor(s, static_cast<std::uint8_t>(c));
   }
 }
 
 // "Wait for a key": one key byte, and the scan code of an extended key
 // dropped with it.
-void WaitForKey() {
-  ReadKeyByte();
-  if (KeyWaiting()) ReadKeyByte();
+void WaitForKey(Run& run) {
+  DosScreen& s = run.screen;
+  ReadKeyByte(s);
+  if (KeyWaiting(s)) ReadKeyByte(s);
 }
 
 // The label as the script writes it: right-aligned to 20 columns when
 // justifyLabels is on, else as stored; then a blank and the answer. The
 // review shows it through Display, where a "|" ends the line; the answer
 // file (OutputAnswer) keeps the bar as it is.
-void WriteLabelledAnswer(int slot, bool display) {
-  const CountedText<20>& label = questionnaire.Slot(slot).outputLabel;
-  if (justifyLabels != 0) WriteRepeated(' ', kLabelWidth - static_cast<int>(label.Size()));
+void WriteLabelledAnswer(Run& run, int slot, bool display) {
+  DosScreen& s = run.screen;
+  const CountedText<20>& label = run.questionnaire.Slot(slot).outputLabel;
+  if (run.settings.justifyLabels != 0) WriteRepeated(run, ' ', kLabelWidth - static_cast<int>(label.Size()));
   if (display)
-    WriteDisplayText(label.View());
+    WriteDisplayText(run, label.View());
   else
-    WriteAtCursor(BoardText(label.View()));
-  WriteCharAtCursor(' ');
-  WriteAtCursor(previewAnswers[slot - 1].View());
-  EndLine();
+    WriteAtCursor(s, BoardText(label.View()));
+  WriteCharAtCursor(s, ' ');
+  WriteAtCursor(s, run.previewAnswers[slot - 1].View());
+  EndLine(run);
 }
 
 // A header as the caller sees it: a copy of at most 60 characters, centred
 // on the 80-column row when centerHeaders is exactly "Y".
-CountedText<60> HeaderCopy(const CountedText<61>& header) {
+CountedText<60> HeaderCopy(Run& run, const CountedText<61>& header) {
   CountedText<60> copy(header.View());
-  if (questionnaire.centerHeaders.View() == "Y" && !copy.Empty()) {
+  if (run.questionnaire.centerHeaders.View() == "Y" && !copy.Empty()) {
     const int blanks = (kScreenCols - static_cast<int>(copy.Size())) / 2;
     CountedText<60> centred;
     for (int i = 0; i < blanks; ++i) centred.Append(' ');
@@ -82,7 +84,7 @@ CountedText<60> HeaderCopy(const CountedText<61>& header) {
 // column 80, still on the row. A field that fits there is shown whole, as
 // the board shows it; the markoff's closing bracket may then land in column
 // 80 and wrap the row, as it does on the board.
-int FieldRoom(int startCol) { return textScreen.windowRight - startCol; }
+int FieldRoom(const DosScreen& s, int startCol) { return s.windowRight - startCol; }
 
 // The answer field for an answer longer than the room on the row: width
 // cells show the tail of the text, and the text scrolls left inside them as
@@ -91,22 +93,23 @@ int FieldRoom(int startCol) { return textScreen.windowRight - startCol; }
 //
 // Precondition: the width cells and one more lie on the cursor's row inside
 // the window, and width < capacity <= 255.
-void EditScrollingAnswer(CountedText<255>& text, int capacity, int width) {
+void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int width) {
+  DosScreen& s = run.screen;
   int cursorCell = 0;  // cell of the field the cursor stands in
   auto show = [&]() {
-    WriteRepeated(8, cursorCell);  // back to the field's first cell
+    WriteRepeated(run, 8, cursorCell);  // back to the field's first cell
     const int len = static_cast<int>(text.Size());
     const int shown = len < width ? len : width - 1;
-    for (int i = len - shown; i < len; ++i) WriteCharAtCursor(text[static_cast<std::size_t>(i)]);
-    WriteRepeated(' ', width - shown);
-    WriteRepeated(8, width - shown);
+    for (int i = len - shown; i < len; ++i) WriteCharAtCursor(s, text[static_cast<std::size_t>(i)]);
+    WriteRepeated(run, ' ', width - shown);
+    WriteRepeated(run, 8, width - shown);
     cursorCell = shown;
   };
   show();
   for (;;) {
-    const std::uint8_t k = ReadKeyByte();
+    const std::uint8_t k = ReadKeyByte(s);
     if (k == 0) {  // an extended key: its scan code goes with it
-      ReadKeyByte();
+      ReadKeyByte(s);
       continue;
     }
     if (k == Key::Enter || k == Key::Esc) return;
@@ -122,154 +125,156 @@ void EditScrollingAnswer(CountedText<255>& text, int capacity, int width) {
 
 }  // namespace
 
-void PreviewQuestion(int slot) {
-  const Question& question = questionnaire.Slot(slot);
+void PreviewQuestion(Run& run, int slot) {
+  DosScreen& s = run.screen;
+  const Question& question = run.questionnaire.Slot(slot);
   // The length the script's Ask line gives the caller.
   const int n = BoardAnswerLength(question.answerLength.View());
   const int textLength = static_cast<int>(question.questionText.Size());
   // The field starts after the text and its blank; an answer longer than the
   // room there is shown in a field as wide as the room, and the markoff
   // frames those same cells.
-  const int room = FieldRoom(textLength + 2);
+  const int room = FieldRoom(s, textLength + 2);
   const int shownLength = n < room ? n : room;
 
-  if (useMarkoffs != 0) {
-    SetForeground(questionnaire.borderColor);
-    WriteRepeated(' ', textLength);
-    WriteCharAtCursor('[');
-    SetForeground(questionnaire.markoffColor);
-    WriteRepeated('-', shownLength);
-    SetForeground(questionnaire.borderColor);
-    WriteCharAtCursor(']');
-    EndLine();
+  if (run.settings.useMarkoffs != 0) {
+    SetForeground(s, run.questionnaire.borderColor);
+    WriteRepeated(run, ' ', textLength);
+    WriteCharAtCursor(s, '[');
+    SetForeground(s, run.questionnaire.markoffColor);
+    WriteRepeated(run, '-', shownLength);
+    SetForeground(s, run.questionnaire.borderColor);
+    WriteCharAtCursor(s, ']');
+    EndLine(run);
   }
 
-  SetForeground(questionnaire.questionColor);
-  WriteDisplayText(question.questionText.View());
-  WriteCharAtCursor(' ');
+  SetForeground(s, run.questionnaire.questionColor);
+  WriteDisplayText(run, question.questionText.View());
+  WriteCharAtCursor(s, ' ');
 
-  ShowCursor();
-  CountedText<255>& answer = previewAnswers[slot - 1];
+  ShowCursor(s);
+  CountedText<255>& answer = run.previewAnswers[slot - 1];
   // A "|" in the question text moved the field to another row and column,
   // so the room is measured where the field really starts.
-  const int fieldRoom = FieldRoom(textScreen.cursorCol);
+  const int fieldRoom = FieldRoom(s, s.cursorCol);
   if (n <= fieldRoom) {
-    EditField(answer, PrintableChars, n, false, false, ' ');
+    EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else {
-    EditScrollingAnswer(answer, n, fieldRoom);
+    EditScrollingAnswer(run, answer, n, fieldRoom);
   }
-  EndLine();
-  EndLine();
-  HideCursor();
+  EndLine(run);
+  EndLine(run);
+  HideCursor(s);
 }
 
-void ExamplePreview() {
-  SetWindow(1, kPreviewTop, kScreenCols, kPreviewBottom);
-  SetForeground(kPlainFore);
-  SetBackground(0);
-  ClearWindow();
+void ExamplePreview(Run& run) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
+  SetForeground(s, kPlainFore);
+  SetBackground(s, 0);
+  ClearWindow(s);
 
-  const int limit = questionnaire.questionLimit;
-  for (int q = 1; q <= limit; ++q) previewAnswers[q - 1].Clear();
+  const int limit = run.questionnaire.questionLimit;
+  for (int q = 1; q <= limit; ++q) run.previewAnswers[q - 1].Clear();
 
   std::array<CountedText<60>, 3> headers;
-  for (std::size_t h = 0; h < headers.size(); ++h) headers[h] = HeaderCopy(questionnaire.headers[h]);
+  for (std::size_t h = 0; h < headers.size(); ++h) headers[h] = HeaderCopy(run, run.questionnaire.headers[h]);
 
-  SetForeground(questionnaire.questionColor);
+  SetForeground(s, run.questionnaire.questionColor);
   for (const CountedText<60>& header : headers) {
     if (header.Empty()) continue;
-    WriteDisplayText(header.View());
-    EndLine();
+    WriteDisplayText(run, header.View());
+    EndLine(run);
   }
-  EndLine();
+  EndLine(run);
 
   for (int q = 1; q <= limit; ++q)
-    if (IsComplete(q)) PreviewQuestion(q);
+    if (IsComplete(run.questionnaire.Slot(q))) PreviewQuestion(run, q);
 
-  SetForeground(questionnaire.questionColor);
+  SetForeground(s, run.questionnaire.questionColor);
   std::uint8_t choice = ' ';
 
-  const bool review = askBeforeSaving != 0;
+  const bool review = run.settings.askBeforeSaving != 0;
   if (review) {
-    ClearWindow();
+    ClearWindow(s);
     for (int q = 1; q <= limit; ++q)
-      if (IsComplete(q)) WriteLabelledAnswer(q, true);
-    EndLine();
-    WriteAtCursor("Save these answers (Y/N)?");
-    ShowCursor();
+      if (IsComplete(run.questionnaire.Slot(q))) WriteLabelledAnswer(run, q, true);
+    EndLine(run);
+    WriteAtCursor(s, "Save these answers (Y/N)?");
+    ShowCursor(s);
     while (choice == ' ') {
-      std::uint8_t k = ReadKeyByte();
+      std::uint8_t k = ReadKeyByte(s);
       // The scan code of an extended key is not a letter the caller typed.
       if (k == 0) {
-        ReadKeyByte();
+        ReadKeyByte(s);
         continue;
       }
       if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 32);
       if (k == 'Y' || k == 'N') choice = k;
     }
-    HideCursor();
+    HideCursor(s);
   }
 
-  SetForeground(kPlainFore);
-  EndLine();
-  if (review) ClearWindow();
+  SetForeground(s, kPlainFore);
+  EndLine(run);
+  if (review) ClearWindow(s);
 
-  SetForeground(kGreen);
-  WriteAtCursor("\xFE SysOp Only: User Doesn't See This");
-  EndLine();
-  SetForeground(kPlainFore);
+  SetForeground(s, kGreen);
+  WriteAtCursor(s, "\xFE SysOp Only: User Doesn't See This");
+  EndLine(run);
+  SetForeground(s, kPlainFore);
 
   const bool completed = !review || choice == 'Y';
   if (completed) {
-    if (questionnaire.security > 0) {
-      WriteAtCursor("Security level altered to ");
-      WriteNumberAtCursor(questionnaire.security);
+    if (run.questionnaire.security > 0) {
+      WriteAtCursor(s, "Security level altered to ");
+      WriteNumberAtCursor(s, run.questionnaire.security);
     } else {
-      WriteAtCursor("No security change");
+      WriteAtCursor(s, "No security change");
     }
-    EndLine();
+    EndLine(run);
     for (int letter = 0; letter < 4; ++letter) {
       for (int number = 0; number < 8; ++number) {
-        const std::uint8_t action = questionnaire.flagActions[letter][number];
+        const std::uint8_t action = run.questionnaire.flagActions[letter][number];
         if (action != 1 && action != 2) continue;
-        WriteAtCursor("Flag ");
-        WriteCharAtCursor(static_cast<std::uint8_t>('A' + letter));
-        WriteCharAtCursor(static_cast<std::uint8_t>('1' + number));
-        WriteAtCursor(" set");
-        WriteAtCursor(action == 1 ? " ON" : " OFF");
-        EndLine();
+        WriteAtCursor(s, "Flag ");
+        WriteCharAtCursor(s, static_cast<std::uint8_t>('A' + letter));
+        WriteCharAtCursor(s, static_cast<std::uint8_t>('1' + number));
+        WriteAtCursor(s, " set");
+        WriteAtCursor(s, action == 1 ? " ON" : " OFF");
+        EndLine(run);
       }
     }
   }
   if (review && choice == 'N') {
-    WriteAtCursor("No security change");
-    EndLine();
+    WriteAtCursor(s, "No security change");
+    EndLine(run);
   }
 
-  SetForeground(kGreen);
-  WriteAtCursor("\xFE Pause: Press any key to continue...");
-  SetForeground(kPlainFore);
-  WaitForKey();
-  EndLine();
-  EndLine();
+  SetForeground(s, kGreen);
+  WriteAtCursor(s, "\xFE Pause: Press any key to continue...");
+  SetForeground(s, kPlainFore);
+  WaitForKey(run);
+  EndLine(run);
+  EndLine(run);
 
-  SetForeground(kGreen);
-  WriteAtCursor("\xFE Example Output File");
-  EndLine();
-  SetForeground(kPlainFore);
-  WriteAtCursor("*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***");
-  EndLine();
+  SetForeground(s, kGreen);
+  WriteAtCursor(s, "\xFE Example Output File");
+  EndLine(run);
+  SetForeground(s, kPlainFore);
+  WriteAtCursor(s, "*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***");
+  EndLine(run);
   if (completed) {
     for (int q = 1; q <= limit; ++q)
-      if (IsComplete(q)) WriteLabelledAnswer(q, false);
+      if (IsComplete(run.questionnaire.Slot(q))) WriteLabelledAnswer(run, q, false);
   }
 
-  SetForeground(kGreen);
-  WriteAtCursor("\xFE Pause: Press any key to continue...");
-  SetForeground(kPlainFore);
-  WaitForKey();
+  SetForeground(s, kGreen);
+  WriteAtCursor(s, "\xFE Pause: Press any key to continue...");
+  SetForeground(s, kPlainFore);
+  WaitForKey(run);
 
-  SetWindow(1, kPreviewTop, kScreenCols, kPreviewBottom);
-  FillWindow(kDesktopChar, kDesktopAttr);
-  SetWindow(1, 1, kScreenCols, 24);
+  SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
+  SetWindow(s, 1, 1, kScreenCols, 24);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The example preview: the questionnaire tried on screen as a caller of the
 // board meets it when the script runs, with the sysop typing the answers,
 // then what completion changes and an example of the answer file. It selects
@@ -7,18 +8,14 @@
 
 #include <array>
 
-#include "questionnaire/questionnaire.h"
 #include "config/counted_text.h"
-
-// The answers typed in the preview, slot q at [q - 1]. Alive for the whole
-// run; each preview empties those of slots 1 to questionLimit when it
-// starts. Nothing else reads them.
-extern std::array<CountedText<255>, kQuestionSlots>& previewAnswers;  // in the run's state
+#include "editor/run.h"
+#include "questionnaire/questionnaire.h"
 
 // Runs the preview in the window 1-80 x 3-23. On return rows 3 to 23 show
 // the desktop pattern again and the window is 1-80 x 1-24.
-void ExamplePreview();
+void ExamplePreview(Run& run);
 
 // Shows one question (slot 1 to 20) with its markoff at the cursor and reads
 // its answer into previewAnswers.
-void PreviewQuestion(int slot);
+void PreviewQuestion(Run& run, int slot);

@@ -4,13 +4,11 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
-#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t& optionsItem = runState.optionsItem;
 
 const std::array<std::string_view, 3> flagMarks = {".", "X", "-"};
 const std::array<std::string_view, 3> flagStateNames = {"None", "On  ", "Off "};
@@ -67,31 +65,35 @@ std::string FlagName(std::uint8_t state) {
   return name;
 }
 
-void StartFieldEdit(int column, int row) {
-  SetForeground(palette.fieldFore);
-  SetBackground(palette.fieldBack);
-  GotoCell(column, row);
-  ShowCursor();
+void StartFieldEdit(Run& run, int column, int row) {
+  DosScreen& s = run.screen;
+  SetForeground(s, run.palette.fieldFore);
+  SetBackground(s, run.palette.fieldBack);
+  GotoCell(s, column, row);
+  ShowCursor(s);
 }
 
-void EditHeader(int n) {
-  CountedText<61>& header = questionnaire.headers[n - 1];
+void EditHeader(Run& run, int n) {
+  DosScreen& s = run.screen;
+  CountedText<61>& header = run.questionnaire.headers[n - 1];
   CountedText<61> working = header;
-  StartFieldEdit(13, n + 1);
+  StartFieldEdit(run, 13, n + 1);
   // Enter stores even an empty text: that is how a header is removed.
-  if (!EditField(working, QuotedTextChars, kHeaderCapacity, false, false, 250)) header = working;
+  if (!EditField(s, working, QuotedTextChars, kHeaderCapacity, false, false, 250)) header = working;
 }
 
-void EditCentre() {
-  CountedText<1> working = questionnaire.centerHeaders;
-  StartFieldEdit(17, 5);
-  if (!EditField(working, YesNoChars, 1, true, false, 250)) questionnaire.centerHeaders = working;
+void EditCentre(Run& run) {
+  DosScreen& s = run.screen;
+  CountedText<1> working = run.questionnaire.centerHeaders;
+  StartFieldEdit(run, 17, 5);
+  if (!EditField(s, working, YesNoChars, 1, true, false, 250)) run.questionnaire.centerHeaders = working;
 }
 
-void EditSecurity() {
-  CountedText<5> working{std::to_string(questionnaire.security)};
-  StartFieldEdit(13, 7);
-  if (EditField(working, DigitChars, 5, false, false, 250)) return;
+void EditSecurity(Run& run) {
+  DosScreen& s = run.screen;
+  CountedText<5> working{std::to_string(run.questionnaire.security)};
+  StartFieldEdit(run, 13, 7);
+  if (EditField(s, working, DigitChars, 5, false, false, 250)) return;
   // At most five digits, so the number can't overflow; an empty text is 0.
   // A negative level (only a loaded file brings one) starts the field with a
   // minus sign; left in place it reads as below 0 and changes nothing.
@@ -100,116 +102,119 @@ void EditSecurity() {
     if (ch < '0' || ch > '9') return;
     number = number * 10 + (ch - '0');
   }
-  if (number <= kHighestSecurity) questionnaire.security = static_cast<std::int16_t>(number);
+  if (number <= kHighestSecurity) run.questionnaire.security = static_cast<std::int16_t>(number);
 }
 
-void DrawOptions() {
-  HideCursor();
+void DrawOptions(Run& run) {
+  DosScreen& s = run.screen;
+  HideCursor(s);
   for (const OptionsItem& item : kItems)
-    DrawMenuItem(2, item.row, item.label, palette.itemFore, palette.itemFore, palette.windowBack);
+    DrawMenuItem(s, 2, item.row, item.label, run.palette.itemFore, run.palette.itemFore, run.palette.windowBack);
 
-  SetForeground(palette.valueFore);
+  SetForeground(s, run.palette.valueFore);
   // A loaded header may hold up to 61 characters; only what fits in the row
   // is shown, so a long one can't wrap over the next row's label.
-  for (int h = 0; h < 3; ++h) WriteGlyphsXY(13, h + 2, questionnaire.headers[h].View().substr(0, kShownHeader));
-  WriteGlyphsXY(17, 5, questionnaire.centerHeaders.View());
-  GotoCell(13, 7);
-  WriteNumberAtCursor(questionnaire.security);
+  for (int h = 0; h < 3; ++h) WriteGlyphsXY(s, 13, h + 2, run.questionnaire.headers[h].View().substr(0, kShownHeader));
+  WriteGlyphsXY(s, 17, 5, run.questionnaire.centerHeaders.View());
+  GotoCell(s, 13, 7);
+  WriteNumberAtCursor(s, run.questionnaire.security);
 
-  SetForeground(palette.hotkeyFore);
+  SetForeground(s, run.palette.hotkeyFore);
   for (int g = 1; g <= 4; ++g)
-    for (int n = 1; n <= 8; ++n) WriteXY(11 + n, 8 + g, FlagMark(questionnaire.flagActions[g - 1][n - 1]));
+    for (int n = 1; n <= 8; ++n) WriteXY(s, 11 + n, 8 + g, FlagMark(run.questionnaire.flagActions[g - 1][n - 1]));
 
-  const OptionsItem& selected = kItems[optionsItem - 1];
-  DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
+  const OptionsItem& selected = kItems[run.optionsItem - 1];
+  DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
 }
 
-void DoItem(int item) {
+void DoItem(Run& run, int item) {
   if (item <= 3) {
-    EditHeader(item);
+    EditHeader(run, item);
   } else if (item == 4) {
-    EditCentre();
+    EditCentre(run);
   } else if (item == 5) {
-    EditSecurity();
+    EditSecurity(run);
   } else {
-    FlagEditor(static_cast<std::uint8_t>(item - 5));
+    FlagEditor(run, static_cast<std::uint8_t>(item - 5));
   }
 }
 
 }  // namespace
 
-void FlagEditor(std::uint8_t group) {
+void FlagEditor(Run& run, std::uint8_t group) {
+  DosScreen& s = run.screen;
   if (group < 1 || group > 4) return;
-  std::array<std::uint8_t, 8>& flags = questionnaire.flagActions[group - 1];
+  std::array<std::uint8_t, 8>& flags = run.questionnaire.flagActions[group - 1];
   int selected = 1;
-  SetWindow(37, 14, 58, 18);
-  SetForeground(15);
-  SetBackground(palette.windowBack);
-  ClearWindow();
+  SetWindow(s, 37, 14, 58, 18);
+  SetForeground(s, 15);
+  SetBackground(s, run.palette.windowBack);
+  ClearWindow(s);
   for (;;) {
-    HideCursor();
+    HideCursor(s);
     for (const FlagPlace& p : kFlagPlaces)
-      DrawMenuItem(p.labelColumn, p.row, p.label, palette.hotkeyFore, palette.hotkeyFore, palette.windowBack);
-    SetForeground(palette.valueFore);
+      DrawMenuItem(s, p.labelColumn, p.row, p.label, run.palette.hotkeyFore, run.palette.hotkeyFore, run.palette.windowBack);
+    SetForeground(s, run.palette.valueFore);
     for (int n = 1; n <= 8; ++n) {
       const FlagPlace& p = kFlagPlaces[n - 1];
-      WriteXY(p.nameColumn, p.row, FlagName(flags[n - 1]));
+      WriteXY(s, p.nameColumn, p.row, FlagName(flags[n - 1]));
     }
     const FlagPlace& sel = kFlagPlaces[selected - 1];
-    DrawMenuItem(sel.labelColumn, sel.row, sel.label, palette.selectFore, palette.selectFore, palette.selectBack);
+    DrawMenuItem(s, sel.labelColumn, sel.row, sel.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
 
-    const std::uint8_t k = ReadKeyByte();
+    const std::uint8_t k = ReadKeyByte(s);
     if (k == Key::Esc) return;
     if (k == Key::Enter) {
       std::uint8_t& state = flags[selected - 1];
       if (state <= 2) state = static_cast<std::uint8_t>((state + 1) % 3);
     } else if (k == 0) {
-      selected += ReadArrowStep();
+      selected += ReadArrowStep(s);
     } else {
-      Beep();
+      Beep(s);
     }
     WrapSelection(selected, 8);
   }
 }
 
-void ExtendedOptions() {
-  if (optionsItem < 1 || optionsItem > 9) optionsItem = 1;
-  OpenTitledWindow(13, 5, 68, 19, " Extended Questionnaire Options ", palette.windowBack);
+void ExtendedOptions(Run& run) {
+  DosScreen& s = run.screen;
+  if (run.optionsItem < 1 || run.optionsItem > 9) run.optionsItem = 1;
+  OpenTitledWindow(s, run.palette, 13, 5, 68, 19, " Extended Questionnaire Options ", run.palette.windowBack);
 
   for (;;) {
-    DrawOptions();
-    const std::uint8_t k = ReadKeyByte();
+    DrawOptions(run);
+    const std::uint8_t k = ReadKeyByte(s);
     if (k == Key::Esc) break;
     if (k == Key::Enter) {
-      DoItem(optionsItem);
+      DoItem(run, run.optionsItem);
       // Whatever the action did, Esc inside a field included, the inside is
       // cleared and the next pass draws it anew.
-      SetWindow(14, 6, 67, 18);
-      SetBackground(palette.windowBack);
-      ClearWindow();
+      SetWindow(s, 14, 6, 67, 18);
+      SetBackground(s, run.palette.windowBack);
+      ClearWindow(s);
     } else if (k == 0) {
-      switch (ReadKeyByte()) {
+      switch (ReadKeyByte(s)) {
         case Key::Up:
-          --optionsItem;
+          --run.optionsItem;
           break;
         case Key::Down:
-          ++optionsItem;
+          ++run.optionsItem;
           break;
         case Key::Home:
-          optionsItem = 1;
+          run.optionsItem = 1;
           break;
         case Key::End:
-          optionsItem = 9;
+          run.optionsItem = 9;
           break;
         default:
-          Beep();
+          Beep(s);
           break;
       }
     } else {
-      Beep();
+      Beep(s);
     }
-    WrapSelection(optionsItem, 9);
+    WrapSelection(run.optionsItem, 9);
   }
 
-  CloseWindow(13, 5, 68, 19);
+  CloseWindow(s, 13, 5, 68, 19);
 }

@@ -5,13 +5,11 @@
 
 #include "editor/definition_load.h"
 #include "questionnaire/questionnaire.h"
-#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t& filenameItem = runState.filenameItem;
 
 namespace {
 
@@ -28,62 +26,66 @@ constexpr std::array<FilenameItem, 2> kItems = {{
 constexpr int kNameColumn = 27;
 constexpr int kNameCapacity = 8;
 
-void StartNameEdit(int column, int row) {
-  SetForeground(palette.fieldFore);
-  SetBackground(palette.fieldBack);
-  GotoCell(column, row);
-  ShowCursor();
+void StartNameEdit(Run& run, int column, int row) {
+  DosScreen& s = run.screen;
+  SetForeground(s, run.palette.fieldFore);
+  SetBackground(s, run.palette.fieldBack);
+  GotoCell(s, column, row);
+  ShowCursor(s);
 }
 
 }  // namespace
 
-void EditOutputName(int column, int row) {
-  CountedText<13> working = questionnaire.outputName;
-  StartNameEdit(column, row);
-  const bool cancelled = EditField(working, FileNameChars, kNameCapacity, true, false, 250);
-  if (!cancelled && !working.Empty()) questionnaire.outputName = working;
+void EditOutputName(Run& run, int column, int row) {
+  DosScreen& s = run.screen;
+  CountedText<13> working = run.questionnaire.outputName;
+  StartNameEdit(run, column, row);
+  const bool cancelled = EditField(s, working, FileNameChars, kNameCapacity, true, false, 250);
+  if (!cancelled && !working.Empty()) run.questionnaire.outputName = working;
 }
 
-void LoadByName() {
+void LoadByName(Run& run) {
+  DosScreen& s = run.screen;
   CountedText<kNameCapacity> working;
-  StartNameEdit(kNameColumn, 4);
-  const bool cancelled = EditField(working, FileNameChars, kNameCapacity, true, false, 250);
-  if (!cancelled && !working.Empty()) LoadDefinition(working.View());
+  StartNameEdit(run, kNameColumn, 4);
+  const bool cancelled = EditField(s, working, FileNameChars, kNameCapacity, true, false, 250);
+  if (!cancelled && !working.Empty()) LoadDefinition(run, working.View());
 }
 
-void FilenameScreen() {
-  if (filenameItem < 1 || filenameItem > 2) filenameItem = 1;
-  OpenTitledWindow(20, 8, 60, 14, " Questionnaire Filenames ", 0);
+void FilenameScreen(Run& run) {
+  DosScreen& s = run.screen;
+  if (run.filenameItem < 1 || run.filenameItem > 2) run.filenameItem = 1;
+  OpenTitledWindow(s, run.palette, 20, 8, 60, 14, " Questionnaire Filenames ", 0);
 
   for (;;) {
-    HideCursor();
-    for (const FilenameItem& item : kItems) DrawMenuItem(2, item.row, item.label, 15, 15, 0);
-    SetForeground(palette.valueFore);
-    SetBackground(0);
-    WriteGlyphsXY(kNameColumn, 2, questionnaire.outputName.View());
-    WriteXY(35, 2, ".Q-A");
-    const FilenameItem& selected = kItems[filenameItem - 1];
-    DrawMenuItem(2, selected.row, selected.label, palette.selectFore, palette.selectFore, palette.selectBack);
+    HideCursor(s);
+    for (const FilenameItem& item : kItems) DrawMenuItem(s, 2, item.row, item.label, 15, 15, 0);
+    SetForeground(s, run.palette.valueFore);
+    SetBackground(s, 0);
+    WriteGlyphsXY(s, kNameColumn, 2, run.questionnaire.outputName.View());
+    WriteXY(s, 35, 2, ".Q-A");
+    const FilenameItem& selected = kItems[run.filenameItem - 1];
+    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
 
-    const std::uint8_t k = ReadKeyByte();
+    const std::uint8_t k = ReadKeyByte(s);
     if (k == Key::Esc) break;
     if (k == Key::Enter) {
-      if (filenameItem == 1)
-        EditOutputName(kNameColumn, 2);
+      if (run.filenameItem == 1)
+        EditOutputName(run, kNameColumn, 2);
       else
-        LoadByName();
-      SetBackground(0);
-      GotoCell(kNameColumn, 2);
-      ClearToLineEnd();
-      GotoCell(kNameColumn, 4);
-      ClearToLineEnd();
+        LoadByName(run);
+      SetBackground(s, 0);
+      GotoCell(s, kNameColumn, 2);
+      ClearToLineEnd(s);
+      GotoCell(s, kNameColumn, 4);
+      ClearToLineEnd(s);
     } else if (k == 0) {
-      filenameItem = static_cast<std::uint8_t>(filenameItem + ReadArrowStep());
+      run.filenameItem = static_cast<std::uint8_t>(run.filenameItem + ReadArrowStep(s));
     } else {
-      Beep();
+      Beep(s);
     }
-    WrapSelection(filenameItem, 2);
+    WrapSelection(run.filenameItem, 2);
   }
 
-  CloseWindow(20, 8, 60, 14);
+  CloseWindow(s, 20, 8, 60, 14);
 }

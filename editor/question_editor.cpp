@@ -5,13 +5,11 @@
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
-#include "questionnaire/run_state.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
 #include "screen/menu_keys.h"
 #include "screen/text_screen.h"
 
-std::uint8_t& currentField = runState.currentField;
 
 namespace {
 
@@ -43,169 +41,175 @@ std::string_view FieldValue(int field, const Question& q) {
 }
 
 template <std::size_t N>
-void EditValue(CountedText<N>& value, const QuestionField& f) {
+void EditValue(Run& run, CountedText<N>& value, const QuestionField& f) {
+  DosScreen& s = run.screen;
   CountedText<N> working = value;
-  const bool cancelled = EditField(working, *f.chars, f.capacity, false, false, 250);
+  const bool cancelled = EditField(s, working, *f.chars, f.capacity, false, false, 250);
   if (!cancelled && !working.Empty()) value = working;
 }
 
 // A number of one or two digits, right-aligned in two columns.
-void WriteTwoColumns(int number) {
-  if (number < 10) WriteAtCursor(" ");
-  WriteNumberAtCursor(number);
+void WriteTwoColumns(Run& run, int number) {
+  DosScreen& s = run.screen;
+  if (number < 10) WriteAtCursor(s, " ");
+  WriteNumberAtCursor(s, number);
 }
 
-void DrawPass() {
-  HideCursor();
-  SetForeground(palette.valueFore);
-  SetBackground(palette.windowBack);
-  GotoCell(2, 2);
-  WriteAtCursor("Question ");
-  WriteTwoColumns(currentQuestion);
-  WriteAtCursor(" of ");
-  WriteTwoColumns(questionnaire.questionLimit);
+void DrawPass(Run& run) {
+  DosScreen& s = run.screen;
+  HideCursor(s);
+  SetForeground(s, run.palette.valueFore);
+  SetBackground(s, run.palette.windowBack);
+  GotoCell(s, 2, 2);
+  WriteAtCursor(s, "Question ");
+  WriteTwoColumns(run, run.currentQuestion);
+  WriteAtCursor(s, " of ");
+  WriteTwoColumns(run, run.questionnaire.questionLimit);
 
   for (const QuestionField& f : kFields)
-    DrawMenuItem(2, f.row, f.label, palette.valueFore, palette.valueFore, palette.windowBack);
+    DrawMenuItem(s, 2, f.row, f.label, run.palette.valueFore, run.palette.valueFore, run.palette.windowBack);
 
-  SetForeground(palette.itemFore);
-  const Question& q = questionnaire.Slot(currentQuestion);
+  SetForeground(s, run.palette.itemFore);
+  const Question& q = run.questionnaire.Slot(run.currentQuestion);
   for (int field = 1; field <= 3; ++field) {
     const int row = kFields[field - 1].row;
-    GotoCell(kValueColumn, row);
-    ClearToLineEnd();
-    WriteGlyphsXY(kValueColumn, row, FieldValue(field, q));
+    GotoCell(s, kValueColumn, row);
+    ClearToLineEnd(s);
+    WriteGlyphsXY(s, kValueColumn, row, FieldValue(field, q));
   }
 
-  DrawMenuItem(2, kFields[currentField - 1].row, kFields[currentField - 1].label, palette.selectFore,
-               palette.selectFore, palette.selectBack);
+  DrawMenuItem(s, 2, kFields[run.currentField - 1].row, kFields[run.currentField - 1].label, run.palette.selectFore,
+               run.palette.selectFore, run.palette.selectBack);
 }
 
 // Acts on one key. Returns true after Esc.
-bool HandleKey() {
-  const std::uint8_t limit = questionnaire.questionLimit;
-  const std::uint8_t k = ReadKeyByte();
+bool HandleKey(Run& run) {
+  DosScreen& s = run.screen;
+  const std::uint8_t limit = run.questionnaire.questionLimit;
+  const std::uint8_t k = ReadKeyByte(s);
   switch (k) {
     case Key::Enter:
-      EditQuestionField(currentField, currentQuestion);
+      EditQuestionField(run, run.currentField, run.currentQuestion);
       return false;
     case Key::CtrlX:
-      ClearQuestion(currentQuestion);
+      ClearQuestion(run, run.currentQuestion);
       return false;
     case Key::Esc:
       return true;
     case 0:
       break;
     default:
-      Beep();
+      Beep(s);
       return false;
   }
-  switch (ReadKeyByte()) {
+  switch (ReadKeyByte(s)) {
     case Key::PgUp:
-      currentQuestion = static_cast<std::uint8_t>(currentQuestion - 1);
+      run.currentQuestion = static_cast<std::uint8_t>(run.currentQuestion - 1);
       break;
     case Key::PgDn:
-      currentQuestion = static_cast<std::uint8_t>(currentQuestion + 1);
+      run.currentQuestion = static_cast<std::uint8_t>(run.currentQuestion + 1);
       break;
     case Key::CtrlPgUp:
-      currentQuestion = 1;
+      run.currentQuestion = 1;
       break;
     case Key::CtrlPgDn:
-      currentQuestion = limit;
+      run.currentQuestion = limit;
       break;
     case Key::Up:
-      currentField = static_cast<std::uint8_t>(currentField - 1);
+      run.currentField = static_cast<std::uint8_t>(run.currentField - 1);
       break;
     case Key::Down:
-      currentField = static_cast<std::uint8_t>(currentField + 1);
+      run.currentField = static_cast<std::uint8_t>(run.currentField + 1);
       break;
     case Key::Home:
-      currentField = 1;
+      run.currentField = 1;
       break;
     case Key::End:
-      currentField = 3;
+      run.currentField = 3;
       break;
     case Key::F1:
-      InsertQuestion(currentQuestion);
+      InsertQuestion(run, run.currentQuestion);
       break;
     case Key::F2:
-      DeleteQuestion(currentQuestion);
+      DeleteQuestion(run, run.currentQuestion);
       break;
     default:
-      Beep();
+      Beep(s);
       break;
   }
   return false;
 }
 
 // Whether the slot is one this screen may change.
-bool Usable(std::uint8_t slot) { return slot >= 1 && slot <= questionnaire.questionLimit && slot <= kQuestionSlots; }
+bool Usable(Run& run, std::uint8_t slot) { return slot >= 1 && slot <= run.questionnaire.questionLimit && slot <= kQuestionSlots; }
 
 void EmptySlot(Question& q) { q = Question{}; }
 
 }  // namespace
 
-void EditQuestionField(std::uint8_t field, std::uint8_t slot) {
+void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot) {
+  DosScreen& s = run.screen;
   if (field < 1 || field > 3 || slot < 1 || slot > kQuestionSlots) return;
   const QuestionField& f = kFields[field - 1];
-  SetForeground(palette.fieldFore);
-  SetBackground(palette.fieldBack);
-  GotoCell(kValueColumn, f.row);
-  ShowCursor();
-  Question& q = questionnaire.Slot(slot);
+  SetForeground(s, run.palette.fieldFore);
+  SetBackground(s, run.palette.fieldBack);
+  GotoCell(s, kValueColumn, f.row);
+  ShowCursor(s);
+  Question& q = run.questionnaire.Slot(slot);
   switch (field) {
     case 1:
-      EditValue(q.questionText, f);
+      EditValue(run, q.questionText, f);
       break;
     case 2:
-      EditValue(q.outputLabel, f);
+      EditValue(run, q.outputLabel, f);
       break;
     default:
-      EditValue(q.answerLength, f);
+      EditValue(run, q.answerLength, f);
       break;
   }
-  SetBackground(palette.windowBack);
+  SetBackground(s, run.palette.windowBack);
 }
 
-void InsertQuestion(std::uint8_t slot) {
-  if (!Usable(slot)) return;
-  for (int i = questionnaire.questionLimit; i > slot; --i) questionnaire.Slot(i) = questionnaire.Slot(i - 1);
-  EmptySlot(questionnaire.Slot(slot));
+void InsertQuestion(Run& run, std::uint8_t slot) {
+  if (!Usable(run, slot)) return;
+  for (int i = run.questionnaire.questionLimit; i > slot; --i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i - 1);
+  EmptySlot(run.questionnaire.Slot(slot));
 }
 
-void DeleteQuestion(std::uint8_t slot) {
-  if (!Usable(slot)) return;
-  for (int i = slot; i < questionnaire.questionLimit; ++i) questionnaire.Slot(i) = questionnaire.Slot(i + 1);
-  EmptySlot(questionnaire.Slot(questionnaire.questionLimit));
+void DeleteQuestion(Run& run, std::uint8_t slot) {
+  if (!Usable(run, slot)) return;
+  for (int i = slot; i < run.questionnaire.questionLimit; ++i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i + 1);
+  EmptySlot(run.questionnaire.Slot(run.questionnaire.questionLimit));
 }
 
-void ClearQuestion(std::uint8_t slot) {
-  if (!Usable(slot)) return;
-  EmptySlot(questionnaire.Slot(slot));
+void ClearQuestion(Run& run, std::uint8_t slot) {
+  if (!Usable(run, slot)) return;
+  EmptySlot(run.questionnaire.Slot(slot));
 }
 
-void QuestionEditor() {
+void QuestionEditor(Run& run) {
+  DosScreen& s = run.screen;
   // A limit outside 1-20 can't come from the question-entry menu; keep the
   // slot arithmetic inside the table all the same.
-  if (questionnaire.questionLimit < 1 || questionnaire.questionLimit > kQuestionSlots)
-    questionnaire.questionLimit = kQuestionSlots;
-  currentQuestion = 1;
-  if (currentField < 1 || currentField > 3) currentField = 1;
+  if (run.questionnaire.questionLimit < 1 || run.questionnaire.questionLimit > kQuestionSlots)
+    run.questionnaire.questionLimit = kQuestionSlots;
+  run.currentQuestion = 1;
+  if (run.currentField < 1 || run.currentField > 3) run.currentField = 1;
 
-  SetForeground(palette.fieldBack);
-  SetBackground(7);
-  CenterLine(18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
-  CenterLine(19, " F1 = Insert Question ; F2 = Delete Question ");
+  SetForeground(s, run.palette.fieldBack);
+  SetBackground(s, 7);
+  CenterLine(s, 18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
+  CenterLine(s, 19, " F1 = Insert Question ; F2 = Delete Question ");
 
-  OpenTitledWindow(3, 6, 78, 16, " Questionnaire Entry Mode ", palette.windowBack);
+  OpenTitledWindow(s, run.palette, 3, 6, 78, 16, " Questionnaire Entry Mode ", run.palette.windowBack);
 
   for (;;) {
-    DrawPass();
-    const bool leave = HandleKey();
-    WrapSelection(currentField, 3);
-    WrapSelection(currentQuestion, questionnaire.questionLimit);
+    DrawPass(run);
+    const bool leave = HandleKey(run);
+    WrapSelection(run.currentField, 3);
+    WrapSelection(run.currentQuestion, run.questionnaire.questionLimit);
     if (leave) break;
   }
 
-  CloseWindow(3, 6, 78, 19);
+  CloseWindow(s, 3, 6, 78, 19);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // The characters accepted in texts that the script writes between double
 // quotes: question texts, output labels and headers.
 

@@ -8,7 +8,6 @@
 #include "config/file_location.h"
 #include "config/visible_text.h"
 #include "config/settings.h"
-#include "questionnaire/run_state.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_writer.h"
@@ -17,131 +16,136 @@
 
 namespace {
 
-void WaitForKey() {
-  ReadKeyByte();
-  if (KeyWaiting()) ReadKeyByte();
+void WaitForKey(Run& run) {
+  DosScreen& s = run.screen;
+  ReadKeyByte(s);
+  if (KeyWaiting(s)) ReadKeyByte(s);
 }
 
-void ShowNameRefusal(std::string_view name) {
-  SetWindow(1, 1, 80, 25);
-  SetBackground(0);
-  ClearWindow();
-  SetForeground(12);
-  WriteAtCursor("Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
-  WriteLineEnd();
-  SetForeground(7);
-  WriteAtCursor("Choose another name with Filename on the main menu, or rename it here.");
-  WriteLineEnd();
-  WriteAtCursor("Press any key to return to question-entry mode.");
-  WaitForKey();
+void ShowNameRefusal(Run& run, std::string_view name) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 12);
+  WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
+  WriteLineEnd(s);
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
+  WriteLineEnd(s);
+  WriteAtCursor(s, "Press any key to return to question-entry mode.");
+  WaitForKey(run);
 }
 
 // Clears the screen, shows "Error writing to file - " with the path and the
 // reason in light red, what is on disk now, and waits for a key.
-void ShowWriteError(std::string_view message, std::string_view onDisk) {
-  SetWindow(1, 1, 80, 25);
-  SetBackground(0);
-  ClearWindow();
-  SetForeground(12);
+void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 12);
   // The message holds paths from the configuration: their control bytes
   // are shown as glyphs, in their own cells.
-  WriteGlyphsAtCursor("Error writing to file - " + std::string(message));
-  WriteLineEnd();
-  SetForeground(7);
-  WriteAtCursor(std::string(onDisk) + " Press any key to return to question-entry mode.");
-  WaitForKey();
+  WriteGlyphsAtCursor(s, "Error writing to file - " + std::string(message));
+  WriteLineEnd(s);
+  SetForeground(s, 7);
+  WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WaitForKey(run);
 }
 
-void ShowCommitFailure(const CommitResult& commit, std::size_t files) {
+void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) {
   if (commit.replaced == 0)
-    ShowWriteError(commit.message, "Nothing was saved.");
+    ShowWriteError(run, commit.message, "Nothing was saved.");
   else if (commit.replaced == files)
-    ShowWriteError(commit.message, "Both files were saved; save again to be sure they reach the disk.");
+    ShowWriteError(run, commit.message, "Both files were saved; save again to be sure they reach the disk.");
   else
-    ShowWriteError(commit.message, "The two files no longer belong together.");
+    ShowWriteError(run, commit.message, "The two files no longer belong together.");
 }
 
 // The echo: each script line scrolls through the three rows of the window.
-void EchoScript(const std::vector<std::string>& lines) {
-  SetWindow(3, 6, 78, 18);
-  FillWindow(176, 7);
-  SetWindow(3, 9, 78, 14);
-  FrameWindow(" Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(palette.valueFore + 128), 15);
-  SetBackground(0);
-  ClearWindow();
-  SetWindow(4, 11, 77, 13);
-  SetForeground(5);
-  SetBackground(0);
+void EchoScript(Run& run, const std::vector<std::string>& lines) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 3, 6, 78, 18);
+  FillWindow(s, 176, 7);
+  SetWindow(s, 3, 9, 78, 14);
+  FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetWindow(s, 4, 11, 77, 13);
+  SetForeground(s, 5);
+  SetBackground(s, 0);
   for (const std::string& line : lines) {
-    WriteAtCursor(line);
-    WriteLineEnd();
+    WriteAtCursor(s, line);
+    WriteLineEnd(s);
   }
 }
 
 }  // namespace
 
-void ShowRecoveredCommits(const std::vector<std::string>& said) {
+void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   if (said.empty()) return;
-  SetWindow(1, 1, 80, 25);
-  SetBackground(0);
-  ClearWindow();
-  SetForeground(14);
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 14);
   for (const std::string& text : said) {
-    WriteGlyphsAtCursor(text);
-    WriteLineEnd();
+    WriteGlyphsAtCursor(s, text);
+    WriteLineEnd(s);
   }
-  SetForeground(7);
-  WriteAtCursor("Press any key to go on.");
-  WaitForKey();
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Press any key to go on.");
+  WaitForKey(run);
 }
 
-std::vector<std::string> RecoverSaveDirectories() {
+std::vector<std::string> RecoverSaveDirectories(const Run& run) {
   std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
-  for (const std::string& prefix : {qaPath.Str(), svyPath.Str()})
+  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
     if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
   return RecoverCommits(hostPaths);
 }
 
-SaveOutcome SaveQuestionnaire() {
+SaveOutcome SaveQuestionnaire(Run& run) {
   std::vector<SavedFile> saved;
-  return SaveQuestionnaireListing(saved);
+  return SaveQuestionnaireListing(run, saved);
 }
 
-SaveOutcome SaveQuestionnaireListing(std::vector<SavedFile>& saved) {
-  const std::string_view name = questionnaire.outputName.View();
+SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
+  const std::string_view name = run.questionnaire.outputName.View();
   if (!IsPlainFileName(name)) {
-    ShowNameRefusal(name);
+    ShowNameRefusal(run, name);
     return SaveOutcome::NotSaved;
   }
-  const std::string scriptPath = qaPath.Str() + std::string(name) + ".Q-A";
-  const std::string definitionPath = svyPath.Str() + std::string(name) + ".SVY";
+  const std::string scriptPath = run.settings.qaPath.Str() + std::string(name) + ".Q-A";
+  const std::string definitionPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
   const HostPath scriptHost = ResolveDosPath(scriptPath);
   if (!scriptHost.ok()) {
-    ShowWriteError(scriptPath + ": " + scriptHost.error, "Nothing was saved.");
+    ShowWriteError(run, scriptPath + ": " + scriptHost.error, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
   const HostPath definitionHost = ResolveDosPath(definitionPath);
   if (!definitionHost.ok()) {
-    ShowWriteError(definitionPath + ": " + definitionHost.error, "Nothing was saved.");
+    ShowWriteError(run, definitionPath + ": " + definitionHost.error, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
 
-  const ScriptSwitches switches = CurrentScriptSwitches();
-  const std::vector<std::string> lines = ScriptLines(questionnaire, switches);
+  const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches);
   // The definition file first, as it holds the questionnaire itself; the
   // echo runs once both temporary files are complete, so Ctrl-Break during
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(questionnaire).Bytes(), definitionPath, definitionHost.root},
-      {scriptHost.path, ScriptBytes(questionnaire, switches), scriptPath, scriptHost.root},
+      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
+      {scriptHost.path, ScriptBytes(run.questionnaire, switches), scriptPath, scriptHost.root},
   };
   CommitOptions options;
-  options.whenStaged = [&lines] { EchoScript(lines); };
-  options.fault = runState.commitFault;
+  options.whenStaged = [&run, &lines] { EchoScript(run, lines); };
+  options.fault = run.commitFault;
   const CommitResult commit = CommitFiles(files, options);
-  ShowRecoveredCommits(commit.recovered);
+  ShowRecoveredCommits(run, commit.recovered);
   if (!commit.ok()) {
-    ShowCommitFailure(commit, files.size());
+    ShowCommitFailure(run, commit, files.size());
     return SaveOutcome::NotSaved;
   }
   saved.clear();

@@ -1,4 +1,5 @@
 #pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
 // Save, the question-entry item: writes the .SVY definition file and the
 // .Q-A script through the one commit (config/file_commit.h), echoing the
 // script in a small window, and says what happened. Question-entry mode
@@ -6,6 +7,8 @@
 
 #include <string>
 #include <vector>
+
+#include "editor/run.h"
 
 // What Save did.
 enum class SaveOutcome {
@@ -20,7 +23,7 @@ enum class SaveOutcome {
 // target's old file back. On any failure the error and the reason are
 // shown until a key is pressed, with exactly which file holds what when
 // the old pair could not be kept.
-SaveOutcome SaveQuestionnaire();
+SaveOutcome SaveQuestionnaire(Run& run);
 
 // The same; after a save, saved lists the files written, in the order they
 // were replaced.
@@ -28,14 +31,14 @@ struct SavedFile {
   std::string dosPath;   // as the configuration names it: C:\RA\SURVEY.Q-A
   std::string hostPath;  // the file it is on this system
 };
-SaveOutcome SaveQuestionnaireListing(std::vector<SavedFile>& saved);
+SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved);
 
 // What a look at the save directories found of a save that was cut off
 // (config/file_commit.h, RecoverCommits), shown until a key is pressed;
 // nothing when said is empty.
-void ShowRecoveredCommits(const std::vector<std::string>& said);
+void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said);
 
 // Finishes or rolls back a save that was cut off in the configured
 // directories or the current one (ASKWRITE.CFG), and removes stale
 // temporary files there. Returns what was done, for ShowRecoveredCommits.
-std::vector<std::string> RecoverSaveDirectories();
+std::vector<std::string> RecoverSaveDirectories(const Run& run);

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // Texts as the script hands them to the board. A .SVY written elsewhere may
 // hold bytes that the fields refuse; the definition file keeps them, and the
 // script gets these mended forms, so that every line it holds is read by the

@@ -1,6 +1,7 @@
 #pragma once
-// The questionnaire the sysop builds: one global for the whole run. The
-// editing screens change it in place; Save and the preview only read it.
+// Core layer: may include core headers only (config/, questionnaire/).
+// The questionnaire the sysop builds, one per run. The editing screens
+// change it in place; Save and the preview only read it.
 
 #include <array>
 #include <cstdint>
@@ -34,14 +35,6 @@ struct Questionnaire {
   const Question& Slot(int q) const { return questions[q - 1]; }
 };
 
-// The run's questionnaire, and the slot the question editor shows
-// (ResetQuestionnaire sets it to 1); members of the run's state
-// (questionnaire/run_state.h).
-extern Questionnaire& questionnaire;
-extern std::uint8_t& currentQuestion;
-
-void ResetQuestionnaire();
-
 // A question is complete when its question text, output label and answer
 // length are all non-empty. Only complete slots are output.
 bool IsComplete(const Question& question);
@@ -49,10 +42,6 @@ bool IsComplete(const Question& question);
 // text that is not a number gives 0.
 int AnswerLengthValue(const Question& question);
 
-// The same for a slot (1 to 20) of the run's questionnaire.
-// A slot is complete when its question text, output label and answer length
-// are all non-empty. Only complete slots are output.
-bool IsComplete(int slot);
-// The answer length read as a decimal number, blanks in front skipped; a
-// text that is not a number gives 0.
-int AnswerLengthValue(int slot);
+// The slots a run offers: 19 while the caller is asked before saving (the
+// script's answer 20 then holds the choice), else all 20.
+constexpr std::uint8_t QuestionLimitFor(bool askBeforeSaving) { return askBeforeSaving ? 19 : 20; }

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "config/input_stream.h"
+
 namespace {
 
 constexpr std::size_t kLongestLine = 255;
@@ -330,44 +332,15 @@ std::string_view SeverityWord(FindingSeverity severity) {
   return "error";
 }
 
-// The whole file, regular files only; opened without blocking so a FIFO
-// can't hang the check.
+// The whole script, from a file, a pipe or "-" (standard input), as the
+// other commands read their input.
 bool ReadScriptFile(const std::string& path, std::string& bytes, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
+  InputRead read = ReadInput(path, std::string::npos);
+  if (read.error != 0) {
+    reason = read.reason;
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    reason = std::strerror(EISDIR);
-    ::close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    reason = "not a regular file";
-    ::close(fd);
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  bytes = std::move(read.bytes);
   return true;
 }
 
@@ -439,12 +412,12 @@ int CheckScripts(const std::vector<std::string>& paths, std::ostream& out, std::
   for (const std::string& path : paths) {
     std::string bytes, reason;
     if (!ReadScriptFile(path, bytes, reason)) {
-      err << "askwrite: " << VisibleControls(path) << ": " << reason << "\n";
+      err << "askwrite: " << VisibleControls(InputName(path)) << ": " << reason << "\n";
       status = 1;
       continue;
     }
     for (const ScriptFinding& finding : CheckScript(bytes)) {
-      out << FormatFinding(path, finding) << "\n";
+      out << FormatFinding(InputName(path), finding) << "\n";
       if (finding.severity == FindingSeverity::Error) status = 1;
     }
   }

@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The script checker: reads a questionnaire script (.Q-A), the program's own
 // or one written by hand, and lists each line that a board would read
 // otherwise than its writer meant. Pure: no screen, no globals.

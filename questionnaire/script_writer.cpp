@@ -52,8 +52,8 @@ void QuestionBlock(Script& out, const Questionnaire& qn, int slot, const ScriptS
 
 }  // namespace
 
-ScriptSwitches CurrentScriptSwitches() {
-  return {useMarkoffs != 0, askBeforeSaving != 0, justifyLabels != 0};
+ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings) {
+  return {settings.useMarkoffs != 0, settings.askBeforeSaving != 0, settings.justifyLabels != 0};
 }
 
 std::string ScriptLabel(const Question& question, const ScriptSwitches& switches) {

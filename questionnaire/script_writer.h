@@ -1,4 +1,5 @@
 #pragma once
+// Core layer: may include core headers only (config/, questionnaire/).
 // The .Q-A script for the boards, as a pure function of the questionnaire
 // and the three switches that shape it. Nothing here touches a screen or a
 // file: Save (the screen action, editor/save_screen.h) echoes the lines and
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/settings.h"
 #include "questionnaire/questionnaire.h"
 
 // Follows "; Created using Askwrite v2.0" in the script's comment line.
@@ -20,8 +22,8 @@ struct ScriptSwitches {
   bool operator==(const ScriptSwitches&) const = default;
 };
 
-// ScriptSwitches from the working settings (config/settings.h).
-ScriptSwitches CurrentScriptSwitches();
+// ScriptSwitches from working settings (config/settings.h).
+ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings);
 
 // The script's lines in order, each without its CR LF. Slots 1 to
 // q.questionLimit are visited; only complete ones are written. Texts and

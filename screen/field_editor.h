@@ -1,10 +1,13 @@
 #pragma once
+// Screen layer: may include screen, terminal and core headers.
 // The one-line field editor that every typed value goes through, and the
 // character sets that the fields allow.
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+
+#include "screen/text_screen.h"
 
 
 // A set of byte values, 256 bits in 32 bytes.
@@ -39,14 +42,14 @@ inline constexpr CharSet PathChars = CharSet().AddRange('0', '9').Add(':').AddRa
 // Returns true when the field was left with Esc (the text then holds what was
 // typed until then; callers that keep their old value on Esc edit a copy),
 // false when it was left with Enter.
-bool EditFieldBytes(std::uint8_t& length, std::uint8_t* chars, int storage, const CharSet& allowed,
+bool EditFieldBytes(DosScreen& s, std::uint8_t& length, std::uint8_t* chars, int storage, const CharSet& allowed,
                     int capacity, bool upperCase, bool masked, std::uint8_t fillChar);
 
 // Any counted text: a length byte and an array of character bytes whose
 // size is the text's capacity.
 template <class Text>
-bool EditField(Text& text, const CharSet& allowed, int capacity, bool upperCase, bool masked,
+bool EditField(DosScreen& s, Text& text, const CharSet& allowed, int capacity, bool upperCase, bool masked,
                std::uint8_t fillChar) {
-  return EditFieldBytes(text.length, text.chars.data(), static_cast<int>(text.chars.size()), allowed, capacity,
+  return EditFieldBytes(s, text.length, text.chars.data(), static_cast<int>(text.chars.size()), allowed, capacity,
                         upperCase, masked, fillChar);
 }

@@ -3,12 +3,12 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
-int ReadArrowStep() {
-  const int step = ArrowStep(ReadKeyByte());
-  if (step == 0) Beep();
+int ReadArrowStep(DosScreen& s) {
+  const int step = ArrowStep(ReadKeyByte(s));
+  if (step == 0) Beep(s);
   return step;
 }
 
-void BeepUntilEsc() {
-  while (ReadKeyByte() != Key::Esc) Beep();
+void BeepUntilEsc(DosScreen& s) {
+  while (ReadKeyByte(s) != Key::Esc) Beep(s);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Screen layer: may include screen, terminal and core headers.
 // What the menus' key loops have in common. Each screen keeps its own key
 // map (which key does what); these are the moves they make alike: the wrap of
 // a 1-based selection, the arrows of the small framed windows with a beep
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 
+#include "screen/text_screen.h"
 #include "terminal/keys.h"
 
 // The small framed windows move their selection with the arrows: Down or
@@ -27,7 +29,7 @@ constexpr int ArrowStep(std::uint8_t scan) {
 
 // Reads the scan code of the extended key whose 0 byte was just read and
 // gives its ArrowStep; any other scan code sounds the beep and gives 0.
-int ReadArrowStep();
+int ReadArrowStep(DosScreen& s);
 
 // A selection that went past either end wraps round: above count it
 // becomes 1, below 1 it becomes count.
@@ -39,7 +41,7 @@ constexpr void WrapSelection(Selection& selection, int count) {
 
 // The help screens: every key byte but Esc sounds the beep (an extended key
 // beeps twice, for its 0 byte and its scan code); returns on Esc.
-void BeepUntilEsc();
+void BeepUntilEsc(DosScreen& s);
 
 // Hot keys count in either case: a to z become A to Z, other bytes stay.
 constexpr std::uint8_t UpperCaseKey(std::uint8_t k) {

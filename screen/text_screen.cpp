@@ -7,12 +7,9 @@
 
 #include "terminal/console.h"
 
-TextScreen textScreen;
-
 namespace {
 
-void NewLine() {
-  TextScreen& s = textScreen;
+void NewLine(DosScreen& s) {
   if (s.cursorRow < s.windowBottom) {
     ++s.cursorRow;
     return;
@@ -26,67 +23,62 @@ void NewLine() {
 }
 
 // The byte as a character in the cell at the cursor, which advances.
-void PutGlyph(std::uint8_t byte) {
-  TextScreen& s = textScreen;
+void PutGlyph(DosScreen& s, std::uint8_t byte) {
   s.At(s.cursorCol, s.cursorRow) = Cell{byte, s.currentAttr};
   ++s.cursorCol;
   if (s.cursorCol > s.windowRight) {
     s.cursorCol = s.windowLeft;
-    NewLine();
+    NewLine(s);
   }
 }
 
-void PutByte(std::uint8_t byte) {
-  TextScreen& s = textScreen;
+void PutByte(DosScreen& s, std::uint8_t byte) {
   switch (byte) {
     case 13:
       s.cursorCol = s.windowLeft;
       return;
     case 10:
-      NewLine();
+      NewLine(s);
       return;
     case 8:
       if (s.cursorCol > s.windowLeft) --s.cursorCol;
       return;
     default:
-      PutGlyph(byte);
+      PutGlyph(s, byte);
   }
 }
 
 // Ctrl-Break: "^C" and a line end at the cursor, then the program ends with
 // exit code 255. Nothing is saved.
-[[noreturn]] void HandleBreak() {
-  textScreen.breakPending = false;
-  textScreen.pendingScanCode = 0;
-  for (std::uint8_t b : std::string_view("^C\r\n")) PutByte(b);
-  EndProgram(255, EndKind::Break);
+[[noreturn]] void HandleBreak(DosScreen& s) {
+  s.breakPending = false;
+  s.pendingScanCode = 0;
+  for (std::uint8_t b : std::string_view("^C\r\n")) PutByte(s, b);
+  EndProgram(s, 255, EndKind::Break);
 }
 
 // Output is where a break or an ending signal that came outside a key read
 // is noticed, so a long stretch of output (Save's echo) ends promptly.
-void CheckBreak() {
-  Console& console = CurrentConsole();
-  if (console.BreakRequested()) textScreen.breakPending = true;
-  if (textScreen.breakPending) HandleBreak();
-  if (const int code = console.EndRequested(); code != 0) EndProgram(code, EndKind::InputEnded);
+void CheckBreak(DosScreen& s) {
+  Console& console = s.console;
+  if (console.BreakRequested()) s.breakPending = true;
+  if (s.breakPending) HandleBreak(s);
+  if (const int code = console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
 }
 
 }  // namespace
 
-void InitTextScreen() {
-  Console& console = CurrentConsole();
-  textScreen = TextScreen{};
-  textScreen.videoMode = console.VideoMode();
-  textScreen.savedCursorShape = console.InitialCursorShape();
-  textScreen.cursorShape = textScreen.savedCursorShape;
+DosScreen::DosScreen(Console& console) : console(console) {
+  videoMode = console.VideoMode();
+  savedCursorShape = console.InitialCursorShape();
+  cursorShape = savedCursorShape;
   // The attribute of the cell under the cursor, blink cleared.
-  textScreen.currentAttr = textScreen.At(textScreen.cursorCol, textScreen.cursorRow).attr & 127;
+  currentAttr = At(cursorCol, cursorRow).attr & 127;
 }
 
-void SetWindow(int left, int top, int right, int bottom) {
+void SetWindow(DosScreen& s, int left, int top, int right, int bottom) {
   if (left < 1 || left > right || right > kScreenCols) return;
   if (top < 1 || top > bottom || bottom > kScreenRows) return;
-  TextScreen& s = textScreen;
   s.windowLeft = static_cast<std::uint8_t>(left);
   s.windowTop = static_cast<std::uint8_t>(top);
   s.windowRight = static_cast<std::uint8_t>(right);
@@ -95,8 +87,7 @@ void SetWindow(int left, int top, int right, int bottom) {
   s.cursorRow = s.windowTop;
 }
 
-void GotoCell(int x, int y) {
-  TextScreen& s = textScreen;
+void GotoCell(DosScreen& s, int x, int y) {
   if (x < 1 || y < 1) return;
   const int col = s.windowLeft + x - 1;
   const int row = s.windowTop + y - 1;
@@ -105,72 +96,69 @@ void GotoCell(int x, int y) {
   s.cursorRow = static_cast<std::uint8_t>(row);
 }
 
-void ClearWindow() {
-  TextScreen& s = textScreen;
+void ClearWindow(DosScreen& s) {
   for (int row = s.windowTop; row <= s.windowBottom; ++row)
     for (int col = s.windowLeft; col <= s.windowRight; ++col) s.At(col, row) = Cell{32, s.currentAttr};
   s.cursorCol = s.windowLeft;
   s.cursorRow = s.windowTop;
 }
 
-void ClearToLineEnd() {
-  TextScreen& s = textScreen;
+void ClearToLineEnd(DosScreen& s) {
   for (int col = s.cursorCol; col <= s.windowRight; ++col)
     s.At(col, s.cursorRow) = Cell{32, s.currentAttr};
 }
 
-void SetForeground(int colour) {
+void SetForeground(DosScreen& s, int colour) {
   colour &= 255;
   if (colour >= 16) colour = (colour % 16) + 128;
-  textScreen.currentAttr = static_cast<std::uint8_t>((textScreen.currentAttr & 112) | colour);
+  s.currentAttr = static_cast<std::uint8_t>((s.currentAttr & 112) | colour);
 }
 
-void SetBackground(int colour) {
-  textScreen.currentAttr =
-      static_cast<std::uint8_t>((textScreen.currentAttr & 143) | ((colour & 7) * 16));
+void SetBackground(DosScreen& s, int colour) {
+  s.currentAttr =
+      static_cast<std::uint8_t>((s.currentAttr & 143) | ((colour & 7) * 16));
 }
 
-void WriteAtCursor(std::string_view text) {
-  for (char c : text) PutByte(static_cast<std::uint8_t>(c));
-  CheckBreak();
+void WriteAtCursor(DosScreen& s, std::string_view text) {
+  for (char c : text) PutByte(s, static_cast<std::uint8_t>(c));
+  CheckBreak(s);
 }
 
-void WriteCharAtCursor(std::uint8_t ch) {
-  PutByte(ch);
-  CheckBreak();
+void WriteCharAtCursor(DosScreen& s, std::uint8_t ch) {
+  PutByte(s, ch);
+  CheckBreak(s);
 }
 
-void WriteGlyphsAtCursor(std::string_view text) {
-  for (char c : text) PutGlyph(static_cast<std::uint8_t>(c));
-  CheckBreak();
+void WriteGlyphsAtCursor(DosScreen& s, std::string_view text) {
+  for (char c : text) PutGlyph(s, static_cast<std::uint8_t>(c));
+  CheckBreak(s);
 }
 
-void WriteGlyphAtCursor(std::uint8_t ch) {
-  PutGlyph(ch);
-  CheckBreak();
+void WriteGlyphAtCursor(DosScreen& s, std::uint8_t ch) {
+  PutGlyph(s, ch);
+  CheckBreak(s);
 }
 
-void WriteNumberAtCursor(long number) { WriteAtCursor(std::to_string(number)); }
+void WriteNumberAtCursor(DosScreen& s, long number) { WriteAtCursor(s, std::to_string(number)); }
 
-void WriteLineEnd() { WriteAtCursor("\r\n"); }
+void WriteLineEnd(DosScreen& s) { WriteAtCursor(s, "\r\n"); }
 
-std::uint8_t ReadKeyByte() {
-  TextScreen& s = textScreen;
+std::uint8_t ReadKeyByte(DosScreen& s) {
   if (s.pendingScanCode != 0) {
     const std::uint8_t scan = s.pendingScanCode;
     s.pendingScanCode = 0;
     return scan;
   }
-  Console& console = CurrentConsole();
+  Console& console = s.console;
   if (console.BreakRequested()) s.breakPending = true;
-  if (s.breakPending) HandleBreak();
+  if (s.breakPending) HandleBreak(s);
   console.Present(s);
   const KeyRead read = console.ReadKey();
   switch (read.kind) {
     case KeyRead::Kind::Break:
-      HandleBreak();
+      HandleBreak(s);
     case KeyRead::Kind::Closed:
-      EndProgram(read.exitCode, EndKind::InputEnded);
+      EndProgram(s, read.exitCode, EndKind::InputEnded);
     case KeyRead::Kind::Key:
       break;
   }
@@ -180,63 +168,59 @@ std::uint8_t ReadKeyByte() {
   return 0;
 }
 
-bool KeyWaiting() { return textScreen.pendingScanCode != 0 || CurrentConsole().KeyAvailable(); }
+bool KeyWaiting(DosScreen& s) { return s.pendingScanCode != 0 || s.console.KeyAvailable(); }
 
-void ToneOn(unsigned frequency) {
+void ToneOn(DosScreen& s, unsigned frequency) {
   if (frequency <= 18) return;
-  CurrentConsole().ToneOn(frequency);
+  s.console.ToneOn(frequency);
 }
 
-void ToneOff() { CurrentConsole().ToneOff(); }
-
-void Pause(unsigned milliseconds) {
+void Pause(DosScreen& s, unsigned milliseconds) {
   if (milliseconds == 0) return;
-  Console& console = CurrentConsole();
+  Console& console = s.console;
   // A long pause shows what is on the screen; a beep's pause does not
   // need a frame of its own.
-  if (milliseconds >= 100) console.Present(textScreen);
+  if (milliseconds >= 100) console.Present(s);
   console.Sleep(milliseconds);
 }
 
-std::uint8_t GetVideoMode() { return textScreen.videoMode; }
+std::uint8_t GetVideoMode(DosScreen& s) { return s.videoMode; }
 
-void SaveScreenImage(ScreenImage& image) {
+void SaveScreenImage(const DosScreen& s, ScreenImage& image) {
   std::size_t i = 0;
-  for (const auto& row : textScreen.cells)
+  for (const auto& row : s.cells)
     for (const Cell& cell : row) {
       image[i++] = cell.ch;
       image[i++] = cell.attr;
     }
 }
 
-void RestoreScreenImage(const ScreenImage& image) {
+void RestoreScreenImage(DosScreen& s, const ScreenImage& image) {
   std::size_t i = 0;
-  for (auto& row : textScreen.cells)
+  for (auto& row : s.cells)
     for (Cell& cell : row) {
       cell.ch = image[i++];
       cell.attr = image[i++];
     }
 }
 
-void SetCursorShape(CursorShape shape) {
-  textScreen.cursorShape = shape;
-  CurrentConsole().SetCursorShape(shape);
+void SetCursorShape(DosScreen& s, CursorShape shape) {
+  s.cursorShape = shape;
+  s.console.SetCursorShape(shape);
 }
 
-CursorShape GetCursorShape() { return textScreen.cursorShape; }
+void HideCursor(DosScreen& s) { SetCursorShape(s, kHiddenCursor); }
 
-void HideCursor() { SetCursorShape(kHiddenCursor); }
+void ShowCursor(DosScreen& s) { SetCursorShape(s, GetVideoMode(s) == 7 ? kEditCursorMono : kEditCursorColour); }
 
-void ShowCursor() { SetCursorShape(GetVideoMode() == 7 ? kEditCursorMono : kEditCursorColour); }
+void RestoreCursor(DosScreen& s) { SetCursorShape(s, s.savedCursorShape); }
 
-void RestoreCursor() { SetCursorShape(textScreen.savedCursorShape); }
-
-void EndProgram(int exitCode, EndKind kind, std::string_view message) {
-  RestoreCursor();
-  CurrentConsole().Terminate(exitCode, kind, message, textScreen);
+void EndProgram(DosScreen& s, int exitCode, EndKind kind, std::string_view message) {
+  RestoreCursor(s);
+  s.console.Terminate(exitCode, kind, message, s);
   std::abort();  // a console's Terminate never returns
 }
 
-void FatalError(int errorNumber, std::string_view message) {
-  EndProgram(errorNumber, EndKind::Fatal, message);
+void FatalError(DosScreen& s, int errorNumber, std::string_view message) {
+  EndProgram(s, errorNumber, EndKind::Fatal, message);
 }

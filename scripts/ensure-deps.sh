@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 # strace slows Save down in the end-to-end tests, so a signal lands in it.
 # ncurses-term: terminfo entries beyond the base set (rxvt-unicode, vt220 and
 # others) that the key parser and the frame writer are tested against.
-test_packages=(libgtest-dev libvterm-dev ncurses-term strace mandoc groff dpkg-dev file)
+# lintian: the package test fails on any error or warning it reports.
+test_packages=(libgtest-dev libvterm-dev ncurses-term strace mandoc groff dpkg-dev file lintian)
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

@@ -1,8 +1,6 @@
 #include "terminal/console.h"
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 EndCleanup endCleanup = nullptr;
@@ -14,25 +12,8 @@ void SetEndCleanup(EndCleanup cleanup) {
   endCleanupDone = 0;
 }
 
-EndCleanup CurrentEndCleanup() { return endCleanup; }
-
 void RunEndCleanup() {
   if (endCleanupDone) return;
   endCleanupDone = 1;
   if (endCleanup != nullptr) endCleanup();
 }
-
-namespace {
-Console* installedConsole = nullptr;
-}  // namespace
-
-void UseConsole(Console* console) { installedConsole = console; }
-
-Console& CurrentConsole() {
-  if (installedConsole == nullptr) {
-    std::fputs("askwrite: no console installed\n", stderr);
-    std::abort();
-  }
-  return *installedConsole;
-}
-

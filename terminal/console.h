@@ -1,4 +1,5 @@
 #pragma once
+// Terminal layer: may include terminal and core headers.
 // The narrow interface between the text screen and whatever shows it. Two
 // backends implement it: the terminal (over terminfo) and the headless one that
 // tests drive with scripted keys. The backend is chosen once, at start-up.
@@ -50,7 +51,6 @@ class Console {
   virtual std::uint8_t VideoMode() = 0;
 
   virtual void ToneOn(unsigned frequency) = 0;
-  virtual void ToneOff() = 0;
   virtual void Sleep(unsigned milliseconds) = 0;
 
   // Hands the terminal to a child program (no arguments), waits for it and
@@ -69,14 +69,9 @@ class Console {
 // backends call it after the terminal is restored and before the process
 // ends. It may run inside a signal handler, so it must be
 // async-signal-safe (unlink on fixed buffers, no allocation, no stdio).
+// Set it before the terminal backend installs its signal handlers; a
+// headless run sets it again, which also allows the next RunEndCleanup.
 using EndCleanup = void (*)();
 void SetEndCleanup(EndCleanup cleanup);
-// The cleanup set last, or nullptr.
-EndCleanup CurrentEndCleanup();
 // Calls the cleanup once; later calls do nothing.
 void RunEndCleanup();
-
-// The console that the text screen uses. Start-up installs it; it must
-// outlive every screen.
-void UseConsole(Console* console);
-Console& CurrentConsole();

@@ -1,4 +1,5 @@
 #pragma once
+// Terminal layer: may include terminal and core headers.
 // The headless backend: keys come from a script, nothing is shown, and the
 // cells can be inspected at every key read. It is a real backend, used by
 // the tests and the fuzzers to run whole screens without a terminal.
@@ -93,7 +94,6 @@ class HeadlessConsole : public Console {
   void SetCursorShape(CursorShape shape) override { cursorShape = shape; }
   std::uint8_t VideoMode() override { return videoMode; }
   void ToneOn(unsigned) override { ++beeps; }
-  void ToneOff() override {}
   void Sleep(unsigned milliseconds) override { sleptMs += milliseconds; }
   bool RunChild(std::string_view program) override;
   [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message,

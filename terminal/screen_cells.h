@@ -1,4 +1,5 @@
 #pragma once
+// Terminal layer: may include terminal and core headers.
 // The cells that a console shows: the 80 x 25 grid of code page 437 bytes and
 // DOS attributes, with the cursor, as the DOS text screen keeps them. Plain
 // data, shared by the text screen above and the backends that show it.
@@ -31,7 +32,6 @@ struct TextScreen {
   std::uint8_t cursorCol = 1, cursorRow = 1;  // screen coordinates
   std::uint8_t currentAttr = 7;
   std::uint8_t videoMode = 3;
-  bool snowCheck = false;
   std::uint8_t pendingScanCode = 0;
   bool breakPending = false;
   CursorShape cursorShape = kEditCursorColour;

@@ -251,7 +251,6 @@ class TerminalConsole final : public Console {
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   std::uint8_t VideoMode() override { return hasColour_ ? 3 : 7; }
   void ToneOn(unsigned) override { pendingOut_ += bell_; }
-  void ToneOff() override {}
   void Sleep(unsigned milliseconds) override;
   bool RunChild(std::string_view program) override;
   [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message,

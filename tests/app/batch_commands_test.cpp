@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,28 +52,23 @@ struct ProgramRun {
   std::string err;
 };
 
-// The built askwrite with the arguments, in the current directory, with
-// standard input from stdinPath (default /dev/null).
-// wrapper, when given, runs the program (strace and its options).
-ProgramRun Askwrite(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
-                    const std::vector<std::string>& wrapper = {}) {
+// The program with the arguments (argv[0] included), in the current
+// directory, with standard input from stdinPath.
+ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = wrapper;
-  all.push_back(ASKWRITE_BINARY);
-  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   ProgramRun run;
-  const int spawned = posix_spawnp(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    ADD_FAILURE() << "can't start " << ASKWRITE_BINARY;
+    ADD_FAILURE() << "can't start " << all[0];
     return run;
   }
   int wstatus = 0;
@@ -83,6 +79,25 @@ ProgramRun Askwrite(const std::vector<std::string>& args, const std::string& std
   fs::remove("run.out");
   fs::remove("run.err");
   return run;
+}
+
+// The built askwrite with the arguments, in the current directory, with
+// standard input from stdinPath (default /dev/null); wrapper, when given,
+// runs it (strace and its options, the program named by its path).
+ProgramRun Askwrite(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
+                    const std::vector<std::string>& wrapper = {}) {
+  std::vector<std::string> all = wrapper;
+  all.push_back(ASKWRITE_BINARY);
+  all.insert(all.end(), args.begin(), args.end());
+  return Run(std::move(all), stdinPath);
+}
+
+// The same with standard input a pipe that cat fills from path: not a
+// regular file, as in "cat x | askwrite ...".
+ProgramRun AskwriteFromPipe(const std::vector<std::string>& args, const std::string& path) {
+  std::vector<std::string> all = {"/bin/sh", "-c", "f=$1; shift; cat -- \"$f\" | \"$@\"", "sh", path, ASKWRITE_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  return Run(std::move(all), "/dev/null");
 }
 
 struct Switches {
@@ -199,9 +214,12 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
   EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
-  EXPECT_EQ(run.out, "askwrite: wrote out/FILENAME.Q-A\naskwrite: wrote out/NEWUSER.Q-A\n");
+  // The report goes to standard error: standard output is for what a
+  // pipeline reads.
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "askwrite: wrote out/FILENAME.Q-A\naskwrite: wrote out/NEWUSER.Q-A\n");
   // A directory given with its slash gets no second one.
-  EXPECT_EQ(Askwrite({"--script", "-d", "out/", "B.SVY"}).out, "askwrite: wrote out/NEWUSER.Q-A\n");
+  EXPECT_EQ(Askwrite({"--script", "-d", "out/", "B.SVY"}).err, "askwrite: wrote out/NEWUSER.Q-A\n");
 }
 
 // Each failure names the file and the reason, exits 1, and leaves nothing
@@ -295,7 +313,8 @@ TEST(AnswersCommandTest, NoMatchingLineAtAllEndsWithAHint) {
   WriteAll("SURVEY.ASW", Golden("worked_example.ASW"));
   WriteConfig({1, 0, 0});
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
-  EXPECT_EQ(run.status, 0);
+  // A pipeline must notice a table of empty cells.
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 7) << run.err;
   EXPECT_TRUE(run.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels not "
                                 "justified (as ASKWRITE.CFG says): is it this questionnaire's answer file, "
@@ -326,6 +345,97 @@ TEST(AnswersCommandTest, SlotTwentyIsNoColumnWhileAskingBeforeSaving) {
   EXPECT_EQ(Askwrite({"--answers", "Q.SVY", "Q.ASW"}).out, "User,Time,Date,Name\r\n");
   WriteConfig({1, 0, 0});
   EXPECT_EQ(Askwrite({"--answers", "Q.SVY", "Q.ASW"}).out, "User,Time,Date,Name,Last\r\n");
+}
+
+// Callers pick their names and answers; a spreadsheet must not run them.
+TEST(AnswersCommandTest, CellsThatLookLikeFormulasAreInertUnlessRaw) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("SURVEY.ASW",
+           "*** =cmd|'/C calc'!A0 completed questionnaire at 10:00 on 01-02-27 ***\r\n"
+           "           Full name =1+1\r\n"
+           "                City +SUM(A1:A9)\r\n"
+           "*** @SUM(1) completed questionnaire at 10:01 on 01-02-27 ***\r\n"
+           "           Full name -2+3\r\n"
+           "                City =HYPERLINK(\"http://x\",\"y\")\r\n");
+  const std::string header = "User,Time,Date,Full name,City\r\n";
+  const ProgramRun guarded = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
+  EXPECT_EQ(guarded.status, 0) << guarded.err;
+  EXPECT_EQ(guarded.out, header +
+                             "'=cmd|'/C calc'!A0,10:00,01-02-27,'=1+1,'+SUM(A1:A9)\r\n"
+                             "'@SUM(1),10:01,01-02-27,'-2+3,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n");
+  const ProgramRun raw = Askwrite({"--answers", "--raw-cells", "SURVEY.SVY", "SURVEY.ASW"});
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, header +
+                         "=cmd|'/C calc'!A0,10:00,01-02-27,=1+1,+SUM(A1:A9)\r\n"
+                         "@SUM(1),10:01,01-02-27,-2+3,\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n");
+}
+
+// A board appends to one file for years; old files and new read as one
+// table, each report naming its file, with ISO dates when asked.
+TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("OLD.ASW", "*** Ann completed questionnaire at 9:05 on 12-31-99 ***\r\n"
+                      "           Full name Ann\r\n"
+                      "              Colour Red\r\n\x1a");
+  WriteAll("NEW.ASW", Golden("worked_example.ASW"));
+  const ProgramRun run = Askwrite({"--answers", "--iso-dates", "SURVEY.SVY", "OLD.ASW", "-"}, "NEW.ASW");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "User,Time,Date,Full name,City\r\n"
+            "Ann,09:05,1999-12-31,Ann,\r\n"
+            "Joe Sysop,09:05,2026-12-20,Joe Sysop,M\xC3\xBCnchen\r\n"
+            "Anna Caller,14:30,2026-12-20,Anna Caller,\r\n"
+            "\"Bob, \"\"the\"\" Builder\",23:59,2026-12-21,Bob Builder,\"Springfield, IL\"\r\n");
+  EXPECT_EQ(run.err,
+            "OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
+            "standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+}
+
+// "-" and pipes as coreutils read them: standard input for every file, a
+// pipe's /dev/stdin read like a file, "-o -" standard output.
+TEST(StreamsTest, DashAndPipesAreReadAndDashOutputIsStandardOutput) {
+  ScratchDir dir;
+  WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
+  WriteAll("GOOD.Q-A", Golden("worked_example.Q-A"));
+  WriteAll("BAD.Q-A", "Quit2\r\n");
+  const std::string script = Golden("worked_example.Q-A");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--script", "-"}, {"--script", "-o", "-", "-"}, {"--script", "/dev/stdin"}}) {
+    for (const bool piped : {false, true}) {
+      const ProgramRun run = piped ? AskwriteFromPipe(args, "SURVEY.SVY") : Askwrite(args, "SURVEY.SVY");
+      EXPECT_EQ(run.status, 0) << args.back() << piped << run.err;
+      EXPECT_EQ(run.out, script) << args.back() << piped;
+    }
+  }
+  EXPECT_FALSE(fs::exists("-"));
+  for (const char* name : {"-", "/dev/stdin"}) {
+    const ProgramRun good = AskwriteFromPipe({"--check", name}, "GOOD.Q-A");
+    EXPECT_EQ(good.status, 0) << name << good.err;
+    EXPECT_EQ(good.out, "") << name;
+    const ProgramRun bad = AskwriteFromPipe({"--check", name}, "BAD.Q-A");
+    EXPECT_EQ(bad.status, 1) << name;
+    const std::string shown = std::string(name) == "-" ? "standard input" : name;
+    EXPECT_EQ(bad.out, shown + ":1: error: unknown command \"Quit2\"\n" + shown +
+                           ":1: error: the script doesn't end with Quit\n");
+  }
+  const ProgramRun answers = AskwriteFromPipe({"--answers", "SURVEY.SVY", "/dev/stdin"},
+                                                std::string(ASKWRITE_TEST_DATA) + "/worked_example.ASW");
+  EXPECT_EQ(answers.out, Golden("worked_example.csv"));
+  // A named FIFO that no program writes to would hang a reader: refused.
+  ASSERT_EQ(::mkfifo("FIFO.Q-A", 0600), 0);
+  const ProgramRun fifo = Askwrite({"--check", "FIFO.Q-A"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.err, "askwrite: FIFO.Q-A: a FIFO that no program writes to\n");
+}
+
+TEST(StreamsTest, DashDashEndsTheOptions) {
+  ScratchDir dir;
+  WriteAll("-x.Q-A", Golden("worked_example.Q-A"));
+  const ProgramRun run = Askwrite({"--check", "--", "-x.Q-A"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(AnswersCommandTest, UnreadableFilesExitOneWithTheirNameAndNoTable) {
@@ -411,7 +521,8 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
 TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"}}) {
+       {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"},
+        {"--help", "--bogus"}, {"--version", "-x"}}) {
     const ProgramRun run = Askwrite(args);
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");
@@ -425,7 +536,7 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
 // The program under strace with the options. The leak check of a
 // sanitized build can't run under ptrace, so it is off there.
 std::vector<std::string> Strace(const std::string& log, const std::string& inject = {}) {
-  std::vector<std::string> wrapper = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", log};
+  std::vector<std::string> wrapper = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", log};
   if (!inject.empty()) wrapper.insert(wrapper.end(), {"-e", "inject=" + inject});
   return wrapper;
 }
@@ -477,7 +588,7 @@ TEST(ScriptDirectoryTest, ManyFilesOverOldOnesAreAllWrittenAndNothingElseIsLeft)
   const ProgramRun run = Askwrite(args);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ScriptsInOut(40, NewScript()), "new");
-  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 40);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 40) << run.err;
 }
 
 int SignalNumber(const std::string& name) {
@@ -566,7 +677,7 @@ TEST(ScriptDirectoryTest, NamesFromOutsideAreShownEscaped) {
   }
   EXPECT_NE(check.out.find("x\\x1b]0;PWNED\\x07.q-a:2: error"), std::string::npos) << check.out;
   EXPECT_NE(check.err.find("x\\x1b]0;PWNED\\x07missing.q-a: "), std::string::npos) << check.err;
-  EXPECT_EQ(wrote.out, "askwrite: wrote x\\x1b]0;PWNED\\x07/N0.Q-A\n");
+  EXPECT_EQ(wrote.err, "askwrite: wrote x\\x1b]0;PWNED\\x07/N0.Q-A\n");
 }
 
 }  // namespace

@@ -41,10 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NoArguments", {}, Command::Interactive},
         ParseCase{"OneSvyLoads", {"SURVEY.SVY"}, Command::Interactive, {"SURVEY.SVY"}},
         ParseCase{"DashDashEndsOptions", {"--", "--help"}, Command::Interactive, {"--help"}},
-        ParseCase{"LoneDashIsAFile", {"-"}, Command::Interactive, {"-"}},
+        ParseCase{"DashIsStandardInputForScript", {"--script", "-", "-o", "-"}, Command::Script, {"-"}, "-"},
+        ParseCase{"DashIsStandardInputForCheck", {"--check", "A.Q-A", "-"}, Command::Check, {"A.Q-A", "-"}},
+        ParseCase{"DashDashBeforeADashedName", {"--check", "--", "-x.Q-A"}, Command::Check, {"-x.Q-A"}},
         ParseCase{"HelpLong", {"--help"}, Command::Help},
         ParseCase{"HelpShort", {"-h"}, Command::Help},
-        ParseCase{"HelpWinsOverWhatFollows", {"--script", "--help", "--bogus"}, Command::Help},
+        ParseCase{"HelpWinsOverTheOperands", {"--script", "--help"}, Command::Help},
+        ParseCase{"HelpWinsOverTheCombination", {"--script", "-o", "x", "--help", "A.SVY", "B.SVY"}, Command::Help},
         ParseCase{"VersionLong", {"--version"}, Command::Version},
         ParseCase{"VersionShort", {"-V"}, Command::Version},
         ParseCase{"VersionAbbreviated", {"--vers"}, Command::Version},
@@ -59,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ScriptDirectoryLong", {"--script", "--directory=out", "A.SVY"}, Command::Script, {"A.SVY"}, "", "out"},
         ParseCase{"ScriptTwiceIsOnce", {"--script", "--script", "A.SVY"}, Command::Script, {"A.SVY"}},
         ParseCase{"Answers", {"--answers", "A.SVY", "A.ASW"}, Command::Answers, {"A.SVY", "A.ASW"}},
+        ParseCase{"AnswersFromSeveralFiles", {"--answers", "A.SVY", "A.ASW", "-", "B.ASW"}, Command::Answers,
+                  {"A.SVY", "A.ASW", "-", "B.ASW"}},
         ParseCase{"AnswersAbbreviated", {"--ans", "A.SVY", "A.ASW"}, Command::Answers, {"A.SVY", "A.ASW"}},
         ParseCase{"Check", {"--check", "A.Q-A", "B.Q-A"}, Command::Check, {"A.Q-A", "B.Q-A"}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
@@ -69,7 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownLong", {"--bogus"}, Command::UsageError, {}, "", "", "unknown option '--bogus'"},
         ParseCase{"UnknownLongWithValue", {"--bogus=1"}, Command::UsageError, {}, "", "", "unknown option '--bogus'"},
         ParseCase{"UnknownShort", {"-x"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
-        ParseCase{"VersionBeforeAnUnknownInACluster", {"-Vx"}, Command::Version},
+        ParseCase{"VersionBeforeAnUnknownInACluster", {"-Vx"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
+        ParseCase{"HelpBeforeAnUnknown", {"--help", "--bogus"}, Command::UsageError, {}, "", "",
+                  "unknown option '--bogus'"},
+        ParseCase{"HelpBeforeAMissingArgument", {"--help", "-o"}, Command::UsageError, {}, "", "",
+                  "option '-o' needs an argument"},
+        ParseCase{"DashCantBeLoadedByTheScreen", {"-"}, Command::UsageError, {}, "", "",
+                  "the full-screen program reads its keys from standard input and can't load - from it"},
+        ParseCase{"RawCellsWithoutAnswers", {"--script", "--raw-cells", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "--raw-cells and --iso-dates go with --answers"},
+        ParseCase{"IsoDatesWithoutAnswers", {"--iso-dates", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "--raw-cells and --iso-dates go with --answers"},
         ParseCase{"UnknownShortAfterAGoodOne", {"-xh"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
         ParseCase{"UnknownBeforeHelp", {"-x", "--help"}, Command::UsageError, {}, "", "", "unknown option '-x'"},
         ParseCase{"OutputWithoutArgumentShort", {"--script", "A.SVY", "-o"}, Command::UsageError, {}, "", "",
@@ -99,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OutputWithCheck", {"--check", "-o", "x", "A.Q-A"}, Command::UsageError, {}, "", "",
                   "-o and -d go with --script"},
         ParseCase{"AnswersOneFile", {"--answers", "A.SVY"}, Command::UsageError, {}, "", "",
-                  "--answers needs FILE.SVY and ANSWERFILE"},
-        ParseCase{"AnswersThreeFiles", {"--answers", "A.SVY", "A.ASW", "B.ASW"}, Command::UsageError, {}, "", "",
-                  "--answers needs FILE.SVY and ANSWERFILE"},
+                  "--answers needs FILE.SVY and an answer file"},
         ParseCase{"CheckWithoutFile", {"--check"}, Command::UsageError, {}, "", "", "--check needs a .Q-A file"},
         ParseCase{"TwoModes", {"--script", "--answers", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
                   "--script, --answers and --check can't be used together"},
@@ -115,6 +128,17 @@ TEST(ParseCommandLineTest, ASecondParseStartsAfresh) {
   const CommandLine line = ParseCommandLine({"--answers", "A.SVY", "A.ASW"});
   EXPECT_EQ(line.command, Command::Answers);
   EXPECT_EQ(line.files, (std::vector<std::string>{"A.SVY", "A.ASW"}));
+}
+
+TEST(ParseCommandLineTest, RawCellsAndIsoDatesGoWithAnswers) {
+  const CommandLine plain = ParseCommandLine({"--answers", "A.SVY", "A.ASW"});
+  EXPECT_FALSE(plain.rawCells);
+  EXPECT_FALSE(plain.isoDates);
+  const CommandLine both = ParseCommandLine({"--raw-cells", "--answers", "A.SVY", "--iso-dates", "A.ASW"});
+  EXPECT_EQ(both.command, Command::Answers);
+  EXPECT_TRUE(both.rawCells);
+  EXPECT_TRUE(both.isoDates);
+  EXPECT_EQ(both.files, (std::vector<std::string>{"A.SVY", "A.ASW"}));
 }
 
 TEST(ParseCommandLineTest, VersionIsTheProgramsNameAndATwoPointZeroRelease) {

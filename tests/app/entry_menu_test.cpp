@@ -16,9 +16,8 @@ namespace {
 struct EntryMenuTest : ::testing::Test {
   ScratchDir dir;
   HeadlessRun run;
-  void SetUp() override { ResetHeadlessState(run.console); }
   void Run(const std::string& keys) { RunScreenHeadless(run, keys, EntryMenu); }
-  std::uint8_t Selected() const { return static_cast<std::uint8_t>(palette.selectBack * 16 + palette.selectFore); }
+  std::uint8_t Selected() const { return static_cast<std::uint8_t>(run.palette.selectBack * 16 + run.palette.selectFore); }
 };
 
 constexpr int kItemColumns[] = {2, 19, 27, 37, 49, 58, 76};
@@ -35,8 +34,7 @@ TEST_F(EntryMenuTest, RowOneShowsTheNameBetweenTheMarksAndTheItems) {
   };
   for (const Case& c : cases) {
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    questionnaire.outputName.Assign(c.name);
+    r.questionnaire.outputName.Assign(c.name);
     RunScreenHeadless(r, "<Esc>", EntryMenu);
     ASSERT_EQ(r.exhausted, "") << c.name;
     const TextScreen& s = r.Before(0);
@@ -47,8 +45,8 @@ TEST_F(EntryMenuTest, RowOneShowsTheNameBetweenTheMarksAndTheItems) {
     EXPECT_EQ(AttrAt(s, 14, 1), 11);
     EXPECT_EQ(Row(s, 1, 15, 80),
               "    More    Output    Previous    Entry    Save" + std::string(14, ' ') + "Help" + " ");
-    EXPECT_EQ(AttrAt(s, 19, 1), palette.hotkeyFore);
-    EXPECT_EQ(AttrAt(s, 20, 1), palette.itemFore);
+    EXPECT_EQ(AttrAt(s, 19, 1), r.palette.hotkeyFore);
+    EXPECT_EQ(AttrAt(s, 20, 1), r.palette.itemFore);
     // Leaving clears row 1 for the main menu.
     EXPECT_EQ(Row(r.Last(), 1), std::string(80, ' '));
   }
@@ -57,11 +55,10 @@ TEST_F(EntryMenuTest, RowOneShowsTheNameBetweenTheMarksAndTheItems) {
 TEST_F(EntryMenuTest, EscLeavesFromAnyItemAndKeepsIt) {
   for (std::uint8_t item = 1; item <= 7; ++item) {
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    entryMenuPos = item;
+    r.entryMenuPos = item;
     RunScreenHeadless(r, "<Esc>", EntryMenu);
     EXPECT_EQ(r.exhausted, "") << int(item);
-    EXPECT_EQ(entryMenuPos, item);
+    EXPECT_EQ(r.entryMenuPos, item);
     EXPECT_EQ(AttrAt(r.Before(0), kItemColumns[item - 1], 1), Selected()) << int(item);
   }
 }
@@ -79,10 +76,9 @@ TEST_F(EntryMenuTest, KeysMoveTheSelection) {
   };
   for (const Case& c : cases) {
     HeadlessRun r;
-    ResetHeadlessState(r.console);
     RunScreenHeadless(r, std::string(c.keys) + "<Esc>", EntryMenu);
     EXPECT_EQ(r.exhausted, "") << c.keys;
-    EXPECT_EQ(entryMenuPos, c.item) << c.keys;
+    EXPECT_EQ(r.entryMenuPos, c.item) << c.keys;
     EXPECT_EQ(r.console.beeps, c.beeps) << c.keys;
     EXPECT_EQ(AttrAt(r.Before(r.screens.size() - 2), kItemColumns[c.item - 1], 1), Selected()) << c.keys;
   }
@@ -91,29 +87,29 @@ TEST_F(EntryMenuTest, KeysMoveTheSelection) {
 TEST_F(EntryMenuTest, EnterOnPreviousLeaves) {
   Run("p<Enter>");
   EXPECT_EQ(run.exhausted, "");
-  EXPECT_EQ(entryMenuPos, 4);
+  EXPECT_EQ(run.entryMenuPos, 4);
 }
 
 TEST_F(EntryMenuTest, QuestionLimitFollowsTheSwitchOnEntry) {
-  askBeforeSaving = 1;
+  run.settings.askBeforeSaving = 1;
   Run("<Esc>");
-  EXPECT_EQ(questionnaire.questionLimit, 19);
-  askBeforeSaving = 0;
+  EXPECT_EQ(run.questionnaire.questionLimit, 19);
+  run.settings.askBeforeSaving = 0;
   Run("<Esc>");
-  EXPECT_EQ(questionnaire.questionLimit, 20);
+  EXPECT_EQ(run.questionnaire.questionLimit, 20);
 }
 
 TEST_F(EntryMenuTest, HelpListsTheItemsAndLeavesTheDesktopPattern) {
-  questionnaire.outputName.Assign("ABCDEFGHIJKLM");
+  run.questionnaire.outputName.Assign("ABCDEFGHIJKLM");
   Run("h<Enter>x<Esc><Esc>");
   ASSERT_EQ(run.exhausted, "");
   const TextScreen& help = run.Before(2);
-  const std::uint8_t frame = static_cast<std::uint8_t>(palette.windowBack * 16 + 15);
+  const std::uint8_t frame = static_cast<std::uint8_t>(run.palette.windowBack * 16 + 15);
   EXPECT_EQ(CharAt(help, 3, 4), 213);
   EXPECT_EQ(AttrAt(help, 3, 4), frame);
   EXPECT_EQ(CharAt(help, 78, 19), 190);
   EXPECT_EQ(Row(help, 5, 32, 50), "Question-Entry Mode");
-  EXPECT_EQ(AttrAt(help, 32, 5), palette.windowBack * 16 + palette.itemFore);
+  EXPECT_EQ(AttrAt(help, 32, 5), run.palette.windowBack * 16 + run.palette.itemFore);
   EXPECT_EQ(Row(help, 18, 39, 43), "[ESC]");
   EXPECT_EQ(Row(help, 8, 25, 28), "\x18\x19\x1A\x1B");
   EXPECT_EQ(Row(help, 10, 16, 24), "ABCDEFGH ");  // the name's first 8
@@ -121,7 +117,7 @@ TEST_F(EntryMenuTest, HelpListsTheItemsAndLeavesTheDesktopPattern) {
   EXPECT_EQ(Row(help, 16, 16, 19), "Help");
   EXPECT_EQ(CharAt(help, 25, 10), 250);
   EXPECT_EQ(Row(help, 15, 27, 61), "Save current questionnaire and exit");
-  EXPECT_EQ(AttrAt(help, 27, 15), palette.windowBack * 16 + palette.valueFore);
+  EXPECT_EQ(AttrAt(help, 27, 15), run.palette.windowBack * 16 + run.palette.valueFore);
   EXPECT_EQ(run.console.beeps, 1);  // "x" on the help screen
 
   const TextScreen& after = run.Before(4);  // back on the menu

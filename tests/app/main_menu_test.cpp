@@ -95,7 +95,7 @@ TEST_F(MainMenuTest, KeyMapMovesTheHighlightAndWraps) {
     HeadlessRun r;
     RunProgramHeadless(r, std::string(" <Wait>") + c.keys);
     EXPECT_EQ(r.ended.has_value(), c.quits) << r.exhausted;
-    EXPECT_EQ(mainMenuPos, c.position);
+    EXPECT_EQ(r.mainMenuPos, c.position);
     EXPECT_EQ(r.console.beeps, c.beeps);
     if (!c.quits) {
       // The highlight on screen follows the position.
@@ -138,12 +138,12 @@ TEST_F(MainMenuTest, HelpScreenShowsTheItemsAndRefillsOnEsc) {
   for (int row = 4; row <= 18; ++row) EXPECT_EQ(Row(after, row, 3, 78), std::string(76, '\xB0')) << row;
   EXPECT_EQ(AttrAt(after, 3, 4), 7);
   EXPECT_EQ(AttrAt(after, 76, 1), 0x71);  // Help is still highlighted
-  EXPECT_EQ(mainMenuPos, 6);
+  EXPECT_EQ(run.mainMenuPos, 6);
 }
 
 TEST_F(MainMenuTest, MonochromeHelpUsesItsOwnFixedColours) {
-  ResetHeadlessState(run.console);
-  SelectPalette(true);
+
+  run.palette = PaletteFor(true);
   RunScreenHeadless(run, "<Esc>", MainHelp);
   const TextScreen& help = run.Before(0);
   EXPECT_EQ(AttrAt(help, 25, 8), 7);   // the arrows
@@ -159,8 +159,10 @@ TEST_F(MainMenuTest, ExtendedKeyOnTheTitleScreenIsConsumedWhole) {
   EXPECT_EQ(Row(run.Before(1), 19), std::string(80, '\xB0'));
 }
 
-TEST_F(MainMenuTest, ExitScreenLeavesTheClosingLinesAndRestoresTheCursor) {
-  run.console.initialCursorShape = CursorShape{13, 14};
+TEST(MainMenuEndTest, ExitScreenLeavesTheClosingLinesAndRestoresTheCursor) {
+  ScratchDir dir;
+  WriteDefaultConfigFile();
+  HeadlessRun run([](HeadlessConsole& console) { console.initialCursorShape = CursorShape{13, 14}; });
   RunProgramHeadless(run, " <Wait><Esc><Esc>");
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, 0);

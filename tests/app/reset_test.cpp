@@ -1,55 +1,35 @@
-// The reset between runs (start-up, and every test and benchmark that
-// starts clean) brings back every part of the run's state, the preview's
-// answers included.
+// A new run starts fresh: what one run changed (the questionnaire, the
+// settings, the menus' positions, the preview's answers) does not show in
+// the next.
 
 #include <gtest/gtest.h>
 
-#include "app/entry_menu.h"
-#include "app/main_menu.h"
-#include "app/start_up.h"
-#include "config/settings.h"
-#include "editor/color_setup.h"
-#include "editor/example_preview.h"
-#include "editor/extended_options.h"
-#include "editor/filename_screen.h"
-#include "editor/question_editor.h"
-#include "questionnaire/run_state.h"
 #include "support/headless_run.h"
 
 namespace {
 
-TEST(ResetTest, ResetProgramStateBringsBackEveryPartOfTheRunState) {
-  HeadlessConsole console;
-  ResetHeadlessState(console);
-  ASSERT_TRUE(runState == RunState{});
-  // Every member away from its start-up value, through the names the
-  // screens use.
-  questionnaire.outputName.Assign("CHANGED");
-  questionnaire.Slot(3).questionText.Assign("Why?");
-  questionnaire.questionLimit = 19;
-  currentQuestion = 7;
-  qaPath.Clear();
-  svyPath.Assign("D:\\");
-  useMarkoffs = 0;
-  askBeforeSaving = 1;
-  justifyLabels = 0;
-  monochrome = 1;
-  configCreated = true;
-  mainMenuPos = 2;
-  entryMenuPos = 3;
-  currentField = 2;
-  optionsItem = 4;
-  filenameItem = 2;
-  colorItem = 3;
-  previewAnswers[4].Assign("an answer typed in the preview");
-  ASSERT_FALSE(runState == RunState{});
+TEST(NewRunTest, ASecondRunStartsWhereTheFirstDidAtStartUp) {
+  ScratchDir dir;
+  WriteDefaultConfigFile();
+  // The first run moves the main menu to Entry, opens question-entry mode,
+  // renames the output, tries the preview with an answer and quits.
+  HeadlessRun first;
+  RunProgramHeadless(first,
+                     " <Wait>E<Enter><Enter><BS><BS><BS><BS><BS><BS><BS><BS>CHANGED<Enter>O<Enter>x<Wait>x<Wait>x<Esc><Esc><Esc><Esc><Esc>");
+  ASSERT_TRUE(first.ended) << first.exhausted;
+  ASSERT_EQ(first.questionnaire.outputName.View(), "CHANGED");
+  ASSERT_NE(first.mainMenuPos, 1);
 
-  ResetProgramState();
-  EXPECT_TRUE(runState == RunState{});
-  EXPECT_TRUE(previewAnswers[4].Empty());
-  EXPECT_EQ(questionnaire.outputName.View(), "FILENAME");
-  EXPECT_EQ(qaPath.View(), "C:\\RA\\");
-  EXPECT_EQ(entryMenuPos, 1);
+  // The second shows the start-up menu: Setup selected, the default name.
+  HeadlessRun second;
+  RunProgramHeadless(second, " <Wait>E<Enter><Esc><Esc><Esc>");
+  ASSERT_TRUE(second.ended) << second.exhausted;
+  const TextScreen& menu = second.Before(1);  // the main menu, first key
+  EXPECT_EQ(AttrAt(menu, 2, 1), second.palette.selectBack * 16 + second.palette.selectFore);
+  const TextScreen& entry = second.Before(3);  // question-entry mode
+  EXPECT_EQ(Row(entry, 1, 1, 14), "\xAF" "FILENAME.Q-A\xAE");
+  EXPECT_EQ(second.questionnaire, Questionnaire{});
+  EXPECT_TRUE(second.previewAnswers[0].Empty());
 }
 
 }  // namespace

@@ -30,13 +30,13 @@ TEST(StartWithFileTest, LoadsTheDefinitionBeforeTheMainMenu) {
   WriteFile("SURVEY.SVY", Golden("worked_example.SVY"));
   HeadlessRun run;
   // The title screen, then quit from the main menu.
-  RunScreenHeadless(run, " <Wait><Esc><Esc>", [] { RunAskwriteLoading("SURVEY.SVY"); });
+  RunScreenHeadless(run, " <Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "SURVEY.SVY"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, 0);
-  EXPECT_EQ(questionnaire.Slot(1).questionText.Str(), "What is your full name?");
-  EXPECT_EQ(questionnaire.Slot(2).outputLabel.Str(), "City");
-  EXPECT_EQ(questionnaire.headers[0].Str(), "Welcome to the new user survey");
-  EXPECT_EQ(questionnaire.questionLimit, 20);
+  EXPECT_EQ(run.questionnaire.Slot(1).questionText.Str(), "What is your full name?");
+  EXPECT_EQ(run.questionnaire.Slot(2).outputLabel.Str(), "City");
+  EXPECT_EQ(run.questionnaire.headers[0].Str(), "Welcome to the new user survey");
+  EXPECT_EQ(run.questionnaire.questionLimit, 20);
 }
 
 struct LoadFailureCase {
@@ -58,7 +58,7 @@ TEST_P(StartLoadFailureTest, ShowsWhyOverTheMainScreenAndKeepsTheDefaults) {
   WriteDefaultConfigFile();
   WriteFile("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
   HeadlessRun run;
-  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&c] { RunAskwriteLoading(c.path); });
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, c.path); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   const TextScreen& shown = run.Before(1);  // waiting for the key after the title
   EXPECT_NE(Row(shown, 16).find(" File " + c.shownPath + " missing or invalid file format! "), std::string::npos)
@@ -69,7 +69,7 @@ TEST_P(StartLoadFailureTest, ShowsWhyOverTheMainScreenAndKeepsTheDefaults) {
   EXPECT_NE(Row(shown, 25).find("Askwrite 2.0"), std::string::npos) << Row(shown, 25);
   // After the key the main menu runs on its own screen again.
   EXPECT_EQ(Row(run.Before(2), 16), Row(run.Before(2), 15));
-  EXPECT_EQ(questionnaire, [] {
+  EXPECT_EQ(run.questionnaire, [&] {
     Questionnaire fresh;
     return fresh;
   }());

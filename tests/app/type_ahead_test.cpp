@@ -29,13 +29,12 @@ struct Site {
 
 void WholeProgram(HeadlessRun& run, const std::string& keys) { RunProgramHeadless(run, keys); }
 
-void OnScreen(HeadlessRun& run, const std::string& keys, const std::function<void()>& screen,
-              const std::function<void()>& setUp) {
-  ResetHeadlessState(run.console);
-  setUp();
+void OnScreen(HeadlessRun& run, const std::string& keys, const std::function<void(Run&)>& screen,
+              const std::function<void(Run&)>& setUp) {
+  setUp(run);
   RunScreenHeadless(run, keys, [&] {
-    SetWindow(1, 1, 80, 24);
-    screen();
+    SetWindow(run.screen, 1, 1, 80, 24);
+    screen(run);
   });
 }
 
@@ -56,20 +55,20 @@ std::vector<Site> Sites() {
        [](const TextScreen& s) { return Shows(s, 5, " Askwrite v2.0 Configuration "); }},
       {"a definition file that can't be loaded",
        [](HeadlessRun& run, const std::string& keys) {
-         OnScreen(run, keys, FilenameScreen, [] { svyPath.Assign(""); });
+         OnScreen(run, keys, FilenameScreen, [](::Run& r) { r.settings.svyPath.Assign(""); });
        },
        "<Down><Enter>nofile<Enter>", 0,
        [](const TextScreen& s) { return Shows(s, 8, " Questionnaire Filenames ") && !Shows(s, 16, "missing"); }},
       {"a save that fails",
        [](HeadlessRun& run, const std::string& keys) {
-         OnScreen(run, keys, EntryMenu, [] {
-           qaPath.Assign("NOPE\\");  // no such directory
-           svyPath.Assign("");
+         OnScreen(run, keys, EntryMenu, [](::Run& r) {
+           r.settings.qaPath.Assign("NOPE\\");  // no such directory
+           r.settings.svyPath.Assign("");
          });
        },
        "S<Enter>", 0, [](const TextScreen& s) { return Row(s, 1, 1, 14) == "\xAF" "FILENAME.Q-A\xAE"; }},
       {"the example preview's last pause",
-       [](HeadlessRun& run, const std::string& keys) { OnScreen(run, keys, EntryMenu, [] {}); },
+       [](HeadlessRun& run, const std::string& keys) { OnScreen(run, keys, EntryMenu, [](::Run&) {}); },
        "O<Enter><Space><Wait>", 0, [](const TextScreen& s) { return Row(s, 1, 1, 14) == "\xAF" "FILENAME.Q-A\xAE"; }},
   };
 }
@@ -146,7 +145,7 @@ TEST(TypeAheadTest, KeysTypedDuringTheFourSecondBoxReachTheConfigurationScreen) 
     ASSERT_TRUE(run.ended) << run.exhausted;
     EXPECT_EQ(run.ended->exitCode, 0);
     EXPECT_GE(run.console.sleptMs, 4000u);
-    EXPECT_EQ(svyPath.Str(), "SVY\\");
+    EXPECT_EQ(run.settings.svyPath.Str(), "SVY\\");
     EXPECT_EQ(run.console.beeps, 1);  // the box's own
     EXPECT_EQ(run.console.KeysLeft(), 0u);
   }

@@ -23,9 +23,8 @@ namespace {
 using namespace config_test;
 
 struct ConfigFileTest : ::testing::Test {
-  ConfigFileTest() { ResetHeadlessState(console); }
   ScratchDir dir;
-  HeadlessConsole console;
+  HeadlessRun run;
 };
 
 struct Settings {
@@ -33,17 +32,17 @@ struct Settings {
   int markoffs, ask, justify, mono;
 };
 
-Settings Current() {
-  return {qaPath.Str(), svyPath.Str(), useMarkoffs, askBeforeSaving, justifyLabels, monochrome};
+Settings Current(const Run& run) {
+  return {run.settings.qaPath.Str(), run.settings.svyPath.Str(), run.settings.useMarkoffs, run.settings.askBeforeSaving, run.settings.justifyLabels, run.settings.monochrome};
 }
 
-void ExpectSettings(const Settings& want) {
-  EXPECT_EQ(qaPath.Str(), want.qa);
-  EXPECT_EQ(svyPath.Str(), want.svy);
-  EXPECT_EQ(useMarkoffs, want.markoffs);
-  EXPECT_EQ(askBeforeSaving, want.ask);
-  EXPECT_EQ(justifyLabels, want.justify);
-  EXPECT_EQ(monochrome, want.mono);
+void ExpectSettings(const Run& run, const Settings& want) {
+  EXPECT_EQ(run.settings.qaPath.Str(), want.qa);
+  EXPECT_EQ(run.settings.svyPath.Str(), want.svy);
+  EXPECT_EQ(run.settings.useMarkoffs, want.markoffs);
+  EXPECT_EQ(run.settings.askBeforeSaving, want.ask);
+  EXPECT_EQ(run.settings.justifyLabels, want.justify);
+  EXPECT_EQ(run.settings.monochrome, want.mono);
 }
 
 const Settings kDefaults{"C:\\RA\\", "C:\\RA\\ASKWRITE\\", 1, 0, 1, 0};
@@ -74,11 +73,10 @@ TEST_F(ConfigFileTest, RecordTable) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(kConfigFileName);
     if (c.file) WriteBytes(kConfigFileName, *c.file);
-    SelectPalette(false);
-    LoadConfig();
-    EXPECT_EQ(configCreated, c.created);
-    ExpectSettings(c.loaded);
-    EXPECT_EQ(palette.monochrome, c.loaded.mono != 0);
+    HeadlessRun run;
+    EXPECT_EQ(LoadConfig(run), c.created);
+    ExpectSettings(run, c.loaded);
+    EXPECT_EQ(run.palette.monochrome, c.loaded.mono != 0);
     EXPECT_EQ(ReadBytes(kConfigFileName), c.onDisk.empty() ? c.file : c.onDisk);
   }
 }
@@ -86,13 +84,13 @@ TEST_F(ConfigFileTest, RecordTable) {
 TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
   WriteBytes(kConfigFileName, RecordBytes("OLD\\", "OLD\\", 1, 1, 1, 1) + "trailing bytes");
   ::chmod(kConfigFileName, 0640);
-  qaPath = CountedText<40>("E:\\Q\\");
-  svyPath = CountedText<40>("");
-  useMarkoffs = 0;
-  askBeforeSaving = 1;
-  justifyLabels = 2;  // kept as it is, whatever the screen shows
-  monochrome = 0;
-  ASSERT_EQ(SaveConfig(), 0);
+  run.settings.qaPath = CountedText<40>("E:\\Q\\");
+  run.settings.svyPath = CountedText<40>("");
+  run.settings.useMarkoffs = 0;
+  run.settings.askBeforeSaving = 1;
+  run.settings.justifyLabels = 2;  // kept as it is, whatever the screen shows
+  run.settings.monochrome = 0;
+  ASSERT_EQ(SaveConfig(run.settings), 0);
   EXPECT_EQ(ReadBytes(kConfigFileName), RecordBytes("E:\\Q\\", "", 0, 1, 2, 0));
   struct stat st{};
   ::stat(kConfigFileName, &st);
@@ -103,16 +101,15 @@ TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names, std::vector<std::string>{kConfigFileName});
 
   // And it loads back as it was saved.
-  const Settings saved = Current();
-  SetDefaultSettings();
-  LoadConfig();
-  EXPECT_FALSE(configCreated);
-  ExpectSettings(saved);
+  const Settings saved = Current(run);
+  HeadlessRun again;
+  EXPECT_FALSE(LoadConfig(again));
+  ExpectSettings(again, saved);
 }
 
 TEST_F(ConfigFileTest, SaveThatCannotReplaceTheFileReportsTheReason) {
   std::filesystem::create_directory(kConfigFileName);
-  EXPECT_EQ(SaveConfig(), EISDIR);
+  EXPECT_EQ(SaveConfig(run.settings), EISDIR);
   EXPECT_EQ(ConfigErrorReason(EISDIR), "Is a directory");
   EXPECT_EQ(ConfigErrorReason(kShortWriteError), "fewer than 86 bytes could be written");
   std::vector<std::string> names;
@@ -143,9 +140,9 @@ TEST_F(ConfigFileTest, StartUpRefusesAConfigurationThatIsNotARegularFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"FIFO", [] { ASSERT_EQ(::mkfifo(kConfigFileName, 0600), 0); },
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(kConfigFileName, 0600), 0); },
        "askwrite: cannot read ASKWRITE.CFG: not a regular file: a FIFO"},
-      {"link to a device", [] { std::filesystem::create_symlink("/dev/zero", kConfigFileName); },
+      {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", kConfigFileName); },
        "askwrite: cannot read ASKWRITE.CFG: not a regular file: a character device"},
   };
   for (const Case& c : cases) {
@@ -197,16 +194,16 @@ TEST_F(ConfigFileTest, ReadOnlyFileInReadOnlyDirectory) {
     WriteBytes(kConfigFileName, c.file);
     ::chmod(kConfigFileName, 0444);
     ::chmod(".", 0555);
-    const int code = RunUnprivileged([] {
-      HeadlessConsole child;
-      ResetHeadlessState(child);
+    const int code = RunUnprivileged([&] {
+      HeadlessRun child;
+      bool created = false;
       try {
-        LoadConfig();
+        created = LoadConfig(child);
       } catch (const ProgramEnded& end) {
         return end.exitCode;
       }
-      const bool ok = !configCreated && qaPath.Str() == "D:\\BBS\\" && svyPath.Str() == "D:\\SVY\\" &&
-                      monochrome == 1 && palette.monochrome;
+      const bool ok = !created && child.settings.qaPath.Str() == "D:\\BBS\\" && child.settings.svyPath.Str() == "D:\\SVY\\" &&
+                      child.settings.monochrome == 1 && child.palette.monochrome;
       return ok ? 0 : 99;
     });
     ::chmod(".", 0755);

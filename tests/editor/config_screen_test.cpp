@@ -30,11 +30,10 @@ int ScreenRow(int windowRow) { return 5 + windowRow; }
 const std::string kDefaultRecord = RecordBytes("C:\\RA\\", "C:\\RA\\ASKWRITE\\", 1, 0, 1, 0);
 
 struct ConfigScreenTest : ::testing::Test {
-  ConfigScreenTest() { ResetHeadlessState(run.console); }
   ScratchDir dir;
   HeadlessRun run;
   void Run(std::string_view keys, std::uint8_t restoreChar = 176) {
-    RunScreenHeadless(run, keys, [restoreChar] { ConfigScreen(restoreChar); });
+    RunScreenHeadless(run, keys, [this, restoreChar] { ConfigScreen(run, restoreChar); });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   }
 };
@@ -43,25 +42,30 @@ struct ConfigScreenTest : ::testing::Test {
 // child program runs.
 struct WatchingConsole : HeadlessConsole {
   using HeadlessConsole::HeadlessConsole;
-  std::optional<TextScreen> duringPause, duringChild;
+  std::optional<TextScreen> presented, duringPause, duringChild;
   std::vector<TextScreen> screens;
+  // A long pause and a child are preceded by a frame: the screen they show.
+  void Present(const TextScreen& screen) override {
+    presented = screen;
+    HeadlessConsole::Present(screen);
+  }
   void Sleep(unsigned ms) override {
-    if (ms >= 1000) duringPause = textScreen;
+    if (ms >= 1000) duringPause = presented;
     HeadlessConsole::Sleep(ms);
   }
   bool RunChild(std::string_view program) override {
-    duringChild = textScreen;
+    duringChild = presented;
     return HeadlessConsole::RunChild(program);
   }
 };
 
-// Runs fn on the console until it returns, the program ends or the keys run
-// out; screens[i] is the screen when key i was about to be read.
-std::optional<ProgramEnded> RunWatched(WatchingConsole& console, const std::function<void()>& fn) {
-  console.onKeyRead = [&console](const TextScreen& s) { console.screens.push_back(s); };
-  UseConsole(&console);
+// Runs fn on a new run on the console until it returns, the program ends or
+// the keys run out; screens[i] is the screen when key i was about to be read.
+std::optional<ProgramEnded> RunWatched(WatchingConsole& console, const std::function<void(Run&)>& fn) {
+  if (!console.onKeyRead) console.onKeyRead = [&console](const TextScreen& s) { console.screens.push_back(s); };
+  Run run(console);
   try {
-    fn();
+    fn(run);
   } catch (const ProgramEnded& end) {
     return end;
   } catch (const ScriptExhausted&) {
@@ -81,13 +85,7 @@ TEST(ConfigStartUpTest, WithoutTheFileTheBoxAndTheScreenComeBeforeTheMenu) {
     if (console.screens.empty()) fileBeforeTitle = ReadBytes(kConfigFileName) == kDefaultRecord;
     console.screens.push_back(s);
   };
-  UseConsole(&console);
-  std::optional<ProgramEnded> end;
-  try {
-    RunAskwrite();
-  } catch (const ProgramEnded& e) {
-    end = e;
-  }
+  const std::optional<ProgramEnded> end = RunWatched(console, RunAskwrite);
   ASSERT_TRUE(end);
   EXPECT_EQ(end->exitCode, 0);
   EXPECT_TRUE(fileBeforeTitle);
@@ -129,7 +127,7 @@ TEST(ConfigStartUpTest, WithAValidFileTheMenuFollowsTheTitle) {
 }
 
 TEST_F(ConfigScreenTest, Layout) {
-  qaPath = CountedText<40>(std::string(40, 'Q'));
+  run.settings.qaPath = CountedText<40>(std::string(40, 'Q'));
   Run("<Esc>");
   const TextScreen& s = run.Before(0);
   EXPECT_EQ(s.At(5, 5), (Cell{213, 0x1F}));
@@ -187,11 +185,10 @@ TEST_F(ConfigScreenTest, PathEditing) {
     SCOPED_TRACE(c.keys);
     ScratchDir caseDir;
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    RunScreenHeadless(r, c.keys + "<Esc>", [] { ConfigScreen(176); });
+    RunScreenHeadless(r, c.keys + "<Esc>", [&] { ConfigScreen(r, 176); });
     ASSERT_TRUE(r.exhausted.empty()) << r.exhausted;
-    EXPECT_EQ(qaPath.Str(), c.qa);
-    EXPECT_EQ(svyPath.Str(), c.svy);
+    EXPECT_EQ(r.settings.qaPath.Str(), c.qa);
+    EXPECT_EQ(r.settings.svyPath.Str(), c.svy);
     // Both paths are redrawn in full, without remnants of longer texts.
     const TextScreen& s = r.Before(r.console.KeysRead() - 1);
     const auto shown = [](const std::string& path) { return path + std::string(42 - path.size(), ' '); };
@@ -231,8 +228,7 @@ TEST_F(ConfigScreenTest, TheFileIsWrittenOnlyAfterAnEnter) {
     BackdateFile(kConfigFileName);
     const timespec before = ModificationTime(kConfigFileName);
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    RunScreenHeadless(r, c.keys, [] { ConfigScreen(176); });
+    RunScreenHeadless(r, c.keys, [&] { ConfigScreen(r, 176); });
     ASSERT_TRUE(r.exhausted.empty()) << r.exhausted;
     const timespec after = ModificationTime(kConfigFileName);
     const bool sameTime = before.tv_sec == after.tv_sec && before.tv_nsec == after.tv_nsec;
@@ -242,7 +238,7 @@ TEST_F(ConfigScreenTest, TheFileIsWrittenOnlyAfterAnEnter) {
 }
 
 TEST_F(ConfigScreenTest, SwitchesToggleAndAnyNonZeroByteCountsAsOn) {
-  useMarkoffs = 2;
+  run.settings.useMarkoffs = 2;
   Run("<Down><Down><Enter><Down><Enter><Down><Enter><Down><Enter><Esc>");
   EXPECT_EQ(Row(run.Before(2), ScreenRow(6), kValueCol, kValueCol + 2), "Yes");
   const TextScreen& s = run.Before(run.console.KeysRead() - 1);
@@ -264,7 +260,7 @@ TEST_F(ConfigScreenTest, MonochromeTakesEffectOnClosing) {
   EXPECT_EQ(AttrAt(open, 7, ScreenRow(2)), 0x1B);
   EXPECT_EQ(AttrAt(open, 7, ScreenRow(12)), 0x71);
   const TextScreen& menu = program.Before(6);
-  EXPECT_TRUE(palette.monochrome);
+  EXPECT_TRUE(program.palette.monochrome);
   EXPECT_EQ(AttrAt(menu, 2, 1), 0x70);   // Setup selected, monochrome
   EXPECT_EQ(AttrAt(menu, 16, 1), 0x0F);  // Filename's hot key, monochrome
   // The screen's area shows the background pattern again.
@@ -277,10 +273,9 @@ TEST_F(ConfigScreenTest, ClosingRefillsTheAreaWithTheRestoreCharacter) {
   for (const std::uint8_t restoreChar : {std::uint8_t{176}, std::uint8_t{32}}) {
     SCOPED_TRACE(int{restoreChar});
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    SetWindow(1, 1, 80, 25);
-    FillWindow('x', 0x2E);
-    RunScreenHeadless(r, "<Esc>", [restoreChar] { ConfigScreen(restoreChar); });
+    SetWindow(r.screen, 1, 1, 80, 25);
+    FillWindow(r.screen, 'x', 0x2E);
+    RunScreenHeadless(r, "<Esc>", [&r, restoreChar] { ConfigScreen(r, restoreChar); });
     const TextScreen& s = r.Last();
     for (int row = 5; row <= 21; ++row)
       for (int col = 5; col <= 76; ++col) ASSERT_EQ(s.At(col, row), (Cell{restoreChar, 7})) << col << "," << row;
@@ -300,7 +295,7 @@ TEST_F(ConfigScreenTest, FailedSaveIsReportedAndTheSettingsStay) {
   EXPECT_EQ(Row(s, ScreenRow(15), 7, 6 + static_cast<int>(message.size())), message);
   EXPECT_EQ(AttrAt(s, 7, ScreenRow(15)), 0x1C);
   EXPECT_EQ(run.console.beeps, 1);
-  EXPECT_EQ(useMarkoffs, 0);
+  EXPECT_EQ(run.settings.useMarkoffs, 0);
   EXPECT_EQ(CharAt(run.Last(), 7, ScreenRow(15)), 0xB0);
 }
 
@@ -332,8 +327,8 @@ TEST(DosShellTest, RunsTheInterpreterAndGivesTheScreenBack) {
     ScopedEnv shell("SHELL", resolve(c.shell));
 
     WatchingConsole console("<Up><Enter><Esc>");
-    ResetHeadlessState(console);
-    RunWatched(console, [] { ConfigScreen(176); });
+
+    RunWatched(console, [](::Run& run) { ConfigScreen(run, 176); });
     EXPECT_EQ(console.KeysLeft(), 0u);
     EXPECT_EQ(console.childrenRun, std::vector<std::string>{c.program == "SCRIPT" ? script : c.program});
     EXPECT_EQ(std::filesystem::exists(marker), c.scriptRuns);

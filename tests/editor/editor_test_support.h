@@ -10,17 +10,20 @@
 #include "screen/drawing.h"
 #include "support/headless_run.h"
 
-// Runs one screen from a fresh start-up state. `setUp` runs after the reset,
-// so a case can load the questionnaire or settings it needs. The keys must
-// leave the screen.
-inline void RunEditorScreen(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen,
-                            const std::function<void()>& setUp = {}) {
-  ResetHeadlessState(run.console);
-  if (setUp) setUp();
+// Runs one screen on the run, which should be a new one. `setUp` runs
+// first, so a case can load the questionnaire or settings it needs. The
+// keys must leave the screen.
+inline void RunEditorScreen(HeadlessRun& run, std::string_view keys, const std::function<void(Run&)>& screen,
+                            const std::function<void(Run&)>& setUp = {}) {
+  if (setUp) setUp(run);
   RunScreenHeadless(run, keys, [&] {
-    SetWindow(1, 1, 80, 24);
-    screen();
+    SetWindow(run.screen, 1, 1, 80, 24);
+    screen(run);
   });
+}
+inline void RunEditorScreen(HeadlessRun& run, std::string_view keys, const std::function<void(Run&)>& screen,
+                            const std::function<void()>& setUp) {
+  RunEditorScreen(run, keys, screen, [&](Run&) { setUp(); });
 }
 
 // The screen when the last key of the script was about to be read: for a

@@ -26,26 +26,26 @@ const std::string kPause = "\xFE Pause: Press any key to continue...";
 const std::string kExample = "\xFE Example Output File";
 const std::string kCompletion = "*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***";
 
-void SetSlot(int q, std::string_view text, std::string_view label, std::string_view length) {
-  questionnaire.Slot(q).questionText.Assign(text);
-  questionnaire.Slot(q).outputLabel.Assign(label);
-  questionnaire.Slot(q).answerLength.Assign(length);
+void SetSlot(Run& run, int q, std::string_view text, std::string_view label, std::string_view length) {
+  run.questionnaire.Slot(q).questionText.Assign(text);
+  run.questionnaire.Slot(q).outputLabel.Assign(label);
+  run.questionnaire.Slot(q).answerLength.Assign(length);
 }
 
 // Two complete slots and one without a label, a centred header, a security
 // level and two flags; markoffs and justified labels, no review.
-void SetWorkedExample() {
-  questionnaire.headers[0].Assign("Welcome to the new user survey");
-  questionnaire.centerHeaders.Assign("Y");
-  questionnaire.security = 20;
-  questionnaire.flagActions[0][0] = 1;  // A1 ON
-  questionnaire.flagActions[1][2] = 2;  // B3 OFF
-  SetSlot(1, "What is your full name?", "Full name", "30");
-  SetSlot(2, "Which city do you call from?", "City", "25");
-  SetSlot(3, "Any comments?", "", "40");
-  useMarkoffs = 1;
-  askBeforeSaving = 0;
-  justifyLabels = 1;
+void SetWorkedExample(Run& run) {
+  run.questionnaire.headers[0].Assign("Welcome to the new user survey");
+  run.questionnaire.centerHeaders.Assign("Y");
+  run.questionnaire.security = 20;
+  run.questionnaire.flagActions[0][0] = 1;  // A1 ON
+  run.questionnaire.flagActions[1][2] = 2;  // B3 OFF
+  SetSlot(run, 1, "What is your full name?", "Full name", "30");
+  SetSlot(run, 2, "Which city do you call from?", "City", "25");
+  SetSlot(run, 3, "Any comments?", "", "40");
+  run.settings.useMarkoffs = 1;
+  run.settings.askBeforeSaving = 0;
+  run.settings.justifyLabels = 1;
 }
 
 struct ExamplePreviewTest : ::testing::Test {
@@ -53,19 +53,19 @@ struct ExamplePreviewTest : ::testing::Test {
   HeadlessRun run;
 
   ExamplePreviewTest() {
-    ResetHeadlessState(run.console);
-    for (auto& answer : previewAnswers) answer.Clear();
+
+    for (auto& answer : run.previewAnswers) answer.Clear();
   }
 
   // Runs one preview with the keys; it must use them all, leave the
   // questionnaire as it was and write nothing to disk.
   void Preview(HeadlessRun& r, std::string_view keys) {
-    const Questionnaire before = questionnaire;
+    const Questionnaire before = run.questionnaire;
     RunScreenHeadless(r, keys, ExamplePreview);
     ASSERT_TRUE(r.exhausted.empty()) << r.exhausted;
     ASSERT_FALSE(r.ended);
     EXPECT_EQ(r.console.KeysLeft(), 0u);
-    EXPECT_EQ(questionnaire, before);
+    EXPECT_EQ(run.questionnaire, before);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
   void Preview(std::string_view keys) { Preview(run, keys); }
@@ -85,8 +85,8 @@ struct ExamplePreviewTest : ::testing::Test {
 
 TEST_F(ExamplePreviewTest, DefaultsShowOnlyTheSysopPartAndTheCompletionLine) {
   // Marks outside the preview's window, which it must not touch.
-  SetWindow(1, 1, 80, 25);
-  FillWindow('#', 7);
+  SetWindow(run.screen, 1, 1, 80, 25);
+  FillWindow(run.screen, '#', 7);
   Preview("a<Wait><Up>");
 
   ExpectWindow(FirstPause(), {"", "", kSysOp, "No security change", kPause});
@@ -112,7 +112,7 @@ TEST_F(ExamplePreviewTest, DefaultsShowOnlyTheSysopPartAndTheCompletionLine) {
 }
 
 TEST_F(ExamplePreviewTest, WorkedExampleShowsMarkoffsChangesAndJustifiedAnswers) {
-  SetWorkedExample();
+  SetWorkedExample(run);
   // Esc ends an answer just as Enter does, keeping what was typed.
   Preview("John Smith<Enter>Springfield<Esc>x<Wait>x");
 
@@ -152,8 +152,8 @@ TEST_F(ExamplePreviewTest, WorkedExampleShowsMarkoffsChangesAndJustifiedAnswers)
   EXPECT_EQ(typing.cursorCol, 25);
   EXPECT_EQ(typing.cursorRow, 6);
   EXPECT_EQ(typing.cursorShape, kEditCursorColour);
-  EXPECT_EQ(previewAnswers[0].View(), "John Smith");
-  EXPECT_EQ(previewAnswers[1].View(), "Springfield");
+  EXPECT_EQ(run.previewAnswers[0].View(), "John Smith");
+  EXPECT_EQ(run.previewAnswers[1].View(), "Springfield");
 }
 
 TEST_F(ExamplePreviewTest, ReviewChoiceDecidesChangesAndAnswerFile) {
@@ -179,13 +179,12 @@ TEST_F(ExamplePreviewTest, ReviewChoiceDecidesChangesAndAnswerFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    SetWorkedExample();
-    useMarkoffs = 0;
-    justifyLabels = 0;
-    askBeforeSaving = 1;
-    questionnaire.centerHeaders.Assign("N");
-    questionnaire.questionLimit = 19;
+    SetWorkedExample(r);
+    r.settings.useMarkoffs = 0;
+    r.settings.justifyLabels = 0;
+    r.settings.askBeforeSaving = 1;
+    r.questionnaire.centerHeaders.Assign("N");
+    r.questionnaire.questionLimit = 19;
     Preview(r, "John Smith<Enter>Springfield<Enter>" + c.choiceKeys + "x<Wait>x");
 
     const TextScreen& review = r.Before(23);
@@ -213,10 +212,9 @@ TEST_F(ExamplePreviewTest, AnswerLengthSetsMarkoffAndFieldCapacity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    SetSlot(1, "Age?", "Age", c.length);
-    useMarkoffs = 1;
-    justifyLabels = 0;
+    SetSlot(r, 1, "Age?", "Age", c.length);
+    r.settings.useMarkoffs = 1;
+    r.settings.justifyLabels = 0;
     Preview(r, std::string(c.typed) + "<Enter>x<Wait>x");
     ExpectWindow(r.screens.at(r.screens.size() - 2),
                  {"", c.markoff, "Age? " + c.answer, "", "", kSysOp, "No security change", kPause, "", kExample,
@@ -225,27 +223,29 @@ TEST_F(ExamplePreviewTest, AnswerLengthSetsMarkoffAndFieldCapacity) {
 }
 
 TEST_F(ExamplePreviewTest, AnswersAreEmptiedAtTheNextPreviewButNotBeyondTheLimit) {
-  SetSlot(1, "Age?", "Age", "3");
-  SetSlot(20, "Never asked?", "Twenty", "5");
-  useMarkoffs = 0;
-  askBeforeSaving = 0;
-  justifyLabels = 0;
-  questionnaire.questionLimit = 19;
-  previewAnswers[19].Assign("kept");
+  SetSlot(run, 1, "Age?", "Age", "3");
+  SetSlot(run, 20, "Never asked?", "Twenty", "5");
+  run.settings.useMarkoffs = 0;
+  run.settings.askBeforeSaving = 0;
+  run.settings.justifyLabels = 0;
+  run.questionnaire.questionLimit = 19;
+  run.previewAnswers[19].Assign("kept");
 
   Preview("42<Enter>x<Wait>x");
-  EXPECT_EQ(previewAnswers[0].View(), "42");
+  EXPECT_EQ(run.previewAnswers[0].View(), "42");
   for (const TextScreen& s : run.screens)
     for (int r = 1; r <= 25; ++r) ASSERT_EQ(Row(s, r).find("Never"), std::string::npos);
 
-  HeadlessRun again;
+  // The same run again, recorded afresh.
+  run.screens.clear();
+  HeadlessRun& again = run;
   Preview(again, "<Enter>x<Wait>x");
   EXPECT_EQ(Row(again.Before(0), 4), Line("Age? "));
   ExpectWindow(again.screens.at(again.screens.size() - 2),
                {"", "Age? ", "", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, "Age ",
                 kPause});
-  EXPECT_EQ(previewAnswers[0].View(), "");
-  EXPECT_EQ(previewAnswers[19].View(), "kept");
+  EXPECT_EQ(again.previewAnswers[0].View(), "");
+  EXPECT_EQ(again.previewAnswers[19].View(), "kept");
 }
 
 TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
@@ -268,9 +268,8 @@ TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    questionnaire.headers[1].Assign(c.header);
-    questionnaire.centerHeaders.Assign(c.center);
+    r.questionnaire.headers[1].Assign(c.header);
+    r.questionnaire.centerHeaders.Assign(c.center);
     Preview(r, "x<Wait>x");
     ExpectWindow(r.screens.at(r.screens.size() - 3), {c.shown, "", "", kSysOp, "No security change", kPause});
   }
@@ -278,11 +277,11 @@ TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
 
 TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
   for (int q = 1; q <= 12; ++q)
-    SetSlot(q, "Question " + std::to_string(q) + "?", "L" + std::to_string(q), "1");
-  useMarkoffs = 0;
-  justifyLabels = 0;
-  SetWindow(1, 1, 80, 25);
-  FillWindow('#', 7);
+    SetSlot(run, q, "Question " + std::to_string(q) + "?", "L" + std::to_string(q), "1");
+  run.settings.useMarkoffs = 0;
+  run.settings.justifyLabels = 0;
+  SetWindow(run.screen, 1, 1, 80, 25);
+  FillWindow(run.screen, '#', 7);
   // Question q is answered with the q-th letter.
   std::string keys;
   for (int q = 1; q <= 12; ++q) keys += std::string(1, static_cast<char>('a' + q - 1)) + "<Enter>";
@@ -346,9 +345,8 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.length) + " " + c.keys);
     HeadlessRun r;
-    ResetHeadlessState(r.console);
-    SetSlot(1, text, "Long", c.length);
-    useMarkoffs = 1;
+    SetSlot(r, 1, text, "Long", c.length);
+    r.settings.useMarkoffs = 1;
     Preview(r, c.keys + "<Enter>x<Wait>x");
     const TextScreen& before = r.screens.at(r.screens.size() - 4);  // just before Enter
     EXPECT_EQ(Row(before, 4, 1, 55), Blanks(55));
@@ -359,7 +357,7 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
     EXPECT_EQ(before.cursorRow, c.questionRow);
     EXPECT_EQ(before.cursorCol, c.cursorCol);
     EXPECT_EQ(Row(before, c.questionRow + 1), Line(""));
-    EXPECT_EQ(previewAnswers[0].View(), c.answer);
+    EXPECT_EQ(r.previewAnswers[0].View(), c.answer);
   }
 }
 
@@ -367,7 +365,7 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
 // script makes of them: the preview shows the same rows.
 struct BoardCase {
   const char* name;
-  std::function<void()> load;  // the questionnaire as such a file leaves it
+  std::function<void(Run&)> load;  // the questionnaire as such a file leaves it
   std::string keys;            // the answers, before the two pause keys
   std::vector<std::string> questions;  // window rows from the top to the last question's empty row
   std::vector<std::string> answerFile;  // the example answer file's rows after the completion line
@@ -379,16 +377,16 @@ struct PreviewFollowsTheBoardTest : ExamplePreviewTest, ::testing::WithParamInte
 
 TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
   const BoardCase& c = GetParam();
-  useMarkoffs = 1;
-  askBeforeSaving = 0;
-  justifyLabels = 1;
-  c.load();
+  run.settings.useMarkoffs = 1;
+  run.settings.askBeforeSaving = 0;
+  run.settings.justifyLabels = 1;
+  c.load(run);
   // Through a definition record, as a .SVY brings it.
-  const std::uint8_t limit = questionnaire.questionLimit;
-  questionnaire = QuestionnaireFromRecord(BuildDefinitionRecord(questionnaire));
-  questionnaire.questionLimit = limit;
+  const std::uint8_t limit = run.questionnaire.questionLimit;
+  run.questionnaire = QuestionnaireFromRecord(BuildDefinitionRecord(run.questionnaire));
+  run.questionnaire.questionLimit = limit;
 
-  const std::vector<std::string> lines = ScriptLines(questionnaire, CurrentScriptSwitches());
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings));
   for (const std::string& line : c.script)
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line: " << line;
   std::string script;
@@ -414,21 +412,21 @@ INSTANTIATE_TEST_SUITE_P(
     Loaded, PreviewFollowsTheBoardTest,
     ::testing::Values(
         BoardCase{"BarEndsTheQuestionLine",
-                  [] { SetSlot(1, "Your C:\\DOOR path | handle?", "Path", "30"); },
+                  [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path | handle?", "Path", "30"); },
                   "C:\\RA<Enter>",
                   {"", Blanks(27) + "[" + std::string(30, '-') + "]", "Your C:\\DOOR path ", " handle? C:\\RA", ""},
                   {Blanks(16) + "Path C:\\RA"},
                   {"Display \"Your C:\\DOOR path | handle? \"", "Ask 30 1"}},
         BoardCase{"BarEndsTheHeaderLine",
-                  [] { questionnaire.headers[0].Assign("Line one|Line two"); },
+                  [](::Run& run) { run.questionnaire.headers[0].Assign("Line one|Line two"); },
                   "",
                   {"Line one", "Line two", ""},
                   {},
                   {"Display \"Line one|Line two|\""}},
         BoardCase{"InnerQuotesShowAsApostrophes",
-                  [] {
-                    questionnaire.headers[0].Assign("The \"best\" BBS in town");
-                    SetSlot(1, "Rate us \"1 to 5\"?", "Age\" 1", "1");
+                  [](::Run& run) {
+                    run.questionnaire.headers[0].Assign("The \"best\" BBS in town");
+                    SetSlot(run, 1, "Rate us \"1 to 5\"?", "Age\" 1", "1");
                   },
                   "4<Enter>",
                   {"The 'best' BBS in town", "", Blanks(17) + "[-]", "Rate us '1 to 5'? 4", ""},
@@ -436,21 +434,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Display \"The 'best' BBS in town|\"", "Display \"Rate us '1 to 5'? \"",
                    "OutputAnswer \"" + Blanks(14) + "Age' 1 \" 1"}},
         BoardCase{"NegativeLengthTakesNothing",
-                  [] { SetSlot(11, "Your age?", "Age", "-3"); },
+                  [](::Run& run) { SetSlot(run, 11, "Your age?", "Age", "-3"); },
                   "12<Enter>",
                   {"", Blanks(9) + "[]", "Your age? ", ""},
                   {Blanks(17) + "Age "},
                   {"Display \"\"", "Ask 0 11"}},
         BoardCase{"TabInTheLengthTakesNothing",
-                  [] { SetSlot(1, "Your age?", "Age", "\t5"); },
+                  [](::Run& run) { SetSlot(run, 1, "Your age?", "Age", "\t5"); },
                   "12<Enter>",
                   {"", Blanks(9) + "[]", "Your age? ", ""},
                   {Blanks(17) + "Age "},
                   {"Display \"\"", "Ask 0 1"}},
         BoardCase{"ControlBytesAndDelShowAsBlanks",
-                  [] {
-                    questionnaire.headers[0].Assign("Head\rline\x1a end");
-                    SetSlot(1, "Del\x7Fhere?", "Tab\tbed", "2");
+                  [](::Run& run) {
+                    run.questionnaire.headers[0].Assign("Head\rline\x1a end");
+                    SetSlot(run, 1, "Del\x7Fhere?", "Tab\tbed", "2");
                   },
                   "ab<Enter>",
                   {"Head line  end", "", Blanks(9) + "[--]", "Del here? ab", ""},
@@ -460,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The bracket lands in column 80 and wraps the row; the line end
         // after it leaves an empty row, as "]|" does on the board.
         BoardCase{"FieldEndingInColumn79IsShownWhole",
-                  [] { SetSlot(1, kFull55, "Long", "23"); },
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "23"); },
                   kTyped23 + "X<Enter>",
                   {"", Blanks(55) + "[" + std::string(23, '-') + "]", "", kFull55 + " " + kTyped23, ""},
                   {Blanks(16) + "Long " + kTyped23},
@@ -468,11 +466,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {
-  SetSlot(1, "Where?", "In|Out", "5");
-  useMarkoffs = 0;
-  askBeforeSaving = 1;
-  justifyLabels = 1;
-  questionnaire.questionLimit = 19;
+  SetSlot(run, 1, "Where?", "In|Out", "5");
+  run.settings.useMarkoffs = 0;
+  run.settings.askBeforeSaving = 1;
+  run.settings.justifyLabels = 1;
+  run.questionnaire.questionLimit = 19;
   Preview("home<Enter>yx<Wait>x");
   ExpectWindow(run.Before(5), {Blanks(14) + "In", "Out home", "", "Save these answers (Y/N)?"});
   ExpectWindow(SecondPause(), {kSysOp, "No security change", kPause, "", kExample, kCompletion,

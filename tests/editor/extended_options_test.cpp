@@ -19,10 +19,10 @@ constexpr int kMarksCol = 25;     // group g on row 13 + g
 // The flag editor's window starts at column 37, row 14.
 constexpr int kFlagNameCols[] = {41, 53};
 
-void OldValues() {
-  questionnaire.headers[0].Assign("Old");
-  questionnaire.centerHeaders.Assign("N");
-  questionnaire.security = 77;
+void OldValues(Run& run) {
+  run.questionnaire.headers[0].Assign("Old");
+  run.questionnaire.centerHeaders.Assign("N");
+  run.questionnaire.security = 77;
 }
 
 struct FieldCase {
@@ -58,9 +58,9 @@ TEST(ExtendedOptionsTest, FieldsKeepTheirOwnRules) {
     HeadlessRun run;
     RunEditorScreen(run, c.keys + "<Esc>", ExtendedOptions, OldValues);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    EXPECT_EQ(questionnaire.headers[0].Str(), c.header1);
-    EXPECT_EQ(questionnaire.centerHeaders.Str(), c.centre);
-    EXPECT_EQ(questionnaire.security, c.security);
+    EXPECT_EQ(run.questionnaire.headers[0].Str(), c.header1);
+    EXPECT_EQ(run.questionnaire.centerHeaders.Str(), c.centre);
+    EXPECT_EQ(run.questionnaire.security, c.security);
     // The inside was cleared after the edit, so the values show with nothing
     // of the field left behind them.
     const TextScreen& s = BeforeLastKey(run);
@@ -73,12 +73,12 @@ TEST(ExtendedOptionsTest, FieldsKeepTheirOwnRules) {
 
 TEST(ExtendedOptionsTest, DrawsLabelsValuesAndMarks) {
   HeadlessRun run;
-  RunEditorScreen(run, "<Esc>", ExtendedOptions, [] {
-    questionnaire.flagActions[0][1] = 1;  // A2 ON
-    questionnaire.flagActions[0][4] = 2;  // A5 OFF
-    questionnaire.flagActions[3][7] = 9;  // D8: a state only a foreign file brings
-    questionnaire.security = -5;
-    questionnaire.headers[0].Assign(std::string(61, 'h'));  // longer than the field: only a file brings it
+  RunEditorScreen(run, "<Esc>", ExtendedOptions, [&] {
+    run.questionnaire.flagActions[0][1] = 1;  // A2 ON
+    run.questionnaire.flagActions[0][4] = 2;  // A5 OFF
+    run.questionnaire.flagActions[3][7] = 9;  // D8: a state only a foreign file brings
+    run.questionnaire.security = -5;
+    run.questionnaire.headers[0].Assign(std::string(61, 'h'));  // longer than the field: only a file brings it
   });
   const TextScreen& s = BeforeLastKey(run);
   EXPECT_NE(Row(s, 5, 13, 68).find(" Extended Questionnaire Options "), std::string::npos) << ScreenDump(s);
@@ -93,9 +93,9 @@ TEST(ExtendedOptionsTest, DrawsLabelsValuesAndMarks) {
   EXPECT_EQ(Row(s, 14, kMarksCol, kMarksCol + 7), ".X..-...");
   EXPECT_EQ(Row(s, 15, kMarksCol, kMarksCol + 7), "........");
   EXPECT_EQ(Row(s, 17, kMarksCol, kMarksCol + 7), ".......?");
-  EXPECT_EQ(AttrAt(s, kMarksCol, 14), Attr(palette.hotkeyFore, palette.windowBack));
-  EXPECT_EQ(AttrAt(s, 15, 7), Attr(palette.selectFore, palette.selectBack));
-  EXPECT_EQ(AttrAt(s, 15, 8), Attr(palette.itemFore, palette.windowBack));
+  EXPECT_EQ(AttrAt(s, kMarksCol, 14), Attr(run.palette.hotkeyFore, run.palette.windowBack));
+  EXPECT_EQ(AttrAt(s, 15, 7), Attr(run.palette.selectFore, run.palette.selectBack));
+  EXPECT_EQ(AttrAt(s, 15, 8), Attr(run.palette.itemFore, run.palette.windowBack));
   const TextScreen& after = run.Last();
   for (int row = 5; row <= 19; ++row) EXPECT_EQ(Row(after, row, 13, 68), std::string(56, '\xB0')) << row;
 }
@@ -119,7 +119,7 @@ TEST(ExtendedOptionsTest, MovesBetweenItemsAndBeepsOnOtherKeys) {
     HeadlessRun run;
     RunEditorScreen(run, c.keys + "<Esc>", ExtendedOptions);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    EXPECT_EQ(optionsItem, c.item);
+    EXPECT_EQ(run.optionsItem, c.item);
     EXPECT_EQ(run.console.beeps, c.beeps);
   }
 }
@@ -127,11 +127,13 @@ TEST(ExtendedOptionsTest, MovesBetweenItemsAndBeepsOnOtherKeys) {
 TEST(ExtendedOptionsTest, ReopeningKeepsTheItem) {
   HeadlessRun run;
   RunEditorScreen(run, "<Down><Down><Esc>", ExtendedOptions);
-  HeadlessRun again;
+  // The same run again, recorded afresh.
+  run.screens.clear();
+  HeadlessRun& again = run;
   RunScreenHeadless(again, "<Esc>", ExtendedOptions);
   ASSERT_TRUE(again.exhausted.empty()) << again.exhausted;
-  EXPECT_EQ(optionsItem, 3);
-  EXPECT_EQ(AttrAt(BeforeLastKey(again), 15, 9), Attr(palette.selectFore, palette.selectBack));
+  EXPECT_EQ(again.optionsItem, 3);
+  EXPECT_EQ(AttrAt(BeforeLastKey(again), 15, 9), Attr(again.palette.selectFore, again.palette.selectBack));
 }
 
 struct FlagCase {
@@ -166,8 +168,8 @@ TEST(ExtendedOptionsTest, FlagEditorStepsAndMoves) {
     // Item 6 is group A; the flag editor's Esc, then the screen's.
     RunEditorScreen(run, "<Down><Down><Down><Down><Down><Enter>" + c.keys + "<Esc><Esc>", ExtendedOptions);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    EXPECT_EQ(questionnaire.flagActions[0], c.flags);
-    for (int g = 1; g < 4; ++g) EXPECT_EQ(questionnaire.flagActions[g], (std::array<std::uint8_t, 8>{})) << g;
+    EXPECT_EQ(run.questionnaire.flagActions[0], c.flags);
+    for (int g = 1; g < 4; ++g) EXPECT_EQ(run.questionnaire.flagActions[g], (std::array<std::uint8_t, 8>{})) << g;
     EXPECT_EQ(run.console.beeps, c.beeps);
     // The flag editor's last state, before its Esc.
     const TextScreen& s = run.screens.at(run.screens.size() - 3);
@@ -186,9 +188,9 @@ TEST(ExtendedOptionsTest, FlagEditorOpensOnFlagOneAndKeepsForeignStates) {
   // Group B: move to flag 3 and leave, open again, Enter on flag 1 and on 3.
   RunEditorScreen(run, "<Down><Down><Down><Down><Down><Down><Enter><Down><Down><Esc>"
                        "<Enter><Enter><Down><Down><Enter><Esc><Esc>",
-                  ExtendedOptions, [] { questionnaire.flagActions[1][2] = 7; });
+                  ExtendedOptions, [&] { run.questionnaire.flagActions[1][2] = 7; });
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-  EXPECT_EQ(questionnaire.flagActions[1], (std::array<std::uint8_t, 8>{1, 0, 7, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(run.questionnaire.flagActions[1], (std::array<std::uint8_t, 8>{1, 0, 7, 0, 0, 0, 0, 0}));
   const TextScreen& s = run.screens.at(run.screens.size() - 3);
   EXPECT_EQ(Row(s, 16, kFlagNameCols[0], kFlagNameCols[0] + 3), "7   ");
   EXPECT_EQ(Row(BeforeLastKey(run), 15, kMarksCol, kMarksCol + 7), "X.?.....");

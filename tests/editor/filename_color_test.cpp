@@ -39,7 +39,7 @@ TEST(FilenameScreenTest, EditsTheOutputName) {
     HeadlessRun run;
     RunEditorScreen(run, c.keys + "<Esc>", FilenameScreen);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    EXPECT_EQ(questionnaire.outputName.Str(), c.outputName);
+    EXPECT_EQ(run.questionnaire.outputName.Str(), c.outputName);
     EXPECT_EQ(Row(BeforeLastKey(run), 10, kNameCol, kNameCol + 11), c.shown);
   }
 }
@@ -52,9 +52,9 @@ TEST(FilenameScreenTest, DrawsItsWindowAndRepaintsOnLeaving) {
   EXPECT_NE(Row(s, 8, 20, 60).find(" Questionnaire Filenames "), std::string::npos) << ScreenDump(s);
   EXPECT_EQ(Row(s, 10, 22, 45), "Filename to save output:");
   EXPECT_EQ(Row(s, 12, 22, 45), "Load .SVY file as input:");
-  EXPECT_EQ(AttrAt(s, 22, 10), Attr(palette.selectFore, palette.selectBack));
+  EXPECT_EQ(AttrAt(s, 22, 10), Attr(run.palette.selectFore, run.palette.selectBack));
   EXPECT_EQ(AttrAt(s, 22, 12), Attr(15, 0));
-  EXPECT_EQ(AttrAt(s, kNameCol, 10), Attr(palette.valueFore, 0));
+  EXPECT_EQ(AttrAt(s, kNameCol, 10), Attr(run.palette.valueFore, 0));
   for (int row = 8; row <= 14; ++row) EXPECT_EQ(Row(run.Last(), row, 20, 60), std::string(41, '\xB0')) << row;
 }
 
@@ -72,15 +72,15 @@ TEST(FilenameScreenTest, LoadTakesTheStoredName) {
     out << record;
   }
   HeadlessRun run;
-  RunEditorScreen(run, "<Down><Enter>survey<Enter><Esc>", FilenameScreen, [] { svyPath.Assign(""); });
+  RunEditorScreen(run, "<Down><Enter>survey<Enter><Esc>", FilenameScreen, [&] { run.settings.svyPath.Assign(""); });
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-  EXPECT_EQ(questionnaire.outputName.Str(), "STORED");
-  EXPECT_EQ(questionnaire.headers[0].Str(), "Hi");
-  EXPECT_EQ(questionnaire.questionColor, 3);
+  EXPECT_EQ(run.questionnaire.outputName.Str(), "STORED");
+  EXPECT_EQ(run.questionnaire.headers[0].Str(), "Hi");
+  EXPECT_EQ(run.questionnaire.questionColor, 3);
   const TextScreen& s = BeforeLastKey(run);
   EXPECT_EQ(Row(s, 10, kNameCol, kNameCol + 11), "STORED  .Q-A");
   EXPECT_EQ(Row(s, 12, kNameCol, kNameCol + 8), std::string(9, ' '));  // the load field is cleared
-  EXPECT_EQ(filenameItem, 2);
+  EXPECT_EQ(run.filenameItem, 2);
 }
 
 TEST(FilenameScreenTest, FailedLoadIsReportedAndChangesNothing) {
@@ -88,30 +88,32 @@ TEST(FilenameScreenTest, FailedLoadIsReportedAndChangesNothing) {
   HeadlessRun run;
   // The Space answers the report; the sysop waits for the window to come
   // back, which then goes on until Esc.
-  RunEditorScreen(run, "<Down><Enter>nofile<Enter><Space><Wait><Esc>", FilenameScreen, [] {
-    svyPath.Assign("");
-    questionnaire.headers[0].Assign("Kept");
+  RunEditorScreen(run, "<Down><Enter>nofile<Enter><Space><Wait><Esc>", FilenameScreen, [&] {
+    run.settings.svyPath.Assign("");
+    run.questionnaire.headers[0].Assign("Kept");
   });
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   Questionnaire expected{};
   expected.headers[0].Assign("Kept");
-  EXPECT_TRUE(questionnaire == expected);
+  EXPECT_TRUE(run.questionnaire == expected);
   const std::string message = " File NOFILE.SVY missing or invalid file format! ";
   const TextScreen& report = run.screens.at(run.screens.size() - 3);
   EXPECT_NE(Row(report, 16).find(message), std::string::npos) << ScreenDump(report);
   const TextScreen& s = BeforeLastKey(run);
   EXPECT_EQ(Row(s, 16, 1, 19), std::string(19, '\xB0'));
   EXPECT_EQ(Row(s, 10, kNameCol, kNameCol + 11), "FILENAME.Q-A");
-  EXPECT_EQ(AttrAt(s, 22, 12), Attr(palette.selectFore, palette.selectBack));
+  EXPECT_EQ(AttrAt(s, 22, 12), Attr(run.palette.selectFore, run.palette.selectBack));
 }
 
 TEST(FilenameScreenTest, ReopeningKeepsTheItem) {
   HeadlessRun run;
   RunEditorScreen(run, "<Down><Esc>", FilenameScreen);
-  HeadlessRun again;
+  // The same run again, recorded afresh.
+  run.screens.clear();
+  HeadlessRun& again = run;
   RunScreenHeadless(again, "<Esc>", FilenameScreen);
-  EXPECT_EQ(filenameItem, 2);
-  EXPECT_EQ(AttrAt(BeforeLastKey(again), 22, 12), Attr(palette.selectFore, palette.selectBack));
+  EXPECT_EQ(again.filenameItem, 2);
+  EXPECT_EQ(AttrAt(BeforeLastKey(again), 22, 12), Attr(again.palette.selectFore, again.palette.selectBack));
 }
 
 // The colour setup's inside starts at column 20, row 8: names at column 48
@@ -145,15 +147,15 @@ TEST(ColorSetupTest, StepsColoursAndMovesBetweenItems) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
     RunEditorScreen(run, c.keys + "<Esc>", ColorSetup, [&] {
-      questionnaire.questionColor = static_cast<std::uint8_t>(c.start[0]);
-      questionnaire.markoffColor = static_cast<std::uint8_t>(c.start[1]);
-      questionnaire.borderColor = static_cast<std::uint8_t>(c.start[2]);
+      run.questionnaire.questionColor = static_cast<std::uint8_t>(c.start[0]);
+      run.questionnaire.markoffColor = static_cast<std::uint8_t>(c.start[1]);
+      run.questionnaire.borderColor = static_cast<std::uint8_t>(c.start[2]);
     });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    EXPECT_EQ(questionnaire.questionColor, c.colours[0]);
-    EXPECT_EQ(questionnaire.markoffColor, c.colours[1]);
-    EXPECT_EQ(questionnaire.borderColor, c.colours[2]);
-    EXPECT_EQ(colorItem, c.item);
+    EXPECT_EQ(run.questionnaire.questionColor, c.colours[0]);
+    EXPECT_EQ(run.questionnaire.markoffColor, c.colours[1]);
+    EXPECT_EQ(run.questionnaire.borderColor, c.colours[2]);
+    EXPECT_EQ(run.colorItem, c.item);
     EXPECT_EQ(run.console.beeps, c.beeps);
     const TextScreen& s = BeforeLastKey(run);
     for (int i = 0; i < 3; ++i) {
@@ -166,7 +168,7 @@ TEST(ColorSetupTest, StepsColoursAndMovesBetweenItems) {
     }
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(AttrAt(s, 21, kColourRows[i]),
-                i + 1 == c.item ? Attr(palette.selectFore, palette.selectBack) : Attr(15, 0))
+                i + 1 == c.item ? Attr(run.palette.selectFore, run.palette.selectBack) : Attr(15, 0))
           << i;
   }
 }
@@ -186,10 +188,12 @@ TEST(ColorSetupTest, DrawsItsWindowAndKeepsTheItem) {
   EXPECT_EQ(Row(s, 9, 21, 46), "Color for question text  :");
   EXPECT_EQ(Row(s, 13, 21, 46), "Color for markoff border :");
   for (int row = 7; row <= 15; ++row) EXPECT_EQ(Row(run.Last(), row, 19, 62), std::string(44, '\xB0')) << row;
-  HeadlessRun again;
+  // The same run again, recorded afresh.
+  run.screens.clear();
+  HeadlessRun& again = run;
   RunScreenHeadless(again, "<Esc>", ColorSetup);
-  EXPECT_EQ(colorItem, 3);
-  EXPECT_EQ(AttrAt(BeforeLastKey(again), 21, 13), Attr(palette.selectFore, palette.selectBack));
+  EXPECT_EQ(again.colorItem, 3);
+  EXPECT_EQ(AttrAt(BeforeLastKey(again), 21, 13), Attr(again.palette.selectFore, again.palette.selectBack));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::string Fixture(char c1, char c2, char c3) {
 
 struct Case {
   const char* name;
-  std::function<void()> screen;
+  std::function<void(Run&)> screen;
   const char* keys;
   std::size_t key;  // compare the screens as they stood when this key was read
 };
@@ -60,22 +60,22 @@ struct Case {
 TextScreen RunOn(const std::string& svy, const Case& c) {
   std::ofstream("CTRL.SVY", std::ios::binary) << svy;
   HeadlessRun load;
-  ResetHeadlessState(load.console);
-  svyPath.Assign("");
-  qaPath.Assign(std::string("C:\\") + svy[3] + "\\" + svy[5] + "X" + svy[7]);  // as if loaded from ASKWRITE.CFG
-  RunScreenHeadless(load, "<Down><Enter>ctrl<Enter><Esc>", [] {
-    SetWindow(1, 1, 80, 24);
-    FilenameScreen();
+  load.settings.svyPath.Assign("");
+  load.settings.qaPath.Assign(std::string("C:\\") + svy[3] + "\\" + svy[5] + "X" + svy[7]);  // as if loaded from ASKWRITE.CFG
+  RunScreenHeadless(load, "<Down><Enter>ctrl<Enter><Esc>", [&] {
+    SetWindow(load.screen, 1, 1, 80, 24);
+    FilenameScreen(load);
   });
   EXPECT_TRUE(load.exhausted.empty()) << load.exhausted;
-  EXPECT_EQ(questionnaire.Slot(1).answerLength.Str(), "30");  // the file was loaded
-  HeadlessRun run;
-  RunScreenHeadless(run, c.keys, [&] {
-    SetWindow(1, 1, 80, 24);
-    c.screen();
+  EXPECT_EQ(load.questionnaire.Slot(1).answerLength.Str(), "30");  // the file was loaded
+  // The case's screen on the same run, which holds the loaded file.
+  load.screens.clear();
+  RunScreenHeadless(load, c.keys, [&] {
+    SetWindow(load.screen, 1, 1, 80, 24);
+    c.screen(load);
   });
-  EXPECT_TRUE(run.exhausted.empty()) << run.exhausted;
-  return run.Before(c.key);
+  EXPECT_TRUE(load.exhausted.empty()) << load.exhausted;
+  return load.Before(c.key);
 }
 
 TEST(LoadedControlBytesTest, AreDrawnAsGlyphsInTheirOwnCells) {
@@ -84,13 +84,13 @@ TEST(LoadedControlBytesTest, AreDrawnAsGlyphsInTheirOwnCells) {
       {"editing the loaded name on the filenames screen", FilenameScreen, "<Enter><Esc><Esc>", 1},
       {"question-entry menu, row 1", EntryMenu, "<Esc>", 0},
       {"editing the loaded name on row 1", EntryMenu, "<Home><Enter><Esc><Esc>", 2},
-      {"question-entry help", [] { EntryHelp(questionnaire.outputName.View()); }, "<Esc>", 0},
+      {"question-entry help", [](::Run& run) { EntryHelp(run, run.questionnaire.outputName.View()); }, "<Esc>", 0},
       {"question editor", QuestionEditor, "<Esc>", 0},
       {"editing the loaded question text", QuestionEditor, "<Enter><Esc><Esc>", 1},
       {"editing the loaded output label", QuestionEditor, "<Down><Enter><Esc><Esc>", 2},
       {"extended options", ExtendedOptions, "<Esc>", 0},
       {"editing the loaded header", ExtendedOptions, "<Enter><Esc><Esc>", 1},
-      {"configuration screen", [] { ConfigScreen(176); }, "<Esc>", 0},
+      {"configuration screen", [](::Run& run) { ConfigScreen(run, 176); }, "<Esc>", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,9 +16,9 @@ constexpr int kValueCol = 21;
 constexpr int kFieldRows[] = {0, 10, 12, 14};
 
 // Slot i holds "Q<i>", "L<i>", "<i>"; 0 marks an empty slot in expectations.
-void FillAllSlots() {
+void FillAllSlots(Run& run) {
   for (int i = 1; i <= kQuestionSlots; ++i) {
-    Question& q = questionnaire.Slot(i);
+    Question& q = run.questionnaire.Slot(i);
     q.questionText.Assign("Q" + std::to_string(i));
     q.outputLabel.Assign("L" + std::to_string(i));
     q.answerLength.Assign(std::to_string(i));
@@ -27,8 +27,8 @@ void FillAllSlots() {
 
 // Which original slot each slot now holds (0 when empty); -1 when a slot
 // holds something that is neither.
-int SlotOrigin(int slot) {
-  const Question& q = questionnaire.Slot(slot);
+int SlotOrigin(const Run& run, int slot) {
+  const Question& q = run.questionnaire.Slot(slot);
   if (q == Question{}) return 0;
   const std::string text = q.questionText.Str();
   if (text.size() < 2 || text[0] != 'Q') return -1;
@@ -49,19 +49,19 @@ TEST(QuestionEditorTest, DrawsFrameHelpLinesAndTheFirstSlot) {
   const std::size_t at1 = Row(s, 18).find(help1), at2 = Row(s, 19).find(help2);
   ASSERT_NE(at1, std::string::npos);
   ASSERT_NE(at2, std::string::npos);
-  EXPECT_EQ(AttrAt(s, static_cast<int>(at1) + 1, 18), Attr(palette.fieldBack, 7));
+  EXPECT_EQ(AttrAt(s, static_cast<int>(at1) + 1, 18), Attr(run.palette.fieldBack, 7));
   EXPECT_EQ(Row(s, 10, 5, 19), "Question text :");
   EXPECT_EQ(Row(s, 12, 5, 19), "Output label  :");
   EXPECT_EQ(Row(s, 14, 5, 19), "Answer length :");
   EXPECT_EQ(Row(s, 10, kValueCol, kValueCol + 2), "Q1 ");
-  EXPECT_EQ(AttrAt(s, kValueCol, 10), Attr(palette.itemFore, palette.windowBack));
-  EXPECT_EQ(AttrAt(s, 5, 10), Attr(palette.selectFore, palette.selectBack));
-  EXPECT_EQ(AttrAt(s, 5, 12), Attr(palette.valueFore, palette.windowBack));
+  EXPECT_EQ(AttrAt(s, kValueCol, 10), Attr(run.palette.itemFore, run.palette.windowBack));
+  EXPECT_EQ(AttrAt(s, 5, 10), Attr(run.palette.selectFore, run.palette.selectBack));
+  EXPECT_EQ(AttrAt(s, 5, 12), Attr(run.palette.valueFore, run.palette.windowBack));
 
   // Leaving repaints the window and both help lines with the desktop.
   const TextScreen& after = run.Last();
   for (int row = 6; row <= 19; ++row) EXPECT_EQ(Row(after, row, 3, 78), std::string(76, '\xB0')) << row;
-  EXPECT_EQ(textScreen.windowBottom, 24);
+  EXPECT_EQ(run.screen.windowBottom, 24);
 }
 
 struct MoveCase {
@@ -91,19 +91,19 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
     RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [&] {
-      FillAllSlots();
-      questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
+      FillAllSlots(run);
+      run.questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
     });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    EXPECT_EQ(currentQuestion, c.question);
-    EXPECT_EQ(currentField, c.field);
+    EXPECT_EQ(run.currentQuestion, c.question);
+    EXPECT_EQ(run.currentField, c.field);
     EXPECT_EQ(run.console.beeps, c.beeps);
     const TextScreen& s = BeforeLastKey(run);
     EXPECT_EQ(Row(s, kCounterRow, 5, 21), c.counter);
     EXPECT_EQ(Row(s, kFieldRows[1], kValueCol, kValueCol + 3), "Q" + std::to_string(c.question) + (c.question < 10 ? "  " : " "));
     for (int f = 1; f <= 3; ++f)
-      EXPECT_EQ(AttrAt(s, 5, kFieldRows[f]) == Attr(palette.selectFore, palette.selectBack), f == c.field) << f;
-    EXPECT_EQ(SlotOrigin(20), 20);  // moving changes no slot
+      EXPECT_EQ(AttrAt(s, 5, kFieldRows[f]) == Attr(run.palette.selectFore, run.palette.selectBack), f == c.field) << f;
+    EXPECT_EQ(SlotOrigin(run, 20), 20);  // moving changes no slot
   }
 }
 
@@ -146,12 +146,12 @@ TEST(QuestionEditorTest, InsertDeleteAndClearWorkOnUsableSlotsOnly) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
     RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [&] {
-      FillAllSlots();
-      questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
+      FillAllSlots(run);
+      run.questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
     });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     ASSERT_EQ(c.slots.size(), 20u);
-    for (int i = 1; i <= 20; ++i) EXPECT_EQ(SlotOrigin(i), c.slots[i - 1]) << "slot " << i;
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(SlotOrigin(run, i), c.slots[i - 1]) << "slot " << i;
     const TextScreen& s = BeforeLastKey(run);
     std::string shown = Row(s, kFieldRows[1], kValueCol, kValueCol + 3);
     shown.erase(shown.find_last_not_of(' ') + 1);
@@ -161,15 +161,14 @@ TEST(QuestionEditorTest, InsertDeleteAndClearWorkOnUsableSlotsOnly) {
 
 TEST(QuestionEditorTest, SlotOperationsIgnoreSlotsBeyondTheLimit) {
   HeadlessRun run;
-  ResetHeadlessState(run.console);
-  FillAllSlots();
-  questionnaire.questionLimit = 19;
+  FillAllSlots(run);
+  run.questionnaire.questionLimit = 19;
   for (std::uint8_t slot : {std::uint8_t{0}, std::uint8_t{20}, std::uint8_t{255}}) {
-    InsertQuestion(slot);
-    DeleteQuestion(slot);
-    ClearQuestion(slot);
+    InsertQuestion(run, slot);
+    DeleteQuestion(run, slot);
+    ClearQuestion(run, slot);
   }
-  for (int i = 1; i <= 20; ++i) EXPECT_EQ(SlotOrigin(i), i);
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(SlotOrigin(run, i), i);
 }
 
 struct EditCase {
@@ -194,14 +193,14 @@ TEST(QuestionEditorTest, EditsFieldsWithTheirCharacterSets) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
-    RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [] {
-      Question& q = questionnaire.Slot(1);
+    RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [&] {
+      Question& q = run.questionnaire.Slot(1);
       q.questionText.Assign("Old text");
       q.outputLabel.Assign("Label");
       q.answerLength.Assign("12");
     });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    const Question& q = questionnaire.Slot(1);
+    const Question& q = run.questionnaire.Slot(1);
     EXPECT_EQ(q.questionText.Str(), c.text);
     EXPECT_EQ(q.outputLabel.Str(), c.label);
     EXPECT_EQ(q.answerLength.Str(), c.length);
@@ -211,23 +210,25 @@ TEST(QuestionEditorTest, EditsFieldsWithTheirCharacterSets) {
 TEST(QuestionEditorTest, LoadedTextsKeepTheirQuotes) {
   HeadlessRun run;
   RunEditorScreen(run, "<Enter>!<Enter><Esc>", QuestionEditor,
-                  [] { questionnaire.Slot(1).questionText.Assign("Say \"hi\""); });
-  EXPECT_EQ(questionnaire.Slot(1).questionText.Str(), "Say \"hi\"!");
+                  [&] { run.questionnaire.Slot(1).questionText.Assign("Say \"hi\""); });
+  EXPECT_EQ(run.questionnaire.Slot(1).questionText.Str(), "Say \"hi\"!");
 }
 
 TEST(QuestionEditorTest, ReopeningKeepsTheFieldAndShowsTheFirstSlot) {
   HeadlessRun run;
   RunEditorScreen(run, "<Down><PgDn><PgDn><Esc>", QuestionEditor, FillAllSlots);
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-  EXPECT_EQ(currentQuestion, 3);
-  HeadlessRun again;
+  EXPECT_EQ(run.currentQuestion, 3);
+  // The same run again, recorded afresh.
+  run.screens.clear();
+  HeadlessRun& again = run;
   RunScreenHeadless(again, "<Esc>", QuestionEditor);
   ASSERT_TRUE(again.exhausted.empty()) << again.exhausted;
-  EXPECT_EQ(currentQuestion, 1);
-  EXPECT_EQ(currentField, 2);
+  EXPECT_EQ(again.currentQuestion, 1);
+  EXPECT_EQ(again.currentField, 2);
   const TextScreen& s = BeforeLastKey(again);
   EXPECT_EQ(Row(s, kCounterRow, 5, 21), "Question  1 of 20");
-  EXPECT_EQ(AttrAt(s, 5, kFieldRows[2]), Attr(palette.selectFore, palette.selectBack));
+  EXPECT_EQ(AttrAt(s, 5, kFieldRows[2]), Attr(again.palette.selectFore, again.palette.selectBack));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/main_menu.h"
+#include "app/main_screen.h"
 #include "config/settings.h"
 #include "editor/editor_test_support.h"
 #include "questionnaire/questionnaire.h"
@@ -43,8 +44,8 @@ std::string OptionsKeys(char centre) {
          "<Esc>";
 }
 
-void ExpectWorkedQuestionnaire(const std::string& centre) {
-  const Questionnaire& q = questionnaire;
+void ExpectWorkedQuestionnaire(const Run& run, const std::string& centre) {
+  const Questionnaire& q = run.questionnaire;
   EXPECT_EQ(q.questionColor, 11);
   EXPECT_EQ(q.markoffColor, 7);
   EXPECT_EQ(q.borderColor, 4);
@@ -94,22 +95,22 @@ TEST(WorkedExampleTest, TypedThroughTheScreensAndSaved) {
     keys += OptionsKeys(c.centre) + "S<Enter>";
     RunEditorScreen(
         run, keys,
-        [] {
-          MainScreen();
-          MainMenu();
+        [](::Run& r) {
+          MainScreen(r);
+          MainMenu(r);
         },
         [&] {
-          qaPath.Assign("");
-          svyPath.Assign("");
-          useMarkoffs = c.markoffs;
-          askBeforeSaving = c.askBeforeSaving;
-          justifyLabels = c.justify;
+          run.settings.qaPath.Assign("");
+          run.settings.svyPath.Assign("");
+          run.settings.useMarkoffs = c.markoffs;
+          run.settings.askBeforeSaving = c.askBeforeSaving;
+          run.settings.justifyLabels = c.justify;
         });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
-    ExpectWorkedQuestionnaire(std::string(1, static_cast<char>(c.centre - 32)));
-    EXPECT_EQ(questionnaire.questionLimit, c.askBeforeSaving ? 19 : 20);
+    ExpectWorkedQuestionnaire(run, std::string(1, static_cast<char>(c.centre - 32)));
+    EXPECT_EQ(run.questionnaire.questionLimit, c.askBeforeSaving ? 19 : 20);
     const std::string golden = ReadAll(std::string(ASKWRITE_TEST_DATA) + "/" + c.golden);
     ASSERT_FALSE(golden.empty()) << c.golden;
     EXPECT_EQ(ReadAll(c.script), golden);

@@ -42,14 +42,22 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-Settings Current() { return {qaPath, svyPath, {useMarkoffs, askBeforeSaving, justifyLabels, monochrome}}; }
+Settings Current(const WorkingSettings& s) {
+  return {s.qaPath, s.svyPath, {s.useMarkoffs, s.askBeforeSaving, s.justifyLabels, s.monochrome}};
+}
 
-void Load() {
+// Loads ASKWRITE.CFG into a new run on the console; true when it had to be
+// created.
+bool Load(HeadlessConsole& console, WorkingSettings& settings) {
+  Run run(console);
   try {
-    LoadConfig();
+    const bool created = LoadConfig(run);
+    settings = run.settings;
+    return created;
   } catch (const ProgramEnded& end) {
     Fail("loading ended the program: " + end.message);
   }
+  return false;
 }
 
 template <std::size_t N>
@@ -71,30 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream("ASKWRITE.CFG", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
 
   HeadlessConsole console;
-  UseConsole(&console);
-  InitTextScreen();
-  SetDefaultSettings();
-  Load();
+  WorkingSettings settings;
+  const bool created = Load(console, settings);
   const std::string file = ReadAll("ASKWRITE.CFG");
   if (size < sizeof(ConfigRecord)) {
-    if (!configCreated) Fail("a short file was not replaced");
-    const Settings loaded = Current();
-    SetDefaultSettings();
-    if (!(loaded == Current())) Fail("a short file did not give the defaults");
+    if (!created) Fail("a short file was not replaced");
+    if (!(Current(settings) == Current(WorkingSettings{}))) Fail("a short file did not give the defaults");
     if (file.size() != sizeof(ConfigRecord)) Fail("the replaced file is not one record");
   } else {
-    if (configCreated) Fail("a whole record was replaced");
+    if (created) Fail("a whole record was replaced");
     if (file != std::string(reinterpret_cast<const char*>(data), size)) Fail("loading changed the file");
   }
-  CheckPrefix(qaPath);
-  CheckPrefix(svyPath);
+  CheckPrefix(settings.qaPath);
+  CheckPrefix(settings.svyPath);
 
-  const Settings loaded = Current();
-  if (const int error = SaveConfig()) Fail("SaveConfig failed: " + ConfigErrorReason(error));
+  if (const int error = SaveConfig(settings)) Fail("SaveConfig failed: " + ConfigErrorReason(error));
   if (ReadAll("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
-  SetDefaultSettings();
-  Load();
-  if (configCreated || !(Current() == loaded)) Fail("the saved settings did not load back");
+  WorkingSettings again;
+  if (Load(console, again) || !(Current(again) == Current(settings))) Fail("the saved settings did not load back");
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
   if (files != 1) Fail("a temporary file was left");

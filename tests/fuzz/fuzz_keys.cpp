@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/start_up.h"
+#include "config/file_commit.h"
 #include "fuzz/fuzz_scratch.h"
 #include "terminal/headless_console.h"
 
@@ -64,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessConsole console(keys);
   console.onKeyRead = CheckScreen;
   console.onRunChild = [](std::string_view) { return true; };  // no real shell
-  UseConsole(&console);
+  SetEndCleanup(RemoveLiveTemporaries);
+  Run run(console);
   try {
-    RunAskwrite();
+    RunAskwrite(run);
   } catch (const ProgramEnded& end) {
     if (end.kind != EndKind::Normal && end.kind != EndKind::Break && end.kind != EndKind::Fatal) std::abort();
   } catch (const ScriptExhausted&) {

@@ -46,8 +46,7 @@ void CheckText(const CountedText<N>& text, const char* what) {
     if (text[i] != 0) Fail(std::string(what) + " has bytes behind its length");
 }
 
-void CheckCapacities() {
-  const Questionnaire& qn = questionnaire;
+void CheckCapacities(const Questionnaire& qn) {
   CheckText(qn.outputName, "output name");
   CheckText(qn.centerHeaders, "centring switch");
   for (const auto& header : qn.headers) CheckText(header, "header");
@@ -64,12 +63,16 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs Save on the headless backend; true when it saved, false when it refused and returned (the one key is read then).
-bool RunSave() {
+// Runs Save on the headless backend, on a new run with the questionnaire and
+// settings given; true when it saved, false when it refused and returned (the
+// one key is read then).
+bool RunSave(const Run& state) {
   HeadlessConsole console(" ");
-  UseConsole(&console);
+  Run run(console);
+  run.questionnaire = state.questionnaire;
+  run.settings = state.settings;
   try {
-    if (SaveQuestionnaire() == SaveOutcome::Saved) return true;
+    if (SaveQuestionnaire(run) == SaveOutcome::Saved) return true;
   } catch (const ProgramEnded& end) {
     Fail("Save ended the program with " + end.message);
   } catch (const ScriptExhausted&) {
@@ -88,22 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::create_directories(dir / "out");
   std::ofstream(dir / "in" / "FUZZ.SVY", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   HeadlessConsole console(" ");
-  UseConsole(&console);
-  InitTextScreen();
-  ResetQuestionnaire();
-  SetDefaultSettings();
-  SelectPalette(false);
+  Run run(console);
+  Questionnaire& questionnaire = run.questionnaire;
+  WorkingSettings& settings = run.settings;
   const std::uint8_t switches = size > kDefinitionRecordSize ? data[kDefinitionRecordSize] : 0b101;
-  useMarkoffs = switches & 1;
-  askBeforeSaving = (switches >> 1) & 1;
-  justifyLabels = (switches >> 2) & 1;
-  if (askBeforeSaving != 0) questionnaire.questionLimit = 19;
-  svyPath.Assign("in\\");
-  qaPath.Assign("out\\");
+  settings.useMarkoffs = switches & 1;
+  settings.askBeforeSaving = (switches >> 1) & 1;
+  settings.justifyLabels = (switches >> 2) & 1;
+  questionnaire.questionLimit = QuestionLimitFor(settings.askBeforeSaving != 0);
+  settings.svyPath.Assign("in\\");
+  settings.qaPath.Assign("out\\");
 
   const Questionnaire before = questionnaire;
   try {
-    LoadDefinition("FUZZ");
+    LoadDefinition(run, "FUZZ");
   } catch (...) {
     Fail("loading threw");
   }
@@ -113,17 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   questionnaire.questionLimit = 20;
-  CheckCapacities();
-  if (askBeforeSaving != 0) questionnaire.questionLimit = 19;
+  CheckCapacities(questionnaire);
+  questionnaire.questionLimit = QuestionLimitFor(settings.askBeforeSaving != 0);
 
-  svyPath.Assign("out\\");
-  if (!RunSave()) {
+  settings.svyPath.Assign("out\\");
+  if (!RunSave(run)) {
     // A loaded name that is no plain file name is refused; the same
     // questionnaire under a plain name must save.
     if (IsPlainFileName(questionnaire.outputName.View())) Fail("Save refused a plain name");
     if (!fs::is_empty(dir / "out")) Fail("a refused Save wrote files");
     questionnaire.outputName.Assign("FUZZ");
-    if (!RunSave()) Fail("Save refused FUZZ");
+    if (!RunSave(run)) Fail("Save refused FUZZ");
   }
   const std::string name = questionnaire.outputName.Str();
   int files = 0;

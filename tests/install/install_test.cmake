@@ -12,9 +12,9 @@ endif()
 if(NOT EXISTS "${PREFIX}/bin/askwrite")
   message(FATAL_ERROR "cmake --install left no bin/askwrite under the prefix:\n${output}")
 endif()
-# The two texts are installed as they are in the source tree.
-set(installed_texts share/man/man1/askwrite.1 share/doc/askwrite/README.md)
-set(source_texts doc/askwrite.1 README.md)
+# The texts are installed as they are in the source tree.
+set(installed_texts share/doc/askwrite/README.md share/bash-completion/completions/askwrite)
+set(source_texts README.md completion/askwrite)
 foreach(installed source IN ZIP_LISTS installed_texts source_texts)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "cmake --install left no ${installed} under the prefix:\n${output}")
@@ -23,6 +23,20 @@ foreach(installed source IN ZIP_LISTS installed_texts source_texts)
   file(READ "${SOURCE_DIR}/${source}" want HEX)
   if(NOT got STREQUAL want)
     message(FATAL_ERROR "${installed} differs from ${source}")
+  endif()
+endforeach()
+
+# The manual page compressed, as man reads it; the copyright and changelog
+# as Debian keeps them.
+execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/askwrite.1.gz" RESULT_VARIABLE status
+                OUTPUT_VARIABLE page ERROR_VARIABLE errors)
+file(READ "${SOURCE_DIR}/doc/askwrite.1" want)
+if(NOT status EQUAL 0 OR NOT page STREQUAL want)
+  message(FATAL_ERROR "share/man/man1/askwrite.1.gz is not doc/askwrite.1 compressed (${status}): ${errors}")
+endif()
+foreach(installed share/doc/askwrite/copyright share/doc/askwrite/changelog.gz)
+  if(NOT EXISTS "${PREFIX}/${installed}")
+    message(FATAL_ERROR "cmake --install left no ${installed} under the prefix:\n${output}")
   endif()
 endforeach()
 

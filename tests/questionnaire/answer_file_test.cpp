@@ -129,9 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         LinesCase{"BlankLinesArePassedOver", kPlain, "\r\n" + kHead + "   \r\nCity Rome\r\n\r\n",
                   "Ann,10:00,01-02-27,,Rome\r\n", ""},
-        // "Name " is a prefix of "Name of city "; the longer label is the line's.
-        LinesCase{"LongestLabelWins", {{"Name ", "Name"}, {"Name of city ", "Name of city"}},
-                  kHead + "Name of city Rome\r\nName Ann\r\n", "Ann,10:00,01-02-27,Ann,Rome\r\n", ""},
+        // "City " is a prefix of "City of birth ". The board writes the lines
+        // in script order, so the first line is City's.
+        LinesCase{"ScriptOrderBeforeTheLongerLabel", {{"City ", "City"}, {"City of birth ", "City of birth"}},
+                  kHead + "City of birth Oslo\r\nCity of birth Bergen\r\n",
+                  "Ann,10:00,01-02-27,of birth Oslo,Bergen\r\n", ""},
+        // With the next label's line missing, the longest label still to come
+        // is the line's.
+        LinesCase{"LongestLabelStillToCome",
+                  {{"Name ", "Name"}, {"City ", "City"}, {"City of birth ", "City of birth"}},
+                  kHead + "City of birth Oslo\r\n", "Ann,10:00,01-02-27,,,Oslo\r\n", ""},
+        // A DOS tool's ^Z ends the file, after the last line end or on the
+        // last line.
+        LinesCase{"DosEndOfFileAfterTheLastLine", kPlain, kHead + "City Rome\r\n\x1a",
+                  "Ann,10:00,01-02-27,,Rome\r\n", ""},
+        LinesCase{"DosEndOfFileOnTheLastLine", kPlain, kHead + "City Rome\x1a\x1a",
+                  "Ann,10:00,01-02-27,,Rome\r\n", ""},
+        // A spreadsheet runs =, +, -, @ (and TAB, CR) at a cell's start.
+        LinesCase{"FormulaCellsGetAQuote", kPlain,
+                  "*** =cmd|' completed questionnaire at 10:00 on 01-02-27 ***\r\nFull name @SUM(1)\r\n"
+                  "City \t-2, +3\r\n",
+                  "'=cmd|',10:00,01-02-27,'@SUM(1),\"' -2, +3\"\r\n", ""},
+        LinesCase{"InnerFormulaSignsStay", kPlain, kHead + "Full name A=B\r\nCity x-1\r\n",
+                  "Ann,10:00,01-02-27,A=B,x-1\r\n", ""},
         LinesCase{"EqualLabelsFillInSlotOrder", {{"Answer ", "Answer"}, {"Answer ", "Answer"}},
                   kHead + "Answer one\r\nAnswer two\r\n", "Ann,10:00,01-02-27,one,two\r\n", ""},
         LinesCase{"RepeatedLineKeepsTheFirst", kPlain, kHead + "City Rome\r\nCity Oslo\r\n",
@@ -185,6 +205,57 @@ TEST(AppendCsvFieldTest, FindsTheByteThatNeedsCareAtEveryPosition) {
       if (quoted) want = "\"" + want + "\"";
       EXPECT_EQ(got, want) << "byte " << int(static_cast<unsigned char>(special.byte)) << " at " << at;
     }
+  }
+}
+
+TEST(AnswerCsvTest, RawCellsAreWrittenAsTyped) {
+  AnswerCsv table(kPlain, "T.ASW", {CellGuard::Raw, false});
+  std::string out, reports;
+  table.Feed(kHead + "Full name =1+1\r\nCity +SUM(A1:A9)\r\n", out, reports);
+  table.Finish(out, reports);
+  EXPECT_EQ(out, "Ann,10:00,01-02-27,=1+1,+SUM(A1:A9)\r\n");
+}
+
+// Two files into one table: each report names its file and counts its
+// lines from 1; an entry doesn't run on into the next file.
+TEST(AnswerCsvTest, NextFileStartsItsOwnLines) {
+  AnswerCsv table(kPlain, "A.ASW");
+  std::string out, reports;
+  table.Feed(kHead + "City Rome", out, reports);
+  table.Finish(out, reports);
+  table.NextFile("B.ASW");
+  table.Feed("City Oslo\r\n" + kHead + "Colour Red\r\n", out, reports);
+  table.Finish(out, reports);
+  EXPECT_EQ(out, "Ann,10:00,01-02-27,,Rome\r\nAnn,10:00,01-02-27,,\r\n");
+  EXPECT_EQ(reports,
+            "B.ASW:1: line stands before the first completion line: \"City Oslo\"\n"
+            "B.ASW:3: line matches no label of the questionnaire: \"Colour Red\"\n");
+  EXPECT_EQ(table.rows(), 2u);
+  EXPECT_EQ(table.unmatched(), 1u);
+}
+
+TEST(AnswerCsvTest, IsoDatesAndTimes) {
+  struct Case {
+    std::string time, date, row, reports;
+  };
+  const std::vector<Case> cases = {
+      {"9:05", "12-20-26", "Ann,09:05,2026-12-20,,\r\n", ""},
+      {"23:59", "01-02-80", "Ann,23:59,1980-01-02,,\r\n", ""},
+      {"00:00", "12-31-79", "Ann,00:00,2079-12-31,,\r\n", ""},
+      {"10:00", "07-Jan-96", "Ann,10:00,1996-01-07,,\r\n", ""},
+      {"10:00", "02/29/2024", "Ann,10:00,2024-02-29,,\r\n", ""},
+      {"10:00", "02-29-23", "Ann,10:00,02-29-23,,\r\n",
+       "T.ASW:1: line has a date that is neither MM-DD-YY nor DD-Mon-YY; it is kept as written: "},
+      {"10:00", "20-12-26", "Ann,10:00,20-12-26,,\r\n",
+       "T.ASW:1: line has a date that is neither MM-DD-YY nor DD-Mon-YY; it is kept as written: "},
+  };
+  for (const Case& c : cases) {
+    AnswerCsv table(kPlain, "T.ASW", {CellGuard::Formulas, true});
+    std::string out, reports;
+    table.Feed("*** Ann completed questionnaire at " + c.time + " on " + c.date + " ***\r\n", out, reports);
+    table.Finish(out, reports);
+    EXPECT_EQ(out, c.row) << c.date;
+    EXPECT_TRUE(reports.starts_with(c.reports) && (c.reports.empty() == reports.empty())) << c.date << reports;
   }
 }
 

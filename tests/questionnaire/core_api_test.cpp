@@ -34,8 +34,7 @@ Questionnaire WorkedExample() {
   return qn;
 }
 
-// The script comes from its arguments alone: the run's settings and
-// questionnaire are set to the opposite of each case and must not show.
+// The script comes from its arguments alone.
 TEST(ScriptBytesTest, GivesTheGoldenScriptsFromItsArgumentsAlone) {
   struct Case {
     const char* name;
@@ -54,17 +53,6 @@ TEST(ScriptBytesTest, GivesTheGoldenScriptsFromItsArgumentsAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    HeadlessConsole console;
-    ResetHeadlessState(console);
-    useMarkoffs = !c.switches.useMarkoffs;
-    askBeforeSaving = !c.switches.askBeforeSaving;
-    justifyLabels = !c.switches.justifyLabels;
-    questionnaire = WorkedExample();
-    questionnaire.Slot(5).questionText.Assign("Not in the argument?");
-    questionnaire.Slot(5).outputLabel.Assign("No");
-    questionnaire.Slot(5).answerLength.Assign("3");
-
     const std::string bytes = ScriptBytes(c.questionnaire, c.switches);
     EXPECT_EQ(bytes, Golden(c.golden));
     std::string joined;
@@ -76,15 +64,13 @@ TEST(ScriptBytesTest, GivesTheGoldenScriptsFromItsArgumentsAlone) {
   }
 }
 
-TEST(ScriptBytesTest, CurrentScriptSwitchesReadsTheWorkingSettings) {
-  ScratchDir dir;
-  HeadlessConsole console;
-  ResetHeadlessState(console);
-  EXPECT_EQ(CurrentScriptSwitches(), (ScriptSwitches{true, false, true}));  // the defaults
-  useMarkoffs = 0;
-  askBeforeSaving = 2;  // any value but 0 is on
-  justifyLabels = 0;
-  EXPECT_EQ(CurrentScriptSwitches(), (ScriptSwitches{false, true, false}));
+TEST(ScriptBytesTest, ScriptSwitchesOfReadsTheSettings) {
+  WorkingSettings settings;
+  EXPECT_EQ(ScriptSwitchesOf(settings), (ScriptSwitches{true, false, true}));  // the defaults
+  settings.useMarkoffs = 0;
+  settings.askBeforeSaving = 2;  // any value but 0 is on
+  settings.justifyLabels = 0;
+  EXPECT_EQ(ScriptSwitchesOf(settings), (ScriptSwitches{false, true, false}));
 }
 
 TEST(ScriptLabelTest, IsTheLabelAsOutputAnswerWritesIt) {

@@ -17,14 +17,14 @@ namespace {
 
 struct DefinitionFileTest : SaveFixture {
   void Load(const char* name, const std::string& keys = "") {
-    RunScreenHeadless(run, keys, [name] { LoadDefinition(name); });
+    RunScreenHeadless(run, keys, [this, name] { LoadDefinition(run, name); });
   }
 };
 
 // Every stored field away from its default, with slot 20 filled while the
 // limit is 19: Save and load bring back all of it but questionLimit.
 TEST_F(DefinitionFileTest, SaveAndLoadRestoreEveryStoredField) {
-  Questionnaire& qn = questionnaire;
+  Questionnaire& qn = run.questionnaire;
   qn.outputName.Assign("SURVEY_1");
   qn.questionColor = 14;
   qn.markoffColor = 2;
@@ -34,31 +34,28 @@ TEST_F(DefinitionFileTest, SaveAndLoadRestoreEveryStoredField) {
   qn.headers[2].Assign("|\"quoted\"|");
   qn.centerHeaders.Assign("Y");
   for (int q = 1; q <= 20; ++q)
-    SetSlot(q, "Question " + std::to_string(q) + "?", q % 3 == 0 ? "" : "Label" + std::to_string(q),
+    SetSlot(run, q, "Question " + std::to_string(q) + "?", q % 3 == 0 ? "" : "Label" + std::to_string(q),
             q % 2 == 0 ? "05" : std::to_string(q));
   qn.security = -1234;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 8; ++j) qn.flagActions[i][j] = static_cast<std::uint8_t>((i * 8 + j) % 3);
-  askBeforeSaving = 1;
+  run.settings.askBeforeSaving = 1;
   fs::create_directories(dir.path() / "DEF");
-  svyPath.Assign("DEF\\");
+  run.settings.svyPath.Assign("DEF\\");
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
-  const Questionnaire saved = questionnaire;
+  const Questionnaire saved = run.questionnaire;
   ASSERT_EQ(saved.questionLimit, 19);
 
-  ResetQuestionnaire();
-  currentQuestion = 7;
   HeadlessRun load;
-  ResetHeadlessState(load.console);
-  svyPath.Assign("DEF\\");
-  currentQuestion = 7;
-  RunScreenHeadless(load, "", [] { LoadDefinition("SURVEY_1"); });
+  load.settings.svyPath.Assign("DEF\\");
+  load.currentQuestion = 7;
+  RunScreenHeadless(load, "", [&] { LoadDefinition(load, "SURVEY_1"); });
   EXPECT_EQ(load.exhausted, "");
   Questionnaire expected = saved;
   expected.questionLimit = 20;  // not in the file: the load leaves it alone
-  EXPECT_EQ(questionnaire, expected);
-  EXPECT_EQ(currentQuestion, 7);
+  EXPECT_EQ(load.questionnaire, expected);
+  EXPECT_EQ(load.currentQuestion, 7);
 }
 
 // A record image with every length 0, to be patched per case.
@@ -81,7 +78,7 @@ struct LoadCase {
   const char* name;
   std::function<void(const fs::path&)> prepare;  // in the scratch directory, svyPath "DEF\"
   bool loads;
-  std::function<void()> check;  // when it loads
+  std::function<void(const Run&)> check;  // when it loads
 };
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -90,18 +87,18 @@ struct LoadTest : DefinitionFileTest, ::testing::WithParamInterface<LoadCase> {}
 TEST_P(LoadTest, LoadsWholeRecordsAndRefusesTheRest) {
   const LoadCase& c = GetParam();
   fs::create_directories(dir.path() / "DEF");
-  svyPath.Assign("DEF\\");
+  run.settings.svyPath.Assign("DEF\\");
   c.prepare(dir.path() / "DEF");
-  const Questionnaire before = questionnaire;
+  const Questionnaire before = run.questionnaire;
   if (c.loads) {
     Load("SURVEY");
     ASSERT_EQ(run.exhausted, "") << "the load failed";
-    c.check();
+    c.check(run);
     return;
   }
   Load("SURVEY", "<F1>");
   EXPECT_EQ(run.exhausted, "");
-  EXPECT_EQ(questionnaire, before);
+  EXPECT_EQ(run.questionnaire, before);
   // The message in blinking black on grey on row 16, the reason below; then
   // the desktop pattern is back on both rows and the window is the inside
   // of the filenames screen.
@@ -128,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ADirectory", [](const fs::path& d) { fs::create_directories(d / "SURVEY.SVY"); }, false, {}},
         LoadCase{"OneByteLongIgnoresTheRest",
                  [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", Stored(BlankRecord(), 0, "\x03" "ABC") + "Z"); },
-                 true, [] { EXPECT_EQ(questionnaire.outputName.View(), "ABC"); }},
+                 true, [](const ::Run& run) { EXPECT_EQ(run.questionnaire.outputName.View(), "ABC"); }},
         LoadCase{"StoredNameWinsOverTheTypedOne",
                  [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", Stored(BlankRecord(), 0, "\x07" "OLDNAME")); },
-                 true, [] { EXPECT_EQ(questionnaire.outputName.View(), "OLDNAME"); }},
+                 true, [](const ::Run& run) { EXPECT_EQ(run.questionnaire.outputName.View(), "OLDNAME"); }},
         LoadCase{"OverlongLengthBytesAreCut",
                  [](const fs::path& d) {
                    std::string r = Stored(BlankRecord(), 17, std::string(1, '\xC8') + std::string(61, 'h'));
@@ -141,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                    WriteBytes(d / "SURVEY.SVY", r);
                  },
                  true,
-                 [] {
-                   EXPECT_EQ(questionnaire.headers[0].View(), std::string(61, 'h'));
-                   EXPECT_EQ(questionnaire.outputName.View(), "ABCDEFGHIJKLM");
-                   EXPECT_EQ(questionnaire.Slot(1).answerLength.View(), "12");
-                   EXPECT_EQ(questionnaire.centerHeaders.View(), "Y");
+                 [](const ::Run& run) {
+                   EXPECT_EQ(run.questionnaire.headers[0].View(), std::string(61, 'h'));
+                   EXPECT_EQ(run.questionnaire.outputName.View(), "ABCDEFGHIJKLM");
+                   EXPECT_EQ(run.questionnaire.Slot(1).answerLength.View(), "12");
+                   EXPECT_EQ(run.questionnaire.centerHeaders.View(), "Y");
                  }},
         LoadCase{"ValuesTakenAsStored",
                  [](const fs::path& d) {
@@ -156,12 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                    WriteBytes(d / "SURVEY.SVY", r);
                  },
                  true,
-                 [] {
-                   EXPECT_EQ(questionnaire.questionColor, 254);
-                   EXPECT_EQ(questionnaire.security, -32768);
-                   EXPECT_EQ(questionnaire.flagActions[3][7], 7);
-                   EXPECT_TRUE(questionnaire.headers[0].Empty());
-                   EXPECT_TRUE(questionnaire.centerHeaders.Empty());
+                 [](const ::Run& run) {
+                   EXPECT_EQ(run.questionnaire.questionColor, 254);
+                   EXPECT_EQ(run.questionnaire.security, -32768);
+                   EXPECT_EQ(run.questionnaire.flagActions[3][7], 7);
+                   EXPECT_TRUE(run.questionnaire.headers[0].Empty());
+                   EXPECT_TRUE(run.questionnaire.centerHeaders.Empty());
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,20 +191,20 @@ TEST_F(DefinitionFileTest, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting) 
       {"directory", [](const fs::path& p) { fs::create_directories(p); }, "not a regular file: a directory"},
   };
   fs::create_directories(dir.path() / "DEF");
-  svyPath.Assign("DEF\\");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path svy = dir.path() / "DEF" / "SURVEY.SVY";
     fs::remove_all(svy);
     c.make(svy);
-    const Questionnaire before = questionnaire;
     HeadlessRun load;
+    load.settings.svyPath.Assign("DEF\\");
+    const Questionnaire before = load.questionnaire;
     load.console.AddKeys(" ");
     ::alarm(10);  // fail rather than hang
-    RunScreenHeadless(load, "", [] { LoadDefinition("SURVEY"); });
+    RunScreenHeadless(load, "", [&] { LoadDefinition(load, "SURVEY"); });
     ::alarm(0);
     EXPECT_EQ(load.exhausted, "");
-    EXPECT_EQ(questionnaire, before);
+    EXPECT_EQ(load.questionnaire, before);
     const std::string reason = std::string(" ") + c.reason + " ";
     EXPECT_NE(Row(load.Before(0), 17).find(reason), std::string::npos) << Row(load.Before(0), 17);
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "save_fixture.h"
+#include "questionnaire/questionnaire.h"
 
 namespace {
 
@@ -24,27 +24,13 @@ TEST(QuestionnaireTest, CompletenessAndAnswerLengthValue) {
       {"Q?", "L", "", false, 0},   {"", "L", "30", false, 30},
   };
   for (const SlotCase& c : cases) {
-    ResetQuestionnaire();
-    SetSlot(4, c.text, c.label, c.length);
-    EXPECT_EQ(IsComplete(4), c.complete) << c.text << "|" << c.label << "|" << c.length;
-    EXPECT_EQ(AnswerLengthValue(4), c.value) << "\"" << c.length << "\"";
+    Question question;
+    question.questionText.Assign(c.text);
+    question.outputLabel.Assign(c.label);
+    question.answerLength.Assign(c.length);
+    EXPECT_EQ(IsComplete(question), c.complete) << c.text << "|" << c.label << "|" << c.length;
+    EXPECT_EQ(AnswerLengthValue(question), c.value) << "\"" << c.length << "\"";
   }
-}
-
-TEST(QuestionnaireTest, ResetGivesTheDefaults) {
-  SetSlot(1, "Q?", "L", "5");
-  questionnaire.questionLimit = 19;
-  questionnaire.centerHeaders.Assign("Y");
-  currentQuestion = 9;
-  ResetQuestionnaire();
-  for (int q = 1; q <= 20; ++q) EXPECT_FALSE(IsComplete(q));
-  EXPECT_EQ(questionnaire.outputName.View(), "FILENAME");
-  EXPECT_EQ(questionnaire.centerHeaders.View(), "N");
-  EXPECT_EQ(questionnaire.questionLimit, 20);
-  EXPECT_EQ(questionnaire.questionColor, 11);
-  EXPECT_EQ(questionnaire.markoffColor, 7);
-  EXPECT_EQ(questionnaire.borderColor, 4);
-  EXPECT_EQ(currentQuestion, 1);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ inline std::string Golden(const std::string& name) {
   return ReadBytes(std::filesystem::path(ASKWRITE_TEST_DATA) / name);
 }
 
-inline void SetSlot(int q, std::string_view text, std::string_view label, std::string_view length) {
-  Question& slot = questionnaire.Slot(q);
+inline void SetSlot(Run& run, int q, std::string_view text, std::string_view label, std::string_view length) {
+  Question& slot = run.questionnaire.Slot(q);
   slot.questionText.Assign(text);
   slot.outputLabel.Assign(label);
   slot.answerLength.Assign(length);
@@ -37,32 +37,31 @@ inline void SetSlot(int q, std::string_view text, std::string_view label, std::s
 
 // The questionnaire of the worked example: one centred header, two complete
 // slots and an incomplete third, security 20, A1 ON and B3 OFF.
-inline void SetUpWorkedExample() {
-  Questionnaire& qn = questionnaire;
+inline void SetUpWorkedExample(Run& run) {
+  Questionnaire& qn = run.questionnaire;
   qn.headers[0].Assign("Welcome to the new user survey");
   qn.centerHeaders.Assign("Y");
   qn.security = 20;
   qn.flagActions[0][0] = 1;
   qn.flagActions[1][2] = 2;
-  SetSlot(1, "What is your full name?", "Full name", "30");
-  SetSlot(2, "Which city do you call from?", "City", "25");
-  SetSlot(3, "Any comments?", "", "40");
+  SetSlot(run, 1, "What is your full name?", "Full name", "30");
+  SetSlot(run, 2, "Which city do you call from?", "City", "25");
+  SetSlot(run, 3, "Any comments?", "", "40");
 }
 
-inline void SetSwitches(int markoffs, int ask, int justify) {
-  useMarkoffs = static_cast<std::uint8_t>(markoffs);
-  askBeforeSaving = static_cast<std::uint8_t>(ask);
-  justifyLabels = static_cast<std::uint8_t>(justify);
+inline void SetSwitches(Run& run, int markoffs, int ask, int justify) {
+  run.settings.useMarkoffs = static_cast<std::uint8_t>(markoffs);
+  run.settings.askBeforeSaving = static_cast<std::uint8_t>(ask);
+  run.settings.justifyLabels = static_cast<std::uint8_t>(justify);
 }
 
 struct SaveFixture : ::testing::Test {
   ScratchDir dir;
   HeadlessRun run;
   void SetUp() override {
-    ResetHeadlessState(run.console);
-    SetSwitches(0, 0, 0);
-    qaPath.Clear();  // the scratch directory
-    svyPath.Clear();
+    SetSwitches(run, 0, 0, 0);
+    run.settings.qaPath.Clear();  // the scratch directory
+    run.settings.svyPath.Clear();
   }
   // Question-entry mode, S then Enter: Save, and whatever keys follow.
   void Save(const std::string& more = "") { RunScreenHeadless(run, "S<Enter>" + more, EntryMenu); }

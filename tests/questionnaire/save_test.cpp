@@ -13,7 +13,6 @@
 #include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "editor/save_screen.h"
-#include "questionnaire/run_state.h"
 #include "questionnaire/script_writer.h"
 #include "save_fixture.h"
 #include "screen/drawing.h"
@@ -21,9 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Save's commit seam is the run's own.
-void SetSaveFault(CommitFault fault) { runState.commitFault = fault; }
 
 std::vector<std::string> Lines(const std::string& script) {
   std::vector<std::string> lines;
@@ -43,7 +39,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 
 struct GoldenCase {
   const char* name;
-  std::function<void()> setUp;
+  std::function<void(Run&)> setUp;
   const char* qa;
   const char* svy;
   const char* golden;
@@ -54,9 +50,9 @@ struct SaveGoldenTest : SaveFixture, ::testing::WithParamInterface<GoldenCase> {
 
 TEST_P(SaveGoldenTest, WritesTheScriptByteForByteAndEndsThroughTheExitScreen) {
   const GoldenCase& c = GetParam();
-  c.setUp();
-  qaPath.Assign(c.qa);
-  svyPath.Assign(c.svy);
+  c.setUp(run);
+  run.settings.qaPath.Assign(c.qa);
+  run.settings.svyPath.Assign(c.svy);
   for (const char* prefix : {c.qa, c.svy})
     if (*prefix != 0) fs::create_directories(dir.path() / std::string(prefix).substr(0, std::string(prefix).size() - 1));
   Save();
@@ -76,26 +72,26 @@ TEST_P(SaveGoldenTest, WritesTheScriptByteForByteAndEndsThroughTheExitScreen) {
   EXPECT_EQ(files, 2u);
 }
 
-void WorkedExampleSwitches() {
-  SetUpWorkedExample();
-  questionnaire.centerHeaders.Assign("N");
-  SetSwitches(0, 1, 0);
+void WorkedExampleSwitches(Run& run) {
+  SetUpWorkedExample(run);
+  run.questionnaire.centerHeaders.Assign("N");
+  SetSwitches(run, 0, 1, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SaveGoldenTest,
     ::testing::Values(
-        GoldenCase{"WorkedExample", [] { SetUpWorkedExample(); SetSwitches(1, 0, 1); }, "", "", "worked_example.Q-A"},
-        GoldenCase{"WorkedExampleInDirectories", [] { SetUpWorkedExample(); SetSwitches(1, 0, 1); }, "OUT\\", "DEF\\",
+        GoldenCase{"WorkedExample", [](::Run& run) { SetUpWorkedExample(run); SetSwitches(run, 1, 0, 1); }, "", "", "worked_example.Q-A"},
+        GoldenCase{"WorkedExampleInDirectories", [](::Run& run) { SetUpWorkedExample(run); SetSwitches(run, 1, 0, 1); }, "OUT\\", "DEF\\",
                    "worked_example.Q-A"},
         GoldenCase{"WorkedExampleOtherSwitches", WorkedExampleSwitches, "", "", "worked_example_switches.Q-A"},
-        GoldenCase{"EmptyAllOff", [] {}, "", "", "empty_all_off.Q-A"},
-        GoldenCase{"EmptyAskBeforeSaving", [] { askBeforeSaving = 1; }, "", "", "empty_ask.Q-A"}),
+        GoldenCase{"EmptyAllOff", [](::Run&) {}, "", "", "empty_all_off.Q-A"},
+        GoldenCase{"EmptyAskBeforeSaving", [](::Run& run) { run.settings.askBeforeSaving = 1; }, "", "", "empty_ask.Q-A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, DefinitionRecordOfTheWorkedExampleMatchesTheRecordLayout) {
-  SetUpWorkedExample();
-  SetSwitches(1, 0, 1);
+  SetUpWorkedExample(run);
+  SetSwitches(run, 1, 0, 1);
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
   const std::string record = ReadBytes(dir.path() / "FILENAME.SVY");
@@ -113,7 +109,7 @@ TEST_F(SaveFixture, DefinitionRecordOfTheWorkedExampleMatchesTheRecordLayout) {
 // there (a line must not start with any of the absent prefixes).
 struct LineCase {
   const char* name;
-  std::function<void()> setUp;
+  std::function<void(Run&)> setUp;
   std::vector<std::string> present;
   std::vector<std::string> absentPrefixes;
 };
@@ -122,7 +118,7 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 struct SaveLinesTest : SaveFixture, ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(SaveLinesTest, WritesTheLinesTheQuestionnaireCallsFor) {
-  GetParam().setUp();
+  GetParam().setUp(run);
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
   const std::vector<std::string> lines = Lines(Script());
@@ -132,8 +128,8 @@ TEST_P(SaveLinesTest, WritesTheLinesTheQuestionnaireCallsFor) {
     for (const std::string& line : lines) EXPECT_NE(line.rfind(prefix, 0), 0u) << "unexpected: " << line;
 }
 
-void OneSlot(int q, const char* text, const char* label, const char* length) {
-  SetSlot(q, text, label, length);
+void OneSlot(Run& run, int q, const char* text, const char* label, const char* length) {
+  SetSlot(run, q, text, label, length);
 }
 
 const std::string k61 = "1234567890123456789012345678901234567890123456789012345678901";
@@ -142,62 +138,62 @@ INSTANTIATE_TEST_SUITE_P(
     EdgeCases, SaveLinesTest,
     ::testing::Values(
         LineCase{"LengthZeroGivesNoDashes",
-                 [] { useMarkoffs = 1; OneSlot(1, "Age?", "Age", "0"); },
+                 [](::Run& run) { run.settings.useMarkoffs = 1; OneSlot(run, 1, "Age?", "Age", "0"); },
                  {"Display \"    [\"", "Display \"\"", "Ask 0 1"}, {"Display \"-"}},
         LineCase{"LengthWithLeadingZeroStaysAsTyped",
-                 [] { useMarkoffs = 1; OneSlot(1, "Age?", "Age", "05"); },
+                 [](::Run& run) { run.settings.useMarkoffs = 1; OneSlot(run, 1, "Age?", "Age", "05"); },
                  {"Display \"-----\"", "Ask 05 1", "OutputAnswer \"Age \" 1"}, {}},
         // The board takes no negative length: the field the preview shows.
         LineCase{"NegativeLengthFromAFileGivesNoDashesAndAnEmptyField",
-                 [] { useMarkoffs = 1; SetSlot(1, "Age?", "Age", "-5"); },
+                 [](::Run& run) { run.settings.useMarkoffs = 1; SetSlot(run, 1, "Age?", "Age", "-5"); },
                  {"Display \"\"", "Ask 0 1"}, {"Display \"-", "Ask -5"}},
         LineCase{"InnerQuotesFromAFileBecomeApostrophesAndBarsStay",
-                 [] { questionnaire.headers[0].Assign("Say \"hi\"|"); SetSlot(1, "A|B?", "X\"Y", "3"); },
+                 [](::Run& run) { run.questionnaire.headers[0].Assign("Say \"hi\"|"); SetSlot(run, 1, "A|B?", "X\"Y", "3"); },
                  {"Display \"Say 'hi'||\"", "Display \"A|B? \"", "OutputAnswer \"X'Y \" 1"}, {}},
         LineCase{"SlotsKeepTheirNumbers",
-                 [] { OneSlot(3, "Three?", "Three", "30"); OneSlot(7, "Seven?", "Seven", "30"); },
+                 [](::Run& run) { OneSlot(run, 3, "Three?", "Three", "30"); OneSlot(run, 7, "Seven?", "Seven", "30"); },
                  {"Ask 30 3", "Ask 30 7", "OutputAnswer \"Seven \" 7"}, {"Ask 30 1", "Ask 30 2"}},
         LineCase{"IncompleteSlotsBetweenAreSkipped",
-                 [] { OneSlot(1, "One?", "One", "5"); OneSlot(2, "Two?", "", "5"); OneSlot(3, "Three?", "Three", "");
-                      OneSlot(4, "Four?", "Four", "5"); },
+                 [](::Run& run) { OneSlot(run, 1, "One?", "One", "5"); OneSlot(run, 2, "Two?", "", "5"); OneSlot(run, 3, "Three?", "Three", "");
+                      OneSlot(run, 4, "Four?", "Four", "5"); },
                  {"Ask 5 1", "Ask 5 4"}, {"Ask 5 2", "Ask  3", "Display \"Two?", "Display \"Three?"}},
-        LineCase{"SecurityZeroWritesNoLine", [] { questionnaire.security = 0; }, {}, {"SetSecurity"}},
-        LineCase{"NegativeSecurityWritesNoLine", [] { questionnaire.security = -5; }, {}, {"SetSecurity"}},
-        LineCase{"Security32000", [] { questionnaire.security = 32000; }, {"SetSecurity 32000"}, {}},
+        LineCase{"SecurityZeroWritesNoLine", [](::Run& run) { run.questionnaire.security = 0; }, {}, {"SetSecurity"}},
+        LineCase{"NegativeSecurityWritesNoLine", [](::Run& run) { run.questionnaire.security = -5; }, {}, {"SetSecurity"}},
+        LineCase{"Security32000", [](::Run& run) { run.questionnaire.security = 32000; }, {"SetSecurity 32000"}, {}},
         LineCase{"TwentyCharacterLabelIsNotPadded",
-                 [] { justifyLabels = 1; OneSlot(1, "Q?", "ABCDEFGHIJKLMNOPQRST", "9"); },
+                 [](::Run& run) { run.settings.justifyLabels = 1; OneSlot(run, 1, "Q?", "ABCDEFGHIJKLMNOPQRST", "9"); },
                  {"OutputAnswer \"ABCDEFGHIJKLMNOPQRST \" 1"}, {}},
         LineCase{"JustifiedLabelsInTheReview",
-                 [] { justifyLabels = 1; askBeforeSaving = 1; OneSlot(2, "Q?", "Name", "9"); },
+                 [](::Run& run) { run.settings.justifyLabels = 1; run.settings.askBeforeSaving = 1; OneSlot(run, 2, "Q?", "Name", "9"); },
                  {"Display \"                Name \"", "ListAnswer 2", "OutputAnswer \"                Name \" 2"}, {}},
         LineCase{"LowerCaseYCentresNothing",
-                 [] { questionnaire.headers[1].Assign("Hello"); questionnaire.centerHeaders.Assign("y"); },
+                 [](::Run& run) { run.questionnaire.headers[1].Assign("Hello"); run.questionnaire.centerHeaders.Assign("y"); },
                  {"Display \"Hello|\""}, {"Display \" "}},
         LineCase{"FortyAndOneCharacterHeadersCentred",
-                 [] { questionnaire.headers[0].Assign(std::string(40, 'H')); questionnaire.headers[2].Assign("X");
-                      questionnaire.centerHeaders.Assign("Y"); },
+                 [](::Run& run) { run.questionnaire.headers[0].Assign(std::string(40, 'H')); run.questionnaire.headers[2].Assign("X");
+                      run.questionnaire.centerHeaders.Assign("Y"); },
                  {"Display \"" + std::string(20, ' ') + std::string(40, 'H') + "|\"",
                   "Display \"" + std::string(39, ' ') + "X|\""}, {}},
         LineCase{"SixtyOneCharacterHeaderCentredIsCut",
-                 [] { questionnaire.headers[0].Assign(k61); questionnaire.centerHeaders.Assign("Y"); },
+                 [](::Run& run) { run.questionnaire.headers[0].Assign(k61); run.questionnaire.centerHeaders.Assign("Y"); },
                  {"Display \"" + std::string(9, ' ') + k61.substr(0, 52) + "|\""}, {}},
         LineCase{"SlotTwentyIsLeftOutWhileAsking",
-                 [] { askBeforeSaving = 1; OneSlot(20, "Last?", "Last", "10"); },
+                 [](::Run& run) { run.settings.askBeforeSaving = 1; OneSlot(run, 20, "Last?", "Last", "10"); },
                  {"GetChoice YN 20"}, {"Ask 10 20", "ListAnswer 20", "OutputAnswer"}},
         LineCase{"SlotTwentyIsWrittenOtherwise",
-                 [] { OneSlot(20, "Last?", "Last", "10"); }, {"Ask 10 20", "OutputAnswer \"Last \" 20"}, {}},
+                 [](::Run& run) { OneSlot(run, 20, "Last?", "Last", "10"); }, {"Ask 10 20", "OutputAnswer \"Last \" 20"}, {}},
         LineCase{"FlagsInOrderAndUnknownActionsWriteNothing",
-                 [] { auto& f = questionnaire.flagActions; f[3][7] = 1; f[2][0] = 2; f[0][1] = 3; f[1][1] = 200; },
+                 [](::Run& run) { auto& f = run.questionnaire.flagActions; f[3][7] = 1; f[2][0] = 2; f[0][1] = 3; f[1][1] = 200; },
                  {"SetFlag C1 OFF", "SetFlag D8 ON"}, {"SetFlag A", "SetFlag B"}},
         LineCase{"SecurityAndFlagsInsideTheConfirmation",
-                 [] { askBeforeSaving = 1; questionnaire.security = 5; questionnaire.flagActions[0][0] = 1; },
+                 [](::Run& run) { run.settings.askBeforeSaving = 1; run.questionnaire.security = 5; run.questionnaire.flagActions[0][0] = 1; },
                  {"If 20 = \"Y\"", "SetSecurity 5", "SetFlag A1 ON", "EndIf"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, SecurityAndFlagsStandBetweenIfAndEndIf) {
-  askBeforeSaving = 1;
-  questionnaire.security = 5;
-  questionnaire.flagActions[0][0] = 1;
+  run.settings.askBeforeSaving = 1;
+  run.questionnaire.security = 5;
+  run.questionnaire.flagActions[0][0] = 1;
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
   const std::vector<std::string> lines = Lines(Script());
@@ -251,16 +247,16 @@ struct SaveFaultTest : SaveFixture, ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
   const FaultCase& c = GetParam();
-  SetUpWorkedExample();
-  useMarkoffs = 1;
+  SetUpWorkedExample(run);
+  run.settings.useMarkoffs = 1;
   if (c.bigQuestionnaire)
-    for (int q = 1; q <= 20; ++q) SetSlot(q, std::string(55, 'Q'), "Label", "99");
-  qaPath.Assign(c.qa);
-  svyPath.Assign(c.svy);
+    for (int q = 1; q <= 20; ++q) SetSlot(run, q, std::string(55, 'Q'), "Label", "99");
+  run.settings.qaPath.Assign(c.qa);
+  run.settings.svyPath.Assign(c.svy);
   c.prepare(dir.path());
   const auto before = Snapshot(dir.path());
-  const Questionnaire kept = questionnaire;
-  entryMenuPos = 6;
+  const Questionnaire kept = run.questionnaire;
+  run.entryMenuPos = 6;
   {
     FileSizeLimit limit(c.fileSizeLimit);
     ASSERT_TRUE(c.fileSizeLimit == RLIM_INFINITY || limit.active);
@@ -269,7 +265,7 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
   EXPECT_FALSE(run.ended) << run.ended->message;
   EXPECT_EQ(run.exhausted, "");
   EXPECT_EQ(Snapshot(dir.path()), before);
-  EXPECT_EQ(questionnaire, kept);
+  EXPECT_EQ(run.questionnaire, kept);
   ASSERT_EQ(run.screens.size(), 4u);
   const std::string error = Row(run.Before(1), 1);
   EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
@@ -278,7 +274,7 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
   const TextScreen& menu = run.Before(2);
   EXPECT_EQ(Row(menu, 1, 1, 14), "\xAF" "FILENAME.Q-A\xAE");
   EXPECT_EQ(Row(menu, 1, 58, 61), "Save");
-  EXPECT_EQ(AttrAt(menu, 58, 1), palette.selectBack * 16 + palette.selectFore);
+  EXPECT_EQ(AttrAt(menu, 58, 1), run.palette.selectBack * 16 + run.palette.selectFore);
   EXPECT_EQ(Row(menu, 12, 1, 80), std::string(80, '\xB0'));
   EXPECT_EQ(Row(menu, 2, 1, 3), "\xCD\xCD\xCD");
 }
@@ -337,24 +333,24 @@ void PrintTo(const CommitFaultCase& c, std::ostream* os) { *os << c.name; }
 
 struct SaveCommitFaultTest : SaveFixture, ::testing::WithParamInterface<CommitFaultCase> {
   void TearDown() override {
-    SetSaveFault(nullptr);
+    run.commitFault = nullptr;
     injectedFaults.clear();
   }
 };
 
 TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   const CommitFaultCase& c = GetParam();
-  SetUpWorkedExample();
+  SetUpWorkedExample(run);
   const fs::path out = dir.path() / "OUT";
   fs::create_directories(out);
   if (c.oldFiles) OldFilesIn(out);
-  qaPath.Assign("OUT\\");
-  svyPath.Assign("OUT\\");
-  const std::string newRecord = BuildDefinitionRecord(questionnaire).Bytes();
-  const std::string newScript = ScriptBytes(questionnaire, CurrentScriptSwitches());
+  run.settings.qaPath.Assign("OUT\\");
+  run.settings.svyPath.Assign("OUT\\");
+  const std::string newRecord = BuildDefinitionRecord(run.questionnaire).Bytes();
+  const std::string newScript = ScriptBytes(run.questionnaire, ScriptSwitchesOf(run.settings));
   injectedFaults = c.faults;
-  SetSaveFault(InjectedFault);
-  entryMenuPos = 6;
+  run.commitFault = InjectedFault;
+  run.entryMenuPos = 6;
   RunScreenHeadless(run, "<Enter><Space><Wait><Esc>", EntryMenu);
   EXPECT_FALSE(run.ended);
   ASSERT_EQ(run.screens.size(), 4u);
@@ -433,7 +429,7 @@ TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
   // The echo window: its frame title over row 9, the first line on row 11.
   const TextScreen& s = run.Last();
   EXPECT_EQ(Row(s, 9, 28, 52), " Saving questionnaire... ");
-  EXPECT_EQ(AttrAt(s, 30, 9), palette.valueFore + 128);
+  EXPECT_EQ(AttrAt(s, 30, 9), run.palette.valueFore + 128);
   EXPECT_EQ(CharAt(s, 3, 9), 213);
   EXPECT_EQ(Row(s, 11, 4, 13), "PostInfo^C");
   EXPECT_EQ(AttrAt(s, 4, 11), 5);
@@ -445,17 +441,17 @@ TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
 // ends with "^C" and 255 instead of the exit screen.
 HeadlessConsole* breakingConsole = nullptr;
 TEST_F(SaveFixture, CtrlBreakWhileTheFilesAreReplacedFinishesTheSaveThenBreaks) {
-  SetUpWorkedExample();
+  SetUpWorkedExample(run);
   OldFilesIn(dir.path());
-  const std::string newRecord = BuildDefinitionRecord(questionnaire).Bytes();
-  const std::string newScript = ScriptBytes(questionnaire, CurrentScriptSwitches());
+  const std::string newRecord = BuildDefinitionRecord(run.questionnaire).Bytes();
+  const std::string newScript = ScriptBytes(run.questionnaire, ScriptSwitchesOf(run.settings));
   breakingConsole = &run.console;
-  SetSaveFault([](CommitStep step, std::size_t file) {
+  run.commitFault = ([](CommitStep step, std::size_t file) {
     if (step == CommitStep::Rename && file == 0) breakingConsole->breakRequested = true;
     return 0;
   });
   Save();
-  SetSaveFault(nullptr);
+  run.commitFault = nullptr;
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->kind, EndKind::Break);
   EXPECT_EQ(run.ended->exitCode, 255);
@@ -474,16 +470,16 @@ void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 struct SaveNameTest : SaveFixture, ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(SaveNameTest, RefusesANameThatLeavesTheDirectory) {
-  questionnaire.outputName.Assign(GetParam().outputName);
+  run.questionnaire.outputName.Assign(GetParam().outputName);
   fs::create_directories(dir.path() / "OUT");
-  qaPath.Assign("OUT\\");
-  svyPath.Assign("OUT\\");
-  const Questionnaire kept = questionnaire;
+  run.settings.qaPath.Assign("OUT\\");
+  run.settings.svyPath.Assign("OUT\\");
+  const Questionnaire kept = run.questionnaire;
   RunScreenHeadless(run, "S<Enter><Space><Wait><Esc>", EntryMenu);
   EXPECT_FALSE(run.ended);
   EXPECT_EQ(run.exhausted, "");
   EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"OUT", "<dir>"}}));
-  EXPECT_EQ(questionnaire, kept);
+  EXPECT_EQ(run.questionnaire, kept);
   EXPECT_EQ(Row(run.Before(2), 1).rfind("Cannot save - the output name \"", 0), 0u) << Row(run.Before(2), 1);
   EXPECT_EQ(Row(run.Before(3), 1, 10, 14), ".Q-A\xAE");  // the menu is back
 }

@@ -26,7 +26,7 @@ std::string Errors(const std::string& script) {
 void ExpectCleanUnderEverySwitch(Questionnaire q, const std::string& what) {
   for (int bits = 0; bits < 8; ++bits) {
     const ScriptSwitches switches{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-    q.questionLimit = switches.askBeforeSaving ? 19 : 20;
+    q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
     const std::string script = ScriptBytes(q, switches);
     EXPECT_EQ(Errors(script), "") << what << ", switches " << bits << "\n" << script;
   }

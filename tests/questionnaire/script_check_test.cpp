@@ -211,7 +211,7 @@ TEST_F(CheckScriptsTest, UnreadableFilesGoToErrWithTheReasonAndTheRestIsChecked)
   EXPECT_EQ(err.str(),
             "askwrite: MISSING.Q-A: No such file or directory\n"
             "askwrite: DIR.Q-A: Is a directory\n"
-            "askwrite: PIPE.Q-A: not a regular file\n");
+            "askwrite: PIPE.Q-A: a FIFO that no program writes to\n");
   EXPECT_EQ(out.str(),
             "BAD.Q-A:2: error: unknown command \"Quit2\"\n"
             "BAD.Q-A:2: error: the script doesn't end with Quit\n");

@@ -51,13 +51,13 @@ const std::string kOldConfig = [] {
   return record;
 }();
 
-void NewSettings() {
-  qaPath.Assign("C:\\NEW\\");
-  svyPath.Assign("C:\\NEW\\SVY\\");
-  useMarkoffs = 0;
-  askBeforeSaving = 1;
-  justifyLabels = 1;
-  monochrome = 1;
+void NewSettings(Run& run) {
+  run.settings.qaPath.Assign("C:\\NEW\\");
+  run.settings.svyPath.Assign("C:\\NEW\\SVY\\");
+  run.settings.useMarkoffs = 0;
+  run.settings.askBeforeSaving = 1;
+  run.settings.justifyLabels = 1;
+  run.settings.monochrome = 1;
 }
 
 // Runs fn in a child with the file size limit (RLIM_INFINITY for none);
@@ -82,9 +82,9 @@ struct ConfigFaultTest : SaveFixture {};
 
 TEST_F(ConfigFaultTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
   WriteBytes(kConfigFileName, kOldConfig);
-  const int status = InChild(40, true, [] {
-    NewSettings();
-    return SaveConfig();
+  const int status = InChild(40, true, [&] {
+    NewSettings(run);
+    return SaveConfig(run.settings);
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(WEXITSTATUS(status), 0);  // the error number came back
@@ -95,16 +95,16 @@ TEST_F(ConfigFaultTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
 // temporary file is removed by the next save.
 TEST_F(ConfigFaultTest, KilledInTheWriteLeavesTheOldFileAndTheNextSaveTidiesUp) {
   WriteBytes(kConfigFileName, kOldConfig);
-  const int status = InChild(40, false, [] {
-    NewSettings();
-    return SaveConfig();
+  const int status = InChild(40, false, [&] {
+    NewSettings(run);
+    return SaveConfig(run.settings);
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(ReadBytes(kConfigFileName), kOldConfig);
   EXPECT_EQ(TempsBeside(".", kConfigFileName), 1);
-  NewSettings();
-  ASSERT_EQ(SaveConfig(), 0);
+  NewSettings(run);
+  ASSERT_EQ(SaveConfig(run.settings), 0);
   EXPECT_EQ(TempsBeside(".", kConfigFileName), 0);
   EXPECT_EQ(ReadBytes(kConfigFileName).size(), 86u);
 }
@@ -112,28 +112,28 @@ TEST_F(ConfigFaultTest, KilledInTheWriteLeavesTheOldFileAndTheNextSaveTidiesUp) 
 // The child saves over and over until it is killed, so every kill lands
 // somewhere inside a save: in the write, the flush, the rename or the tidying.
 TEST_F(ConfigFaultTest, KilledAtRandomTimesTheFileIsOldOrNew) {
-  NewSettings();
-  ASSERT_EQ(SaveConfig(), 0);
+  NewSettings(run);
+  ASSERT_EQ(SaveConfig(run.settings), 0);
   const std::string newConfig = ReadBytes(kConfigFileName);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(SaveConfig(), 0);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(SaveConfig(run.settings), 0);
   const long oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 10;
 
   std::mt19937 random(86);
   constexpr int kRuns = 60;
   int partial = 0, leftTemps = 0, stillOld = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int round = 0; round < kRuns; ++round) {
     WriteBytes(kConfigFileName, kOldConfig);
     const pid_t child = ::fork();
     if (child == 0) {
       for (;;)
-        if (SaveConfig() != 0) ::_exit(1);
+        if (SaveConfig(run.settings) != 0) ::_exit(1);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, 3 * oneSave)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "run " << run << ": status " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "run " << round << ": status " << status;
     const std::string now = ReadBytes(kConfigFileName);
     if (now != kOldConfig && now != newConfig) ++partial;
     stillOld += now == kOldConfig;
@@ -142,7 +142,7 @@ TEST_F(ConfigFaultTest, KilledAtRandomTimesTheFileIsOldOrNew) {
   EXPECT_EQ(partial, 0);
   std::cout << "killed SaveConfig runs: " << kRuns << "; partial files: " << partial << "; old file kept: " << stillOld
             << "; runs that left a temporary file: " << leftTemps << "\n";
-  ASSERT_EQ(SaveConfig(), 0);
+  ASSERT_EQ(SaveConfig(run.settings), 0);
   EXPECT_EQ(Files("."), (std::map<std::string, std::string>{{kConfigFileName, newConfig}}));
 }
 
@@ -165,9 +165,9 @@ TEST_P(UnmappedDriveTest, SaveWritesNothingAndNamesTheVariable) {
   WriteBytes(dir.path() / "c" / "OUT" / "FILENAME.SVY", std::string(kDefinitionRecordSize, 'x'));
   ::setenv("ASKWRITE_DRIVE_C", (dir.path() / "c").c_str(), 1);
   ::unsetenv("ASKWRITE_DRIVE_Q");
-  SetUpWorkedExample();
-  qaPath.Assign(c.qa);
-  svyPath.Assign(c.svy);
+  SetUpWorkedExample(run);
+  run.settings.qaPath.Assign(c.qa);
+  run.settings.svyPath.Assign(c.svy);
   const auto before = Files(dir.path());
   RunScreenHeadless(run, "S<Enter><Space><Esc>", EntryMenu);
   ::unsetenv("ASKWRITE_DRIVE_C");

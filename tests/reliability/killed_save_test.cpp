@@ -22,7 +22,6 @@
 
 #include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
-#include "questionnaire/run_state.h"
 #include "questionnaire/save_fixture.h"
 #include "editor/save_screen.h"
 #include "questionnaire/script_writer.h"
@@ -45,23 +44,26 @@ class KillingConsole : public HeadlessConsole {
 const std::string kOldScript = "old script\r\n";
 const std::string kOldRecord(kDefinitionRecordSize, 'x');
 
-void SetUpLargeQuestionnaire() {
-  SetUpWorkedExample();
-  for (int q = 1; q <= 20; ++q) SetSlot(q, std::string(55, static_cast<char>('A' + q)), "Label", "40");
-  SetSwitches(1, 0, 1);
+void SetUpLargeQuestionnaire(Run& run) {
+  SetUpWorkedExample(run);
+  for (int q = 1; q <= 20; ++q) SetSlot(run, q, std::string(55, static_cast<char>('A' + q)), "Label", "40");
+  SetSwitches(run, 1, 0, 1);
 }
 
-// Runs Save in a child on the state the parent set up; killAt < 0 lets it
-// finish; killAfter >= 0 has the parent kill it after that time. Returns the
-// child's wait status.
-int SaveInChild(long killAt, std::chrono::microseconds killAfter) {
+// Runs Save in a child on a run with the questionnaire and settings of the
+// parent's; killAt < 0 lets it finish; killAfter >= 0 has the parent kill it
+// after that time. Returns the child's wait status.
+int SaveInChild(const Run& parent, long killAt, std::chrono::microseconds killAfter) {
   const pid_t child = ::fork();
   if (child == 0) {
     KillingConsole console;
     console.killAt = killAt;
-    UseConsole(&console);
+    Run run(console);
+    run.questionnaire = parent.questionnaire;
+    run.settings = parent.settings;
+    run.commitFault = parent.commitFault;
     try {
-      if (SaveQuestionnaire() == SaveOutcome::Saved) ::_exit(0);
+      if (SaveQuestionnaire(run) == SaveOutcome::Saved) ::_exit(0);
     } catch (const ProgramEnded&) {
       ::_exit(3);
     } catch (...) {
@@ -81,16 +83,18 @@ int SaveInChild(long killAt, std::chrono::microseconds killAfter) {
 struct KilledSaveTest : SaveFixture {};
 
 TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTemps) {
-  SetUpLargeQuestionnaire();
+  SetUpLargeQuestionnaire(run);
   // The new content, and how many break checks and how long a whole Save takes.
   fs::create_directories(dir.path() / "ref");
-  qaPath.Assign("ref\\");
-  svyPath.Assign("ref\\");
+  run.settings.qaPath.Assign("ref\\");
+  run.settings.svyPath.Assign("ref\\");
   long checks = 0;
   {
     KillingConsole console;
-    UseConsole(&console);
-    EXPECT_EQ(SaveQuestionnaire(), SaveOutcome::Saved);
+    ::Run ref(console);
+    ref.questionnaire = run.questionnaire;
+    ref.settings = run.settings;
+    EXPECT_EQ(SaveQuestionnaire(ref), SaveOutcome::Saved);
     checks = console.checks;
   }
   const std::string newScript = ReadBytes(dir.path() / "ref" / "FILENAME.Q-A");
@@ -99,11 +103,11 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   ASSERT_EQ(newRecord.size(), kDefinitionRecordSize);
 
   fs::create_directories(dir.path() / "out");
-  qaPath.Assign("out\\");
-  svyPath.Assign("out\\");
+  run.settings.qaPath.Assign("out\\");
+  run.settings.svyPath.Assign("out\\");
   const fs::path out = dir.path() / "out";
   auto timed = std::chrono::steady_clock::now();
-  ASSERT_EQ(SaveInChild(-1, std::chrono::microseconds(-1)), 0);
+  ASSERT_EQ(SaveInChild(run, -1, std::chrono::microseconds(-1)), 0);
   const auto wholeSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
 
   std::mt19937 random(20261220);
@@ -111,19 +115,19 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   // finished, so the loop runs until 60 runs were killed.
   constexpr int kKilledRuns = 60;
   int runs = 0, killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, mixed = 0, finished = 0;
-  for (int run = 0; killed < kKilledRuns && run < 10 * kKilledRuns; ++run, ++runs) {
+  for (int round = 0; killed < kKilledRuns && round < 10 * kKilledRuns; ++round, ++runs) {
     WriteBytes(out / "FILENAME.Q-A", kOldScript);
     WriteBytes(out / "FILENAME.SVY", kOldRecord);
     int status;
-    if (run % 2 == 0) {
-      status = SaveInChild(std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
+    if (round % 2 == 0) {
+      status = SaveInChild(run, std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
     } else {
       const long upTo = wholeSave.count();
-      status = SaveInChild(-1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
+      status = SaveInChild(run, -1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
     else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++finished;
-    else ADD_FAILURE() << "run " << run << ": Save ended with status " << status;
+    else ADD_FAILURE() << "run " << round << ": Save ended with status " << status;
 
     // Each file is whole, old or new, even before the next run.
     const std::string script = ReadBytes(out / "FILENAME.Q-A");
@@ -132,7 +136,7 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     const bool recordOk = record == kOldRecord || record == newRecord;
     if (!scriptOk || !recordOk) {
       ++partial;
-      ADD_FAILURE() << "run " << run << ": script " << script.size() << " bytes, record " << record.size();
+      ADD_FAILURE() << "round " << round << ": script " << script.size() << " bytes, record " << record.size();
     }
     int left = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
@@ -149,11 +153,11 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     bothNew += nextScript == newScript && nextRecord == newRecord;
     if ((nextScript == kOldScript) != (nextRecord == kOldRecord)) {
       ++mixed;
-      ADD_FAILURE() << "run " << run << ": a mixed pair";
+      ADD_FAILURE() << "round " << round << ": a mixed pair";
     }
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string file = entry.path().filename().string();
-      EXPECT_TRUE(file == "FILENAME.Q-A" || file == "FILENAME.SVY") << "run " << run << ": " << file;
+      EXPECT_TRUE(file == "FILENAME.Q-A" || file == "FILENAME.SVY") << "round " << round << ": " << file;
     }
   }
 
@@ -165,7 +169,7 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
             << ", both new: " << bothNew << ", mixed: " << mixed
             << "; killed runs that left a journal or temporary files: " << runsLeavingTemps << "\n";
 
-  ASSERT_EQ(SaveInChild(-1, std::chrono::microseconds(-1)), 0);
+  ASSERT_EQ(SaveInChild(run, -1, std::chrono::microseconds(-1)), 0);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
@@ -185,18 +189,18 @@ int KillAtSaveStep(CommitStep, std::size_t) {
 }
 
 TEST_F(KilledSaveTest, AKillAtEachStepOfTheCommitLeavesTheNextRunAWholePair) {
-  SetUpLargeQuestionnaire();
+  SetUpLargeQuestionnaire(run);
   fs::create_directories(dir.path() / "out");
-  qaPath.Assign("out\\");
-  svyPath.Assign("out\\");
+  run.settings.qaPath.Assign("out\\");
+  run.settings.svyPath.Assign("out\\");
   const fs::path out = dir.path() / "out";
-  runState.commitFault = KillAtSaveStep;
+  run.commitFault = KillAtSaveStep;
   int points = 0, old = 0, fresh = 0, mixed = 0, stray = 0;
   for (saveKillAt = 0;; ++saveKillAt) {
     WriteBytes(out / "FILENAME.Q-A", kOldScript);
     WriteBytes(out / "FILENAME.SVY", kOldRecord);
     saveSteps = 0;
-    const int status = SaveInChild(-1, std::chrono::microseconds(-1));
+    const int status = SaveInChild(run, -1, std::chrono::microseconds(-1));
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
       break;
@@ -214,7 +218,7 @@ TEST_F(KilledSaveTest, AKillAtEachStepOfTheCommitLeavesTheNextRunAWholePair) {
       stray += file != "FILENAME.Q-A" && file != "FILENAME.SVY";
     }
   }
-  runState.commitFault = nullptr;
+  run.commitFault = nullptr;
   std::cout << "save kill sweep: " << points << " steps, " << old << " old, " << fresh << " new, " << mixed
             << " mixed, " << stray << " stray files\n";
   EXPECT_GT(points, 15);

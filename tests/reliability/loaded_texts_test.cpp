@@ -22,7 +22,7 @@ const std::string kInjectionShown = std::string("A  SetSecurity 32000  B C D [2J
 
 struct FieldCase {
   const char* name;
-  std::function<void(const std::string&)> set;
+  std::function<void(Run&, const std::string&)> set;
   std::string expectedLine;  // with the control bytes shown as blanks
 };
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -30,8 +30,8 @@ void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 struct LoadedControlBytesTest : SaveFixture, ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(LoadedControlBytesTest, ControlBytesInLoadedTextsInjectedScriptLines) {
-  SetSlot(1, "Name?", "Name", "30");
-  GetParam().set(kInjection);
+  SetSlot(run, 1, "Name?", "Name", "30");
+  GetParam().set(run, kInjection);
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
   const std::string script = Script();
@@ -45,13 +45,13 @@ TEST_P(LoadedControlBytesTest, ControlBytesInLoadedTextsInjectedScriptLines) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, LoadedControlBytesTest,
     ::testing::Values(
-        FieldCase{"Header", [](const std::string& t) { questionnaire.headers[0].Assign(t); },
+        FieldCase{"Header", [](::Run& run, const std::string& t) { run.questionnaire.headers[0].Assign(t); },
                   "Display \"" + kInjectionShown + "|\""},
-        FieldCase{"QuestionText", [](const std::string& t) { questionnaire.Slot(1).questionText.Assign(t); },
+        FieldCase{"QuestionText", [](::Run& run, const std::string& t) { run.questionnaire.Slot(1).questionText.Assign(t); },
                   "Display \"" + kInjectionShown + " \""},
-        FieldCase{"OutputLabel", [](const std::string& t) { questionnaire.Slot(1).outputLabel.Assign(t.substr(0, 20)); },
+        FieldCase{"OutputLabel", [](::Run& run, const std::string& t) { run.questionnaire.Slot(1).outputLabel.Assign(t.substr(0, 20)); },
                   "OutputAnswer \"" + kInjectionShown.substr(0, 20) + " \" 1"},
-        FieldCase{"AnswerLength", [](const std::string& t) { questionnaire.Slot(1).answerLength.Assign(t.substr(1, 2)); },
+        FieldCase{"AnswerLength", [](::Run& run, const std::string& t) { run.questionnaire.Slot(1).answerLength.Assign(t.substr(1, 2)); },
                   "Ask 0 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,13 +12,15 @@ namespace {
 
 struct DrawingTest : ::testing::Test {
   HeadlessConsole console;
+  DosScreen screen{console};
   void SetUp() override {
-    ResetHeadlessState(console);
-    for (auto& row : textScreen.cells)
+    // The screen as a new run starts it.
+    static_cast<TextScreen&>(screen) = DosScreen(console);
+    for (auto& row : screen.cells)
       for (Cell& c : row) c = Cell{'x', 7};
   }
-  static std::string Window() {
-    const TextScreen& s = textScreen;
+  std::string Window() const {
+    const TextScreen& s = screen;
     return std::to_string(s.windowLeft) + "-" + std::to_string(s.windowRight) + " x " +
            std::to_string(s.windowTop) + "-" + std::to_string(s.windowBottom);
   }
@@ -45,29 +47,29 @@ TEST_F(DrawingTest, FrameWindowDrawsTheEdgesAndNarrowsTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    SetWindow(c.left, c.top, c.right, c.bottom);
-    textScreen.currentAttr = 0x5A;
-    FrameWindow(c.title, BoxDoubleHoriz, 0x1C, 0x1F);
+    SetWindow(screen, c.left, c.top, c.right, c.bottom);
+    screen.currentAttr = 0x5A;
+    FrameWindow(screen, c.title, BoxDoubleHoriz, 0x1C, 0x1F);
     EXPECT_EQ(Window(), c.inside);
     if (!c.topRow.empty()) {
-      EXPECT_EQ(Row(textScreen, c.top, c.left, c.right), c.topRow);
+      EXPECT_EQ(Row(screen, c.top, c.left, c.right), c.topRow);
     }
     // The cursor and the current attribute are not touched.
-    EXPECT_EQ(textScreen.cursorCol, c.left);
-    EXPECT_EQ(textScreen.cursorRow, c.top);
-    EXPECT_EQ(textScreen.currentAttr, 0x5A);
-    EXPECT_EQ(CharAt(textScreen, c.left + 1, c.top + 1), 'x');  // the inside stays
-    EXPECT_EQ(AttrAt(textScreen, c.left, c.bottom), 0x1F);
-    EXPECT_EQ(CharAt(textScreen, c.right, c.bottom), 0xBE);
+    EXPECT_EQ(screen.cursorCol, c.left);
+    EXPECT_EQ(screen.cursorRow, c.top);
+    EXPECT_EQ(screen.currentAttr, 0x5A);
+    EXPECT_EQ(CharAt(screen, c.left + 1, c.top + 1), 'x');  // the inside stays
+    EXPECT_EQ(AttrAt(screen, c.left, c.bottom), 0x1F);
+    EXPECT_EQ(CharAt(screen, c.right, c.bottom), 0xBE);
   }
 }
 
 TEST_F(DrawingTest, SavingFrameTitleStandsAtColumn28) {
-  SetWindow(3, 9, 78, 14);
-  FrameWindow(" Saving questionnaire... ", BoxDoubleHoriz, 0x8A, 15);
-  EXPECT_EQ(Row(textScreen, 9, 28, 52), " Saving questionnaire... ");
-  EXPECT_EQ(AttrAt(textScreen, 28, 9), 0x8A);
-  EXPECT_EQ(CharAt(textScreen, 27, 9), 0xCD);
+  SetWindow(screen, 3, 9, 78, 14);
+  FrameWindow(screen, " Saving questionnaire... ", BoxDoubleHoriz, 0x8A, 15);
+  EXPECT_EQ(Row(screen, 9, 28, 52), " Saving questionnaire... ");
+  EXPECT_EQ(AttrAt(screen, 28, 9), 0x8A);
+  EXPECT_EQ(CharAt(screen, 27, 9), 0xCD);
   EXPECT_EQ(Window(), "4-77 x 10-13");
 }
 
@@ -94,37 +96,37 @@ TEST_F(DrawingTest, DirectWritesStayOnTheirRowInsideTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    SetWindow(3, 4, 78, 6);
-    if (!c.text.empty()) FastWrite(c.x, c.y, c.text, 0x1F);
-    else FillChars(c.x, c.y, c.count, '=', 0x1F);
-    EXPECT_EQ(Row(textScreen, 5), c.row5);
-    EXPECT_EQ(Row(textScreen, 6), base);
-    EXPECT_EQ(textScreen.cursorCol, 3);
-    EXPECT_EQ(textScreen.cursorRow, 4);
+    SetWindow(screen, 3, 4, 78, 6);
+    if (!c.text.empty()) FastWrite(screen, c.x, c.y, c.text, 0x1F);
+    else FillChars(screen, c.x, c.y, c.count, '=', 0x1F);
+    EXPECT_EQ(Row(screen, 5), c.row5);
+    EXPECT_EQ(Row(screen, 6), base);
+    EXPECT_EQ(screen.cursorCol, 3);
+    EXPECT_EQ(screen.cursorRow, 4);
   }
   // The bottom-right cell of the window: no scroll.
   SetUp();
-  SetWindow(3, 4, 78, 6);
-  FastWrite(76, 3, "AB", 0x1F);
-  EXPECT_EQ(CharAt(textScreen, 78, 6), 'A');
-  EXPECT_EQ(CharAt(textScreen, 78, 5), 'x');
+  SetWindow(screen, 3, 4, 78, 6);
+  FastWrite(screen, 76, 3, "AB", 0x1F);
+  EXPECT_EQ(CharAt(screen, 78, 6), 'A');
+  EXPECT_EQ(CharAt(screen, 78, 5), 'x');
 }
 
 TEST_F(DrawingTest, WriteXYChecksAgainstTheWholeScreen) {
-  SetWindow(1, 1, 80, 25);
-  textScreen.currentAttr = 0x0E;
-  WriteXY(81, 1, "lost");
-  EXPECT_EQ(Row(textScreen, 25, 1, 34), "Error: Invalid WriteXY coordinates");
-  EXPECT_EQ(CharAt(textScreen, 1, 1), 'x');
+  SetWindow(screen, 1, 1, 80, 25);
+  screen.currentAttr = 0x0E;
+  WriteXY(screen, 81, 1, "lost");
+  EXPECT_EQ(Row(screen, 25, 1, 34), "Error: Invalid WriteXY coordinates");
+  EXPECT_EQ(CharAt(screen, 1, 1), 'x');
   SetUp();
-  SetWindow(1, 1, 80, 25);
-  WriteXY(80, 24, "Z");
-  EXPECT_EQ(CharAt(textScreen, 80, 24), 'Z');
+  SetWindow(screen, 1, 1, 80, 25);
+  WriteXY(screen, 80, 24, "Z");
+  EXPECT_EQ(CharAt(screen, 80, 24), 'Z');
   // Inside the screen but outside the window: written at the old cursor.
-  SetWindow(10, 10, 20, 12);
-  GotoCell(2, 2);
-  WriteXY(30, 1, "q");
-  EXPECT_EQ(CharAt(textScreen, 11, 11), 'q');
+  SetWindow(screen, 10, 10, 20, 12);
+  GotoCell(screen, 2, 2);
+  WriteXY(screen, 30, 1, "q");
+  EXPECT_EQ(CharAt(screen, 11, 11), 'q');
 }
 
 TEST_F(DrawingTest, CenterLineLeavesTheOddColumnOnTheLeft) {
@@ -143,34 +145,32 @@ TEST_F(DrawingTest, CenterLineLeavesTheOddColumnOnTheLeft) {
   };
   for (const Case& c : cases) {
     SetUp();
-    SetWindow(c.left, 1, c.right, 3);
-    CenterLine(2, c.text);
+    SetWindow(screen, c.left, 1, c.right, 3);
+    CenterLine(screen, 2, c.text);
     if (c.column > c.left) {
-      EXPECT_EQ(CharAt(textScreen, c.column - 1, 2), 'x') << c.text;
+      EXPECT_EQ(CharAt(screen, c.column - 1, 2), 'x') << c.text;
     }
-    EXPECT_EQ(Row(textScreen, 2, c.column, c.column + 1), c.text.substr(0, 2)) << c.text;
+    EXPECT_EQ(Row(screen, 2, c.column, c.column + 1), c.text.substr(0, 2)) << c.text;
   }
 }
 
 TEST_F(DrawingTest, DrawMenuItemLeavesTheRestColour) {
-  SetWindow(1, 1, 80, 25);
-  DrawMenuItem(5, 1, "Q", 12, 11, 0);
-  EXPECT_EQ(textScreen.At(5, 1), (Cell{'Q', 12}));
-  EXPECT_EQ(textScreen.currentAttr, 11);
-  DrawMenuItem(5, 2, "Setup", 12, 11, 1);
-  EXPECT_EQ(textScreen.At(5, 2), (Cell{'S', 0x1C}));
-  EXPECT_EQ(textScreen.At(9, 2), (Cell{'p', 0x1B}));
+  SetWindow(screen, 1, 1, 80, 25);
+  DrawMenuItem(screen, 5, 1, "Q", 12, 11, 0);
+  EXPECT_EQ(screen.At(5, 1), (Cell{'Q', 12}));
+  EXPECT_EQ(screen.currentAttr, 11);
+  DrawMenuItem(screen, 5, 2, "Setup", 12, 11, 1);
+  EXPECT_EQ(screen.At(5, 2), (Cell{'S', 0x1C}));
+  EXPECT_EQ(screen.At(9, 2), (Cell{'p', 0x1B}));
 }
 
 TEST_F(DrawingTest, PaletteSchemes) {
-  SelectPalette(true);
-  EXPECT_EQ(palette, (Palette{15, 0, 9, 0, 0, 7, 15, 7, true}));
-  SelectPalette(false);
-  EXPECT_EQ(palette, (Palette{10, 1, 15, 4, 1, 7, 12, 11, false}));
+  EXPECT_EQ(PaletteFor(true), (Palette{15, 0, 9, 0, 0, 7, 15, 7, true}));
+  EXPECT_EQ(PaletteFor(false), (Palette{10, 1, 15, 4, 1, 7, 12, 11, false}));
 }
 
 TEST_F(DrawingTest, BeepIsATenMillisecondTone) {
-  Beep();
+  Beep(screen);
   EXPECT_EQ(console.beeps, 1);
   EXPECT_EQ(console.sleptMs, 10u);
 }

@@ -46,16 +46,15 @@ TEST(FieldEditorTest, EditsInPlaceWithItsCharacterSetAndCapacity) {
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
-    ResetHeadlessState(run.console);
-    for (int col = 1; col <= 80; ++col) textScreen.At(col, 5) = Cell{'x', 7};
+    for (int col = 1; col <= 80; ++col) run.screen.At(col, 5) = Cell{'x', 7};
     CountedText<20> text{c.start};
     bool cancelled = false;
     const CharSet allowed = std::string(c.name).find("outside") != std::string::npos ? DigitChars : PrintableChars;
     RunScreenHeadless(run, c.keys, [&] {
-      SetWindow(1, 1, 80, 25);
-      textScreen.currentAttr = 0x4F;
-      GotoCell(10, 5);
-      cancelled = EditField(text, allowed, c.capacity, c.upperCase, false, 250);
+      SetWindow(run.screen, 1, 1, 80, 25);
+      run.screen.currentAttr = 0x4F;
+      GotoCell(run.screen, 10, 5);
+      cancelled = EditField(run.screen, text, allowed, c.capacity, c.upperCase, false, 250);
     });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     EXPECT_EQ(cancelled, c.cancelled);
@@ -68,11 +67,10 @@ TEST(FieldEditorTest, EditsInPlaceWithItsCharacterSetAndCapacity) {
 
 TEST(FieldEditorTest, MaskedShowsTypedCharactersAsBlocks) {
   HeadlessRun run;
-  ResetHeadlessState(run.console);
   CountedText<10> text{"ok"};
   RunScreenHeadless(run, "pw<Enter>", [&] {
-    GotoCell(1, 1);
-    EditField(text, PrintableChars, 6, false, true, ' ');
+    GotoCell(run.screen, 1, 1);
+    EditField(run.screen, text, PrintableChars, 6, false, true, ' ');
   });
   EXPECT_EQ(text.Str(), "okpw");
   EXPECT_EQ(Row(run.Last(), 1, 1, 4), "ok\xFE\xFE");

@@ -22,10 +22,12 @@ struct CellCheck {
 
 struct TextScreenTest : ::testing::Test {
   HeadlessConsole console;
+  DosScreen screen{console};
   void SetUp() override {
-    ResetHeadlessState(console);
+    // The screen as a new run starts it.
+    static_cast<TextScreen&>(screen) = DosScreen(console);
     // A pattern under everything, so a write outside the window shows.
-    for (auto& row : textScreen.cells)
+    for (auto& row : screen.cells)
       for (Cell& c : row) c = Cell{'x', 7};
   }
 };
@@ -60,16 +62,16 @@ TEST_F(TextScreenTest, WriteAtCursorWrapsAndScrollsInsideTheWindow) {
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    SetWindow(c.window.left, c.window.top, c.window.right, c.window.bottom);
-    textScreen.currentAttr = 0x1E;
-    WriteAtCursor(c.before);
-    GotoCell(c.x, c.y);
-    WriteAtCursor(c.text);
-    EXPECT_EQ(textScreen.cursorCol, c.endCol);
-    EXPECT_EQ(textScreen.cursorRow, c.endRow);
+    SetWindow(screen, c.window.left, c.window.top, c.window.right, c.window.bottom);
+    screen.currentAttr = 0x1E;
+    WriteAtCursor(screen, c.before);
+    GotoCell(screen, c.x, c.y);
+    WriteAtCursor(screen, c.text);
+    EXPECT_EQ(screen.cursorCol, c.endCol);
+    EXPECT_EQ(screen.cursorRow, c.endRow);
     for (const CellCheck& cell : c.cells) {
-      EXPECT_EQ(CharAt(textScreen, cell.col, cell.row), cell.ch) << "at " << cell.col << "," << cell.row;
-      EXPECT_EQ(AttrAt(textScreen, cell.col, cell.row), cell.attr) << "at " << cell.col << "," << cell.row;
+      EXPECT_EQ(CharAt(screen, cell.col, cell.row), cell.ch) << "at " << cell.col << "," << cell.row;
+      EXPECT_EQ(AttrAt(screen, cell.col, cell.row), cell.attr) << "at " << cell.col << "," << cell.row;
     }
   }
 }
@@ -78,19 +80,19 @@ TEST_F(TextScreenTest, SetWindowOutsideTheScreenChangesNothing) {
   const std::vector<Window> bad = {{0, 1, 10, 10}, {5, 1, 4, 10}, {1, 5, 10, 4}, {1, 0, 10, 10},
                                    {1, 1, 81, 10}, {1, 1, 10, 26}, {81, 1, 81, 1}};
   for (const Window& w : bad) {
-    SetWindow(3, 4, 60, 20);
-    GotoCell(5, 6);
-    SetWindow(w.left, w.top, w.right, w.bottom);
-    EXPECT_EQ(textScreen.windowLeft, 3);
-    EXPECT_EQ(textScreen.windowTop, 4);
-    EXPECT_EQ(textScreen.windowRight, 60);
-    EXPECT_EQ(textScreen.windowBottom, 20);
-    EXPECT_EQ(textScreen.cursorCol, 7);
-    EXPECT_EQ(textScreen.cursorRow, 9);
+    SetWindow(screen, 3, 4, 60, 20);
+    GotoCell(screen, 5, 6);
+    SetWindow(screen, w.left, w.top, w.right, w.bottom);
+    EXPECT_EQ(screen.windowLeft, 3);
+    EXPECT_EQ(screen.windowTop, 4);
+    EXPECT_EQ(screen.windowRight, 60);
+    EXPECT_EQ(screen.windowBottom, 20);
+    EXPECT_EQ(screen.cursorCol, 7);
+    EXPECT_EQ(screen.cursorRow, 9);
   }
-  SetWindow(80, 25, 80, 25);
-  EXPECT_EQ(textScreen.cursorCol, 80);
-  EXPECT_EQ(textScreen.cursorRow, 25);
+  SetWindow(screen, 80, 25, 80, 25);
+  EXPECT_EQ(screen.cursorCol, 80);
+  EXPECT_EQ(screen.cursorRow, 25);
 }
 
 TEST_F(TextScreenTest, GotoCellOutsideTheWindowLeavesTheCursor) {
@@ -101,11 +103,11 @@ TEST_F(TextScreenTest, GotoCellOutsideTheWindowLeavesTheCursor) {
   const std::vector<Case> cases = {{0, 1, 12, 7}, {1, 0, 12, 7}, {11, 1, 12, 7}, {1, 4, 12, 7},
                                    {10, 3, 20, 8}, {1, 1, 11, 6}};
   for (const Case& c : cases) {
-    SetWindow(11, 6, 20, 8);
-    GotoCell(2, 2);
-    GotoCell(c.x, c.y);
-    EXPECT_EQ(textScreen.cursorCol, c.col) << c.x << "," << c.y;
-    EXPECT_EQ(textScreen.cursorRow, c.row) << c.x << "," << c.y;
+    SetWindow(screen, 11, 6, 20, 8);
+    GotoCell(screen, 2, 2);
+    GotoCell(screen, c.x, c.y);
+    EXPECT_EQ(screen.cursorCol, c.col) << c.x << "," << c.y;
+    EXPECT_EQ(screen.cursorRow, c.row) << c.x << "," << c.y;
   }
 }
 
@@ -125,28 +127,28 @@ TEST_F(TextScreenTest, ForegroundAndBackgroundKeepTheOtherBits) {
       {"background uses the low three bits only", 0x07, false, 15, 0x77},
   };
   for (const Case& c : cases) {
-    textScreen.currentAttr = c.start;
-    if (c.foreground) SetForeground(c.colour);
-    else SetBackground(c.colour);
-    EXPECT_EQ(textScreen.currentAttr, c.expected) << c.name;
+    screen.currentAttr = c.start;
+    if (c.foreground) SetForeground(screen, c.colour);
+    else SetBackground(screen, c.colour);
+    EXPECT_EQ(screen.currentAttr, c.expected) << c.name;
   }
 }
 
 TEST_F(TextScreenTest, ClearWindowHomesTheCursorAndClearToLineEndDoesNot) {
-  SetWindow(11, 6, 20, 8);
-  textScreen.currentAttr = 0x40;
-  GotoCell(4, 2);
-  ClearToLineEnd();
-  EXPECT_EQ(textScreen.cursorCol, 14);
-  EXPECT_EQ(CharAt(textScreen, 13, 7), 'x');
-  EXPECT_EQ(textScreen.At(14, 7), (Cell{' ', 0x40}));
-  EXPECT_EQ(textScreen.At(20, 7), (Cell{' ', 0x40}));
-  EXPECT_EQ(CharAt(textScreen, 21, 7), 'x');
-  ClearWindow();
-  EXPECT_EQ(textScreen.cursorCol, 11);
-  EXPECT_EQ(textScreen.cursorRow, 6);
-  EXPECT_EQ(textScreen.At(20, 8), (Cell{' ', 0x40}));
-  EXPECT_EQ(CharAt(textScreen, 10, 6), 'x');
+  SetWindow(screen, 11, 6, 20, 8);
+  screen.currentAttr = 0x40;
+  GotoCell(screen, 4, 2);
+  ClearToLineEnd(screen);
+  EXPECT_EQ(screen.cursorCol, 14);
+  EXPECT_EQ(CharAt(screen, 13, 7), 'x');
+  EXPECT_EQ(screen.At(14, 7), (Cell{' ', 0x40}));
+  EXPECT_EQ(screen.At(20, 7), (Cell{' ', 0x40}));
+  EXPECT_EQ(CharAt(screen, 21, 7), 'x');
+  ClearWindow(screen);
+  EXPECT_EQ(screen.cursorCol, 11);
+  EXPECT_EQ(screen.cursorRow, 6);
+  EXPECT_EQ(screen.At(20, 8), (Cell{' ', 0x40}));
+  EXPECT_EQ(CharAt(screen, 10, 6), 'x');
 }
 
 TEST_F(TextScreenTest, ExtendedKeyArrivesAsZeroThenItsScanCode) {
@@ -161,16 +163,15 @@ TEST_F(TextScreenTest, ExtendedKeyArrivesAsZeroThenItsScanCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     HeadlessRun run;
-    ResetHeadlessState(run.console);
     std::vector<int> seen;
     RunScreenHeadless(run, c.keys, [&] {
-      seen.push_back(KeyWaiting());
-      seen.push_back(ReadKeyByte());
-      seen.push_back(KeyWaiting());
-      seen.push_back(ReadKeyByte());
-      seen.push_back(KeyWaiting());
-      seen.push_back(ReadKeyByte());
-      seen.push_back(KeyWaiting());
+      seen.push_back(KeyWaiting(run.screen));
+      seen.push_back(ReadKeyByte(run.screen));
+      seen.push_back(KeyWaiting(run.screen));
+      seen.push_back(ReadKeyByte(run.screen));
+      seen.push_back(KeyWaiting(run.screen));
+      seen.push_back(ReadKeyByte(run.screen));
+      seen.push_back(KeyWaiting(run.screen));
     });
     EXPECT_EQ(seen, (std::vector<int>{1, 0, 1, 72, c.waitingAfterScan, 'a', 0}));
     // The scan code comes without a second read from the keyboard.
@@ -186,12 +187,11 @@ TEST_F(TextScreenTest, CtrlBreakWritesCaretCAndEndsWith255) {
   for (const Case& c : {Case{"the key", false}, Case{"a signal during output", true}}) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
-    ResetHeadlessState(run.console);
     RunScreenHeadless(run, c.fromSignal ? "" : "<Break>", [&] {
-      GotoCell(1, 3);
+      GotoCell(run.screen, 1, 3);
       if (c.fromSignal) run.console.breakRequested = true;
-      WriteAtCursor("ab");
-      ReadKeyByte();
+      WriteAtCursor(run.screen, "ab");
+      ReadKeyByte(run.screen);
     });
     ASSERT_TRUE(run.ended) << run.exhausted;
     EXPECT_EQ(run.ended->exitCode, 255);
@@ -207,41 +207,41 @@ TEST_F(TextScreenTest, CursorShapesFollowTheVideoMode) {
   for (std::uint8_t mode : {std::uint8_t{7}, std::uint8_t{3}}) {
     console.videoMode = mode;
     console.initialCursorShape = CursorShape{1, 13};
-    ResetHeadlessState(console);
-    ShowCursor();
+    SetUp();  // a new screen on the console as it now stands
+    ShowCursor(screen);
     EXPECT_EQ(console.cursorShape, mode == 7 ? kEditCursorMono : kEditCursorColour);
-    HideCursor();
+    HideCursor(screen);
     EXPECT_EQ(console.cursorShape, kHiddenCursor);
-    RestoreCursor();
+    RestoreCursor(screen);
     EXPECT_EQ(console.cursorShape, (CursorShape{1, 13}));
   }
 }
 
 TEST_F(TextScreenTest, LowTonesAreIgnored) {
-  ToneOn(18);
+  ToneOn(screen, 18);
   EXPECT_EQ(console.beeps, 0);
-  ToneOn(19);
+  ToneOn(screen, 19);
   EXPECT_EQ(console.beeps, 1);
 }
 
 TEST_F(TextScreenTest, ScreenImageIsCharacterThenAttributeRowByRow) {
-  textScreen.At(1, 1) = Cell{'A', 0x1F};
-  textScreen.At(80, 1) = Cell{'B', 0x2E};
-  textScreen.At(3, 2) = Cell{'C', 0x4F};
+  screen.At(1, 1) = Cell{'A', 0x1F};
+  screen.At(80, 1) = Cell{'B', 0x2E};
+  screen.At(3, 2) = Cell{'C', 0x4F};
   ScreenImage image{};
-  SaveScreenImage(image);
+  SaveScreenImage(screen, image);
   EXPECT_EQ(image[0], 'A');
   EXPECT_EQ(image[1], 0x1F);
   EXPECT_EQ(image[2 * 79], 'B');
   EXPECT_EQ(image[2 * 79 + 1], 0x2E);
   EXPECT_EQ(image[2 * (80 + 2)], 'C');
-  const TextScreen saved = textScreen;
-  SetWindow(5, 5, 10, 10);
-  ClearWindow();
-  RestoreScreenImage(image);
-  EXPECT_EQ(textScreen.cells, saved.cells);
+  const TextScreen saved = screen;
+  SetWindow(screen, 5, 5, 10, 10);
+  ClearWindow(screen);
+  RestoreScreenImage(screen, image);
+  EXPECT_EQ(screen.cells, saved.cells);
   // The window and cursor stay as they were.
-  EXPECT_EQ(textScreen.windowLeft, 5);
+  EXPECT_EQ(screen.windowLeft, 5);
 }
 
 }  // namespace

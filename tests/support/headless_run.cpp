@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/start_up.h"
+#include "config/file_commit.h"
 
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
@@ -27,9 +28,11 @@ void WriteDefaultConfigFile() {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
-void ResetHeadlessState(HeadlessConsole& console) {
-  UseConsole(&console);
-  ResetProgramState();
+HeadlessRun::HeadlessRun() : Run(console) { SetEndCleanup(RemoveLiveTemporaries); }
+
+HeadlessRun::HeadlessRun(const std::function<void(HeadlessConsole&)>& prepareConsole)
+    : HeadlessConsoleHolder(prepareConsole), Run(console) {
+  SetEndCleanup(RemoveLiveTemporaries);
 }
 
 namespace {
@@ -43,21 +46,23 @@ void Record(HeadlessRun& run) {
 void RunProgramHeadless(HeadlessRun& run, std::string_view keys) {
   run.console.AddKeys(keys);
   Record(run);
-  UseConsole(&run.console);
   try {
-    RunAskwrite();
+    RunAskwrite(run);
   } catch (const ProgramEnded& end) {
     run.ended = end;
   } catch (const ScriptExhausted& e) {
     run.exhausted = e.what();
   }
-  run.screens.push_back(run.ended ? run.console.finalScreen : textScreen);
+  run.screens.push_back(run.ended ? run.console.finalScreen : TextScreen(run.screen));
+}
+
+void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void(Run&)>& screen) {
+  RunScreenHeadless(run, keys, [&] { screen(run); });
 }
 
 void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen) {
   run.console.AddKeys(keys);
   Record(run);
-  UseConsole(&run.console);
   try {
     screen();
   } catch (const ProgramEnded& end) {
@@ -65,7 +70,7 @@ void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::funct
   } catch (const ScriptExhausted& e) {
     run.exhausted = e.what();
   }
-  run.screens.push_back(run.ended ? run.console.finalScreen : textScreen);
+  run.screens.push_back(run.ended ? run.console.finalScreen : TextScreen(run.screen));
 }
 
 std::string Row(const TextScreen& screen, int row, int first, int last) {

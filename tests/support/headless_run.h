@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/headless_console.h"
+#include "editor/run.h"
 #include "screen/text_screen.h"
+#include "terminal/headless_console.h"
 
 // A fresh directory that becomes the current directory for one test, so
 // ASKWRITE.CFG and saved files land there. Removed afterwards.
@@ -31,9 +32,24 @@ class ScratchDir {
 // straight to the main menu.
 void WriteDefaultConfigFile();
 
-// What a run left behind.
-struct HeadlessRun {
+// The console comes first, so that it is there when the run is made on it.
+struct HeadlessConsoleHolder {
   HeadlessConsole console;
+  // Sets the console up before the run reads it (video mode, cursor shape).
+  explicit HeadlessConsoleHolder(const std::function<void(HeadlessConsole&)>& prepare = {}) {
+    if (prepare) prepare(console);
+  }
+};
+
+// A new run on a headless console, and what it left behind. A test that
+// needs a fresh run makes a new object. Making one also installs the end
+// clean-up that removes a Save's temporary files, as the program does.
+struct HeadlessRun : HeadlessConsoleHolder, Run {
+  HeadlessRun();
+  explicit HeadlessRun(const std::function<void(HeadlessConsole&)>& prepareConsole);
+  HeadlessRun(const HeadlessRun&) = delete;
+  HeadlessRun& operator=(const HeadlessRun&) = delete;
+
   // screens[i] is the screen as it stood when key i was about to be read;
   // the last entry is the screen when the run ended.
   std::vector<TextScreen> screens;
@@ -48,13 +64,10 @@ struct HeadlessRun {
 // program ends or the script runs out.
 void RunProgramHeadless(HeadlessRun& run, std::string_view keys);
 
-// Runs one screen function with the keys, on state that the caller set up
-// (see ResetHeadlessState). Returns normally when the function returns.
+// Runs one screen function with the keys, on the run as the caller set it
+// up. Returns normally when the function returns.
+void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void(Run&)>& screen);
 void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen);
-
-// Installs a fresh headless console and brings every global to its start-up
-// value: text screen, palette, questionnaire, settings, menu positions.
-void ResetHeadlessState(HeadlessConsole& console);
 
 // A row of the screen as cp437 bytes, columns first to last.
 std::string Row(const TextScreen& screen, int row, int first = 1, int last = kScreenCols);

@@ -1,0 +1,43 @@
+#pragma once
+// Screens layer: may include screens, screen, terminal and core headers.
+// One run of the program: everything a run keeps from one screen to the
+// next, in one object that the screens take as an argument. A new run is a
+// new object, so every member starts at its start-up value and nothing
+// needs resetting.
+
+#include <array>
+#include <cstdint>
+
+#include "config/counted_text.h"
+#include "config/file_commit.h"
+#include "config/settings.h"
+#include "questionnaire/questionnaire.h"
+#include "screen/drawing.h"
+#include "screen/text_screen.h"
+
+struct Run {
+  // The text screen starts from the console's state; the console must
+  // outlive the run.
+  explicit Run(Console& console) : screen(console) {}
+
+  DosScreen screen;
+  // The colour scheme until the configuration is read; from then on the
+  // monochrome switch chooses.
+  Palette palette;
+  WorkingSettings settings;
+  Questionnaire questionnaire;
+
+  // The screens' own state, kept between visits; 1 at start-up.
+  std::uint8_t mainMenuPos = 1;      // the main menu's highlighted item, 1 to 6
+  std::uint8_t entryMenuPos = 1;     // question-entry mode's item, 1 to 7
+  std::uint8_t currentQuestion = 1;  // the slot the question editor shows
+  std::uint8_t currentField = 1;     // the question editor's field, 1 to 3
+  std::uint8_t optionsItem = 1;      // the extended options' item, 1 to 9
+  std::uint8_t filenameItem = 1;     // the filenames screen's item, 1 or 2
+  std::uint8_t colorItem = 1;        // the colour setup's item, 1 to 3
+  // The answers typed in the preview, slot q at [q - 1]. Each preview
+  // empties those of slots 1 to questionLimit when it starts.
+  std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+  // The test seam of Save's commit; never set by the program.
+  CommitFault commitFault = nullptr;
+};
