@@ -28,6 +28,7 @@
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "support/headless_run.h"
+#include "support/scoped_env.h"
 
 extern char** environ;
 
@@ -617,6 +618,8 @@ TEST(ScriptDirectoryTest, ASignalDuringTheRenamesLeavesTheOldSet) {
 // followed by the next run (which looks for the journal first): the set is
 // all old or all new, with nothing beside it.
 TEST(ScriptDirectoryTest, AKillAtEverySystemCallLeavesTheNextRunAWholeSet) {
+  // Many runs, each with its flushes: a memory file system keeps them cheap.
+  ScopedEnv tmpdir("TMPDIR", ::access("/dev/shm", W_OK) == 0 ? std::optional<std::string>("/dev/shm") : std::nullopt);
   ScratchDir dir;
   std::vector<std::string> args = {"--script", "-d", "out"};
   for (const std::string& name : Definitions(3)) args.push_back(name);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "questionnaire/save_fixture.h"
+#include "support/scoped_env.h"
 
 namespace fs = std::filesystem;
 
@@ -269,6 +271,14 @@ std::vector<int> TerminatingSignals() {
   return signals;
 }
 
+// A sweep runs many commits, each with its flushes; a memory file system,
+// where there is one, keeps them cheap.
+std::optional<std::string> MemoryTmpdir() {
+  if (::access("/dev/shm", W_OK) == 0) return std::string("/dev/shm");
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+}
+
 struct SweepCount {
   int points = 0, mixed = 0, stray = 0, old = 0, fresh = 0;
   void Add(const std::string& onDisk) {
@@ -283,6 +293,8 @@ struct SweepCount {
 // SIGKILL at each step, then the next run (which first looks for a
 // journal): the set is all old or all new, and nothing else is left.
 TEST_F(CommitTest, AKillAtAnyStepLeavesTheNextRunAWholeSetAndNoTemporaryFile) {
+  ScopedEnv tmpdir("TMPDIR", MemoryTmpdir());
+  ScratchDir memory;
   SweepCount count;
   for (int at = 0;; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at));
@@ -311,6 +323,8 @@ TEST_F(CommitTest, AKillAtAnyStepLeavesTheNextRunAWholeSetAndNoTemporaryFile) {
 // old set before the last rename and the new one after it, never a mix, and
 // no temporary file or journal, without any later run.
 TEST_F(CommitTest, ASignalAtAnyStepLeavesAWholeSetAndNothingElse) {
+  ScopedEnv tmpdir("TMPDIR", MemoryTmpdir());
+  ScratchDir memory;
   SweepCount count;
   int steps = 0;
   {
