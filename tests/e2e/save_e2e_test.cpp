@@ -131,6 +131,17 @@ TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
   }
 }
 
+// strace's options for an injection at the second rename (the script's).
+std::string AtTheSecondRename(const std::string& injection) {
+  return "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:" + injection + ":when=2";
+}
+
+SessionOptions OnDriveC(const fs::path& drive) {
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.string()});
+  return options;
+}
+
 // The second rename (the script's) fails: the old definition file goes
 // back, the screen says nothing was saved, and any key returns to
 // question-entry mode.
@@ -139,11 +150,7 @@ TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
   OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
-  SessionOptions options;
-  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
-  TerminalSession s(StraceWrapper(drive.path, "-e trace=rename,renameat,renameat2 "
-                                              "-e inject=rename,renameat,renameat2:error=EACCES:when=2"),
-                    options);
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename("error=EACCES")), OnDriveC(drive.path));
   StartSave(s);
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(1).find("Error writing to file - C:\\RA\\FILENAME.Q-A") == 0; }, 10000))
       << s.Dump();
@@ -167,12 +174,7 @@ TEST_P(LastRenameSignalTest, ASignalAtTheLastRenameLeavesTheNewPairWhole) {
   OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
-  SessionOptions options;
-  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
-  TerminalSession s(StraceWrapper(drive.path, std::string("-e trace=rename,renameat,renameat2 "
-                                                          "-e inject=rename,renameat,renameat2:signal=") +
-                                                  GetParam() + ":when=2"),
-                    options);
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename(std::string("signal=") + GetParam())), OnDriveC(drive.path));
   StartSave(s);
   EXPECT_GE(s.WaitExit(10000), 128) << s.Dump();
   const auto after = Files(ra);
