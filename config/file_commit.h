@@ -37,7 +37,7 @@ struct FileToWrite {
   // drive's directory, "." for the current one); each directory below it is
   // opened without following a symbolic link. Empty: the whole directory
   // is opened as named (a path the user gave on the command line).
-  std::string root;
+  std::string root = {};
 };
 
 // The steps of a commit, for the result and for the test seam.

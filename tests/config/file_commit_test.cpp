@@ -310,7 +310,9 @@ TEST_F(CommitTest, AKillAtAnyStepLeavesTheNextRunAWholeSetAndNoTemporaryFile) {
     count.Add(onDisk);
     EXPECT_TRUE(onDisk == "old" || onDisk == "new") << onDisk;
     // Once the journal is written, the next run says what it did.
-    if (FilesIn(".").size() == 3 && onDisk == "new") EXPECT_FALSE(said.empty());
+    if (FilesIn(".").size() == 3 && onDisk == "new") {
+      EXPECT_FALSE(said.empty());
+    }
   }
   EXPECT_GT(count.points, 15);
   EXPECT_GT(count.fresh, 0);
