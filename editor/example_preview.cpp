@@ -8,6 +8,7 @@
 #include "questionnaire/board_text.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "terminal/keys.h"
 #include "screen/text_screen.h"
 
@@ -217,7 +218,7 @@ std::uint8_t ReviewAnswers(Run& run) {
       ReadKeyByte(s);
       continue;
     }
-    if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 32);
+    k = UpperCaseKey(k);
     if (k == 'Y' || k == 'N') choice = k;
   }
   HideCursor(s);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "config/ascii_case.h"
+
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 #include "terminal/keys.h"
@@ -72,6 +74,4 @@ void RunWindowMenu(DosScreen& s, Selection& selected, int count, bool spaceActs,
 void BeepUntilEsc(DosScreen& s);
 
 // Hot keys count in either case: a to z become A to Z, other bytes stay.
-constexpr std::uint8_t UpperCaseKey(std::uint8_t k) {
-  return (k >= 'a' && k <= 'z') ? static_cast<std::uint8_t>(k - 'a' + 'A') : k;
-}
+constexpr std::uint8_t UpperCaseKey(std::uint8_t k) { return UpperAscii(k); }
