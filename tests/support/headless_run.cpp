@@ -1,27 +1,9 @@
 #include "support/headless_run.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "app/start_up.h"
 #include "config/file_commit.h"
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  previous_ = std::filesystem::current_path();
-  path_ = std::filesystem::temp_directory_path() /
-          ("askwrite-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-  std::filesystem::current_path(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(path_, ec);
-}
 
 void WriteDefaultConfigFile() {
   std::filesystem::copy_file(std::filesystem::path(ASKWRITE_TEST_DATA) / "config" / "default.cfg", "ASKWRITE.CFG",

@@ -11,21 +11,7 @@
 #include "editor/run.h"
 #include "screen/text_screen.h"
 #include "terminal/headless_console.h"
-
-// A fresh directory that becomes the current directory for one test, so
-// ASKWRITE.CFG and saved files land there. Removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+#include "support/scratch_dir.h"
 
 // Writes a valid ASKWRITE.CFG with the default settings into the current
 // directory, so that a whole-program run goes from the title screen
