@@ -17,25 +17,8 @@ HeadlessRun::HeadlessRun(const std::function<void(HeadlessConsole&)>& prepareCon
   SetEndCleanup(RemoveLiveTemporaries);
 }
 
-namespace {
-
-void Record(HeadlessRun& run) {
-  run.console.onKeyRead = [&run](const TextScreen& screen) { run.screens.push_back(screen); };
-}
-
-}  // namespace
-
 void RunProgramHeadless(HeadlessRun& run, std::string_view keys) {
-  run.console.AddKeys(keys);
-  Record(run);
-  try {
-    RunAskwrite(run);
-  } catch (const ProgramEnded& end) {
-    run.ended = end;
-  } catch (const ScriptExhausted& e) {
-    run.exhausted = e.what();
-  }
-  run.screens.push_back(run.ended ? run.console.finalScreen : TextScreen(run.screen));
+  RunRecorded(run.console, run.screen, run, keys, [&run] { RunAskwrite(run); });
 }
 
 void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void(Run&)>& screen) {
@@ -43,16 +26,7 @@ void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::funct
 }
 
 void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::function<void()>& screen) {
-  run.console.AddKeys(keys);
-  Record(run);
-  try {
-    screen();
-  } catch (const ProgramEnded& end) {
-    run.ended = end;
-  } catch (const ScriptExhausted& e) {
-    run.exhausted = e.what();
-  }
-  run.screens.push_back(run.ended ? run.console.finalScreen : TextScreen(run.screen));
+  RunRecorded(run.console, run.screen, run, keys, screen);
 }
 
 std::string Row(const TextScreen& screen, int row, int first, int last) {
