@@ -6,21 +6,14 @@
 #include <system_error>
 #include <vector>
 
+#include "config/ascii_case.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // The drive a path without one is on. The program never changes drives.
 constexpr char kCurrentDrive = 'C';
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 bool IsDirectory(const fs::path& path) {
   std::error_code ec;
@@ -39,7 +32,7 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
   if (ec) return best;
   for (const fs::directory_entry& entry : it) {
     const std::string candidate = entry.path().filename().string();
-    if (!SameIgnoringCase(candidate, name) || IsDirectory(entry.path()) != wantDirectory) continue;
+    if (!EqualsIgnoringCase(candidate, name) || IsDirectory(entry.path()) != wantDirectory) continue;
     if (!best || candidate < *best) best = candidate;
   }
   return best;

@@ -15,13 +15,12 @@
 #include <map>
 #include <string>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string askwriteBinary;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -198,13 +197,3 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, SaveSignalTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = fs::absolute(argv[1]).string();
-  return RUN_ALL_TESTS();
-}
