@@ -404,6 +404,10 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
   ExpectWindow(FirstPause(), first);
   for (const auto& [col, row, attr] : c.cells)
     EXPECT_EQ(FirstPause().At(col, row).attr, attr) << "column " << col << ", row " << row;
+  // The board is named at the right end of row 2, above the window; for
+  // RemoteAccess nothing is.
+  const std::string named = c.board == Board::RemoteAccess ? "" : " Board: " + std::string(DescriptionOf(c.board).name) + " ";
+  EXPECT_EQ(Row(FirstPause(), 2), std::string(80 - 2 - named.size(), ' ') + named + "  ");
   std::vector<std::string> second = first;
   second.insert(second.end(), {"", kExample, kCompletion});
   second.insert(second.end(), c.answerFile.begin(), c.answerFile.end());
