@@ -262,7 +262,7 @@ void RemoveLiveTemporaries() {
     }
 }
 
-CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::function<void()>& whenStaged) {
+CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::function<bool()>& whenStaged) {
   CommitResult result;
   CommitState state;
   state.staged.resize(files.size());
@@ -394,7 +394,10 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::funct
     }
   }
 
-  if (whenStaged) whenStaged();
+  if (whenStaged && !whenStaged()) {
+    discardAll();
+    return fail(CommitStep::None, 0, ECANCELED, "the save was cancelled; nothing was replaced");
+  }
 
   // The targets, in order. Every target but the last is kept first, so a
   // failed later rename can put the earlier ones back.

@@ -63,10 +63,12 @@ struct CommitResult {
 // replaces the targets in order, so the old set stays whole unless every new
 // file is complete; fsyncs the directories. whenStaged, when given, runs
 // once every temporary file is complete and before the first target is
-// replaced; if the run ends inside it, RemoveLiveTemporaries (installed as
+// replaced; when it returns false the commit stops there: the temporary
+// files are removed, no target is touched, and the result is ECANCELED at
+// step None. If the run ends inside it, RemoveLiveTemporaries (installed as
 // the end clean-up) removes the temporary files. A target that exists must
 // be a regular file the caller may write.
-CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::function<void()>& whenStaged = {});
+CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::function<bool()>& whenStaged = {});
 
 // Removes the temporary files of a commit under way and puts back any old
 // target that was already replaced while a later one was not. Async-signal

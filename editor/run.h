@@ -10,6 +10,7 @@
 
 #include "config/counted_text.h"
 #include "config/settings.h"
+#include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
@@ -25,6 +26,12 @@ struct Run {
   Palette palette;
   WorkingSettings settings;
   Questionnaire questionnaire;
+  // The questionnaire as it was last loaded or saved (at first, the one a
+  // new run starts with). A run that ends without Save keeps a questionnaire
+  // that differs from it in ASKWRITE.RCV (editor/recovery_file.h).
+  DefinitionRecord keptRecord = BuildDefinitionRecord(questionnaire);
+  // The questionnaire was loaded from ASKWRITE.RCV; a Save removes the file.
+  bool fromRecoveryFile = false;
 
   // The screens' own state, kept between visits; 1 at start-up.
   std::uint8_t mainMenuPos = 1;      // the main menu's highlighted item, 1 to 6
