@@ -90,8 +90,10 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
     WriteAtCursor(s, line);
     // "^C" goes on after the line it cut.
     if (EndRequested(s)) return false;
-    WriteLineEnd(s);
+    // Shown before its line end scrolls the window, so the last frame
+    // holds the last three lines.
     ShowScreen(s);
+    WriteLineEnd(s);
   }
   return true;
 }
