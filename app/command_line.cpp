@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <optional>
 
 #ifndef ASKWRITE_VERSION
 #error "ASKWRITE_VERSION comes from the project's version in CMakeLists.txt"
@@ -11,7 +12,7 @@
 namespace {
 
 // Values of the options without a short form: outside the range of chars.
-enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates };
+enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates, kImport, kBoard };
 
 constexpr option kLongOptions[] = {
     {"script", no_argument, nullptr, kScript},
@@ -19,6 +20,8 @@ constexpr option kLongOptions[] = {
     {"check", no_argument, nullptr, kCheck},
     {"raw-cells", no_argument, nullptr, kRawCells},
     {"iso-dates", no_argument, nullptr, kIsoDates},
+    {"import", no_argument, nullptr, kImport},
+    {"board", required_argument, nullptr, kBoard},
     {"output", required_argument, nullptr, 'o'},
     {"directory", required_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
@@ -48,13 +51,14 @@ std::string TypedOption(const char* arg) {
 }
 
 CommandLine Validate(CommandLine line, int modes) {
-  if (modes > 1) return Error("--script, --answers and --check can't be used together");
+  if (modes > 1) return Error("--script, --answers, --check and --import can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
+  if (line.boardGiven && line.command != Command::Check) return Error("--board goes with --check");
   if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
     return Error("--raw-cells and --iso-dates go with --answers");
   switch (line.command) {
     case Command::Interactive:
-      if (output) return Error("-o and -d go with --script");
+      if (output) return Error("-o and -d go with --script and --import");
       if (line.files.size() > 1)
         return Error("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
@@ -68,12 +72,16 @@ CommandLine Validate(CommandLine line, int modes) {
         return Error("--script with several .SVY files needs -d DIR");
       break;
     case Command::Answers:
-      if (output) return Error("-o and -d go with --script");
+      if (output) return Error("-o and -d go with --script and --import");
       if (line.files.size() < 2) return Error("--answers needs FILE.SVY and an answer file");
       break;
     case Command::Check:
-      if (output) return Error("-o and -d go with --script");
+      if (output) return Error("-o and -d go with --script and --import");
       if (line.files.empty()) return Error("--check needs a .Q-A file");
+      break;
+    case Command::Import:
+      if (line.files.size() != 1) return Error("--import needs one .Q-A file");
+      if (!line.outputPath.empty() && !line.outputDir.empty()) return Error("-o and -d can't be used together");
       break;
     default:
       break;
@@ -104,10 +112,22 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
       case kIsoDates:
         line.isoDates = true;
         break;
+      case kBoard: {
+        std::string error;
+        const std::optional<BoardSet> boards = ParseBoardList(optarg, error);
+        if (!boards) return Error(error);
+        line.boards = *boards;
+        line.boardGiven = true;
+        break;
+      }
       case kScript:
       case kAnswers:
-      case kCheck: {
-        const Command mode = c == kScript ? Command::Script : c == kAnswers ? Command::Answers : Command::Check;
+      case kCheck:
+      case kImport: {
+        const Command mode = c == kScript    ? Command::Script
+                             : c == kAnswers ? Command::Answers
+                             : c == kCheck   ? Command::Check
+                                             : Command::Import;
         if (line.command != mode) ++modes;
         line.command = mode;
         break;
@@ -153,25 +173,34 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: askwrite [FILE.SVY]\n"
+  return "Usage: askwrite [FILE.SVY | FILE.Q-A]\n"
          "       askwrite --script FILE.SVY [-o FILE.Q-A]\n"
          "       askwrite --script -d DIR FILE.SVY...\n"
          "       askwrite --answers [--raw-cells] [--iso-dates] FILE.SVY ANSWERFILE...\n"
-         "       askwrite --check FILE.Q-A...\n"
+         "       askwrite --check [--board NAME[,NAME...]] FILE.Q-A...\n"
+         "       askwrite --import FILE.Q-A [-o FILE.SVY | -d DIR]\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
-         "  (no option)          the full-screen program, with FILE.SVY loaded when given\n"
+         "  (no option)          the full-screen program, with FILE.SVY loaded when given,\n"
+         "                       or the questionnaire a FILE.Q-A script holds\n"
          "      --script         write the .Q-A script that Save would write, to standard\n"
          "                       output, with the switches of ./ASKWRITE.CFG\n"
          "  -o, --output=FILE    with --script: write the script to FILE instead (-: standard\n"
-         "                       output)\n"
-         "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY\n"
+         "                       output); with --import: the definition file\n"
+         "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY;\n"
+         "                       with --import: write NAME.SVY into DIR\n"
          "      --answers        print the answer files' entries as CSV, one row per caller\n"
          "      --raw-cells      with --answers: write cells as typed, also those that a\n"
          "                       spreadsheet would run as formulas (=, +, -, @)\n"
          "      --iso-dates      with --answers: dates as YYYY-MM-DD, times as HH:MM\n"
          "      --check          list each line of the scripts that a board would read\n"
          "                       otherwise than its writer meant (exit 1 on an error)\n"
+         "      --board=NAMES    with --check: the boards to check for, separated by\n"
+         "                       commas: ra (the default), elebbs, proboard, or all\n"
+         "      --import         write the .SVY definition file of the questionnaire a\n"
+         "                       .Q-A script holds, as NAME.SVY in the current directory\n"
+         "                       (NAME from the script's file name), to -o FILE or into -d DIR;\n"
+         "                       lines it can't keep are listed on standard error\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "questionnaire/board_model.h"
+
 enum class Command {
-  Interactive,  // the full-screen program; files holds at most one .SVY to load
+  Interactive,  // the full-screen program; files holds at most one .SVY or .Q-A to load
   Script,       // --script: the .Q-A of each .SVY in files
   Answers,      // --answers: files holds the .SVY, then the answer files in order
-  Check,        // --check: the .Q-A scripts in files
+  Check,        // --check: the .Q-A scripts in files, for the boards in boards
+  Import,       // --import: the .SVY of the .Q-A script in files
   Help,         // --help
   Version,      // --version
   UsageError,   // error holds the one-line message
@@ -26,6 +29,8 @@ struct CommandLine {
   bool rawCells = false;           // --raw-cells (--answers): no guard against formulas
   bool isoDates = false;           // --iso-dates (--answers): YYYY-MM-DD and HH:MM
   std::string error;               // for UsageError: what is wrong, without the program's name
+  BoardSet boards{Board::RemoteAccess};  // --board NAME[,NAME...] (--check)
+  bool boardGiven = false;
 };
 
 // Parses argv[1..argc-1]. Options and operands may come in any order; "--"

@@ -6,19 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ostream>
 #include <string>
-
-// Streams over stdout and stderr without <iostream>: its static start-up
-// object builds the standard streams' locales in every run, full-screen
-// runs too, and cost a quarter of the program's resident memory.
-#include <ext/stdio_sync_filebuf.h>
 
 #include "app/batch_commands.h"
 #include "app/command_line.h"
+#include "app/script_commands.h"
 #include "app/start_up.h"
 #include "config/file_commit.h"
-#include "questionnaire/script_check.h"
 #include "terminal/terminal_console.h"
 
 namespace {
@@ -49,16 +43,10 @@ int main(int argc, char** argv) {
       return RunScriptCommand(line);
     case Command::Answers:
       return RunAnswersCommand(line);
-    case Command::Check: {
-      __gnu_cxx::stdio_sync_filebuf<char> outBuffer(stdout), errBuffer(stderr);
-      std::ostream out(&outBuffer), err(&errBuffer);
-      const int status = CheckScripts(line.files, out, err);
-      if (!out.flush() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "askwrite: standard output: %s\n", std::strerror(errno));
-        return 1;
-      }
-      return status;
-    }
+    case Command::Check:
+      return RunCheckCommand(line);
+    case Command::Import:
+      return RunImportCommand(line);
     case Command::Interactive:
       break;
   }

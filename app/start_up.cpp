@@ -3,6 +3,7 @@
 #include "app/main_menu.h"
 #include "app/main_screen.h"
 #include "app/notices.h"
+#include "app/script_open.h"
 #include "app/load_config.h"
 #include "editor/config_screen.h"
 #include "config/settings.h"
@@ -10,6 +11,7 @@
 #include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/script_import.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -39,6 +41,7 @@ void RunAskwriteLoading(Run& run, const std::string& hostPath) {
 }
 
 void LoadAtStart(Run& run, const std::string& hostPath) {
+  if (IsScriptFileName(hostPath)) return OpenScriptAtStart(run, hostPath);
   DosScreen& s = run.screen;
   DefinitionRecord record;
   std::string reason;

@@ -17,7 +17,8 @@
 // questionnaire keeps its defaults.
 [[noreturn]] void RunAskwriteLoading(Run& run, const std::string& hostPath);
 
-// The load of RunAskwriteLoading.
+// The load of RunAskwriteLoading; a name ending in ".Q-A" opens the
+// questionnaire the script holds (OpenScriptAtStart).
 void LoadAtStart(Run& run, const std::string& hostPath);
 
 void StartUp(Run& run);

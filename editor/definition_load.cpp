@@ -31,17 +31,21 @@ void LoadDefinition(Run& run, std::string_view name) {
 }
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
+  ShowLoadNotice(run, " File " + std::string(dosPath) + " missing or invalid file format! ",
+                 " " + std::string(reason) + " ");
+}
+
+void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {
   DosScreen& s = run.screen;
   HideCursor(s);
   SetWindow(s, 1, 1, 80, 25);
   SetForeground(s, 16);  // black, blinking
   SetBackground(s, 7);
-  // A long path wraps onto the next row; the reason goes below it.
-  const std::string message = " File " + std::string(dosPath) + " missing or invalid file format! ";
+  // A long message wraps onto the next row; the reason goes below it.
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
   const int reasonRow = 16 + messageRows;
   CenterLine(s, 16, message);
-  CenterLine(s, reasonRow, " " + std::string(reason) + " ");
+  if (!reason.empty()) CenterLine(s, reasonRow, reason);
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
   SetWindow(s, 1, 16, 80, reasonRow);

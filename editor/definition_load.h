@@ -18,3 +18,7 @@ void LoadDefinition(Run& run, std::string_view name);
 // puts the desktop pattern back on rows 16-17 and leaves the window set to
 // the inside of the filenames screen's frame.
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason);
+
+// The same box with a message of its own and a second line under it (none
+// when empty): for a script that opened with lines it can't keep.
+void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason);

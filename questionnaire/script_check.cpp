@@ -2,59 +2,76 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <ostream>
 
-#include <fcntl.h>
-#include <iconv.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "config/cp437.h"
 #include "config/input_stream.h"
 
 namespace {
 
-constexpr std::size_t kLongestLine = 255;
-constexpr int kFirstAnswer = 1;
-constexpr int kLastAnswer = 100;
+constexpr std::size_t kKeptLine = 4096;
+constexpr std::size_t kLongestLine = 255;  // EleBBS reads no more
 constexpr int kLongestAsk = 255;
+constexpr std::size_t kTrackedIfs = 256;  // open Ifs whose lines are kept for the end
 
-// UTF-8 for the code page 437 bytes 128 to 255, from the C library's
-// converter; "\xNN" where it has none.
-const std::array<std::string, 128>& HighGlyphs() {
-  static const std::array<std::string, 128> glyphs = [] {
-    std::array<std::string, 128> table;
-    const iconv_t cd = ::iconv_open("UTF-8", "CP437");
-    for (int i = 0; i < 128; ++i) {
-      char in[1] = {static_cast<char>(128 + i)};
-      char out[8];
-      char* inPtr = in;
-      char* outPtr = out;
-      std::size_t inLeft = 1;
-      std::size_t outLeft = sizeof out;
-      if (cd != reinterpret_cast<iconv_t>(-1) && ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
-        table[static_cast<std::size_t>(i)].assign(out, static_cast<std::size_t>(outPtr - out));
-      } else {
-        static const char kHex[] = "0123456789ABCDEF";
-        table[static_cast<std::size_t>(i)] = std::string("\\x") + kHex[(128 + i) >> 4] + kHex[(128 + i) & 15];
-      }
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
-    return table;
-  }();
-  return glyphs;
-}
+constexpr BoardSet kAll = BoardSet::All();
+constexpr BoardSet kElebbs = {Board::EleBBS};
+constexpr BoardSet kProBoard = {Board::ProBoard};
+// A form ProBoard reads otherwise than EleBBS: RemoteAccess's reading is
+// not known, so it is unsafe there too.
+constexpr BoardSet kNotLikeEleBBS = {Board::RemoteAccess, Board::ProBoard};
 
 bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
 
-// A byte of the script as a message shows it: ^X for a control byte, UTF-8
-// for the rest.
+// The bytes a check looks for, as bits, so that one pass over a text tells
+// whether any of them is in it.
+enum : std::uint8_t { kControlBit = 1, kQuoteBit = 2, kSlashBit = 4, kTickBit = 8, kByte255Bit = 16, kBarBit = 32 };
+constexpr std::array<std::uint8_t, 256> kByteBits = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (int b = 0; b < 32; ++b) bits[static_cast<std::size_t>(b)] = kControlBit;
+  bits[127] = kControlBit;
+  bits['"'] = kQuoteBit;
+  bits['\\'] = kSlashBit;
+  bits['`'] = kTickBit;
+  bits[255] = kByte255Bit;
+  bits['|'] = kBarBit;
+  return bits;
+}();
+std::uint8_t BitsOf(std::string_view text) {
+  std::uint8_t bits = 0;
+  for (char c : text) bits = static_cast<std::uint8_t>(bits | kByteBits[static_cast<unsigned char>(c)]);
+  return bits;
+}
+
+bool HasAny(std::string_view text, std::uint8_t mask) { return (BitsOf(text) & mask) != 0; }
+
+// Answers every board reads (RemoteAccess 1.10 has the fewest).
+constexpr long kAnswersEverywhere = 20;
+constexpr long kAnswersSomewhere = 50;  // EleBBS has the most
+
+bool RunEverywhere(ScriptCommand command) {
+  static const std::array<bool, 25> everywhere = [] {
+    std::array<bool, 25> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+      table[c] = true;
+      for (Board board : kBoards)
+        if (DescriptionOf(board).commands[c] != CommandReading::Runs) table[c] = false;
+    }
+    return table;
+  }();
+  return everywhere[static_cast<std::size_t>(command)];
+}
+
+// Bytes of the script as a message shows them: ^X for a control byte,
+// UTF-8 for the rest, at most 40 of them.
 std::string Shown(std::string_view bytes) {
   constexpr std::size_t kLongestShown = 40;
   std::string shown;
-  const bool cut = bytes.size() > kLongestShown;
   for (char c : bytes.substr(0, kLongestShown)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == 127) {
@@ -62,362 +79,549 @@ std::string Shown(std::string_view bytes) {
     } else if (byte < 32) {
       shown += '^';
       shown += static_cast<char>(byte + 64);
-    } else if (byte < 128) {
-      shown += c;
     } else {
-      shown += HighGlyphs()[byte - 128];
+      AppendUtf8(shown, Cp437ToUnicode(byte));
     }
   }
-  if (cut) shown += "\xE2\x80\xA6";  // an ellipsis
+  if (bytes.size() > kLongestShown) shown += "\xE2\x80\xA6";  // an ellipsis
   return shown;
 }
 
 std::string Quoted(std::string_view bytes) { return "\"" + Shown(bytes) + "\""; }
+std::string Column(std::size_t column) { return " at column " + std::to_string(column); }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
+// Words separated by blanks, with their 0-based offsets.
+struct Word {
+  std::string_view text;
+  std::size_t at = 0;
+};
+// The words of a line, without the heap: a line has few arguments, and a
+// count past the kept ones is still right.
+class WordList {
+ public:
+  void push_back(const Word& w) {
+    if (count_ < kept_.size()) kept_[count_] = w;
+    ++count_;
   }
-  return true;
-}
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Word& operator[](std::size_t i) const { return kept_[i < kept_.size() ? i : kept_.size() - 1]; }
 
-// Decimal digits with an optional "-" in front. Nothing else is a number.
-std::optional<long> NumberValue(std::string_view token) {
-  std::string_view digits = token;
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (negative) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value < 1000000000L) value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
-}
-
-enum class Arg {
-  Colour,    // 0 to 255
-  Length,    // an Ask length, 0 to 255
-  Answer,    // an answer number, 1 to 100
-  Security,  // 0 to 65535
-  Choices,   // GetChoice's letters
-  Equals,    // "="
-  Flag,      // A1 to D8
-  OnOff,     // ON or OFF
-  Text,      // a quoted text
+ private:
+  std::array<Word, 8> kept_;  // only the first count_ are set
+  std::size_t count_ = 0;
 };
 
-struct Command {
-  std::string_view name;
-  std::string_view form;  // for messages
-  std::vector<Arg> args;
-};
-
-const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {
-      {"PostInfo", "PostInfo", {}},
-      {"ClearScreen", "ClearScreen", {}},
-      {"ChangeColor", "ChangeColor FOREGROUND BACKGROUND", {Arg::Colour, Arg::Colour}},
-      {"Display", "Display \"TEXT\"", {Arg::Text}},
-      {"Ask", "Ask LENGTH ANSWER", {Arg::Length, Arg::Answer}},
-      {"OutputAnswer", "OutputAnswer \"LABEL\" ANSWER", {Arg::Text, Arg::Answer}},
-      {"ListAnswer", "ListAnswer ANSWER", {Arg::Answer}},
-      {"GetChoice", "GetChoice LETTERS ANSWER", {Arg::Choices, Arg::Answer}},
-      {"If", "If ANSWER = \"TEXT\"", {Arg::Answer, Arg::Equals, Arg::Text}},
-      {"EndIf", "EndIf", {}},
-      {"SetSecurity", "SetSecurity LEVEL", {Arg::Security}},
-      {"SetFlag", "SetFlag FLAG ON|OFF", {Arg::Flag, Arg::OnOff}},
-      {"Quit", "Quit", {}},
-  };
-  return commands;
-}
-
-const Command* FindCommand(std::string_view name) {
-  for (const Command& command : Commands())
-    if (EqualsIgnoringCase(command.name, name)) return &command;
-  return nullptr;
-}
-
-// Words separated by blanks.
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
+void Words(std::string_view text, std::size_t offset, WordList& words) {
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && text[i] == ' ') ++i;
     const std::size_t start = i;
     while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
+    if (i > start) words.push_back({text.substr(start, i - start), offset + start});
   }
-  return words;
 }
 
-class LineChecker {
- public:
-  LineChecker(std::vector<ScriptFinding>& findings, int line) : findings_(findings), line_(line) {}
-
-  void Add(FindingSeverity severity, std::string message) {
-    findings_.push_back({line_, severity, std::move(message)});
-  }
-  void Error(std::string message) { Add(FindingSeverity::Error, std::move(message)); }
-
-  // The line's length and its control bytes.
-  void CheckBytes(std::string_view line) {
-    if (line.size() > kLongestLine)
-      Error("the line is " + std::to_string(line.size()) + " characters long; the boards read only the first " +
-            std::to_string(kLongestLine));
-    std::size_t tabs = 0, firstTab = 0, controls = 0, firstControl = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(line[i]);
-      if (byte == 9) {
-        if (tabs++ == 0) firstTab = i;
-      } else if (IsControl(byte)) {
-        if (controls++ == 0) firstControl = i;
-      }
-    }
-    if (tabs > 0)
-      Error("a TAB at column " + std::to_string(firstTab + 1) + More(tabs) +
-            ": EleBBS's parser breaks on it; use blanks");
-    if (controls > 0) {
-      const auto byte = static_cast<unsigned char>(line[firstControl]);
-      const char* what = byte == 26   ? ": a DOS board's file ends there"
-                         : byte == 13 ? ": a DOS board's line ends there"
-                                      : ": the boards don't show it as a character";
-      Error("control byte " + Shown(line.substr(firstControl, 1)) + " (" + std::to_string(byte) + ") at column " +
-            std::to_string(firstControl + 1) + More(controls) + what);
-    }
-  }
-
-  // column is the 1-based column of the text's first character.
-  void CheckText(std::string_view text, std::size_t column, bool display) {
-    if (const std::size_t quote = text.find('"'); quote != std::string_view::npos)
-      Error("a double quote inside the quoted text at column " + std::to_string(column + quote) +
-            ": the boards end the text there and read the rest of the line otherwise");
-    if (const std::size_t slash = text.find('\\'); slash != std::string_view::npos)
-      Add(FindingSeverity::Warning, "a backslash in the quoted text at column " + std::to_string(column + slash) +
-                                        ": EleBBS drops it (and reads \\\" as a quote)");
-    if (const std::size_t tick = text.find('`'); tick != std::string_view::npos)
-      Add(FindingSeverity::Warning, "a backtick in the quoted text at column " + std::to_string(column + tick) +
-                                        ": EleBBS reads a colour code from there to the next \":\" or backtick");
-    if (display) {
-      // Bars at either end are line ends where the writer put them; one
-      // between other text splits the text over two rows.
-      const std::size_t first = text.find_first_not_of('|');
-      const std::size_t last = text.find_last_not_of('|');
-      if (first != std::string_view::npos) {
-        const std::size_t bar = text.find('|', first);
-        if (bar != std::string_view::npos && bar < last)
-          Add(FindingSeverity::Note, "the \"|\" at column " + std::to_string(column + bar) +
-                                         " ends the line: the text after it shows on the next row");
-      }
-    }
-  }
-
-  // Checks the arguments after the command word (rest starts at column
-  // restColumn, 1-based).
-  void CheckArguments(const Command& command, std::string_view rest, std::size_t restColumn) {
-    const std::string form = "the form is " + std::string(command.form);
-    const std::string wrong = "wrong arguments for " + std::string(command.name) + ": " + form;
-    std::vector<std::string_view> before, after;
-    std::optional<std::string_view> text;
-    std::size_t textColumn = 0;
-    std::size_t textArg = command.args.size();
-    for (std::size_t i = 0; i < command.args.size(); ++i)
-      if (command.args[i] == Arg::Text) textArg = i;
-
-    if (textArg < command.args.size()) {
-      const std::size_t open = rest.find('"');
-      if (open == std::string_view::npos) return Error(wrong);
-      const std::size_t close = rest.rfind('"');
-      if (close == open) return Error("the quoted text has no closing double quote");
-      before = Words(rest.substr(0, open));
-      after = Words(rest.substr(close + 1));
-      text = rest.substr(open + 1, close - open - 1);
-      textColumn = restColumn + open + 1;
-    } else {
-      before = Words(rest);
-    }
-    const std::size_t wantBefore = textArg < command.args.size() ? textArg : command.args.size();
-    const std::size_t wantAfter = textArg < command.args.size() ? command.args.size() - textArg - 1 : 0;
-    if (before.size() != wantBefore || after.size() != wantAfter) return Error(wrong);
-
-    std::vector<std::string_view> words = before;
-    if (text) words.push_back(*text);
-    words.insert(words.end(), after.begin(), after.end());
-    for (std::size_t i = 0; i < command.args.size(); ++i) {
-      const std::string_view word = words[i];
-      switch (command.args[i]) {
-        case Arg::Text:
-          CheckText(word, textColumn, command.name == "Display");
-          break;
-        case Arg::Colour:
-          CheckNumber(word, 0, 255, "colour", form);
-          break;
-        case Arg::Length:
-          CheckNumber(word, 0, kLongestAsk, "Ask length", form);
-          break;
-        case Arg::Answer:
-          CheckNumber(word, kFirstAnswer, kLastAnswer, "answer number", form);
-          break;
-        case Arg::Security:
-          CheckNumber(word, 0, 65535, "security level", form);
-          break;
-        case Arg::Choices:
-          if (word.find('"') != std::string_view::npos) Error(wrong);
-          break;
-        case Arg::Equals:
-          if (word != "=") Error(Quoted(word) + " where \"=\" belongs: the form is " + std::string(command.form));
-          break;
-        case Arg::Flag: {
-          const bool ok = word.size() == 2 && ((word[0] >= 'A' && word[0] <= 'D') || (word[0] >= 'a' && word[0] <= 'd')) &&
-                          word[1] >= '1' && word[1] <= '8';
-          if (!ok) Error("flag " + Quoted(word) + " is not one of A1 to D8");
-          break;
-        }
-        case Arg::OnOff:
-          if (!EqualsIgnoringCase(word, "ON") && !EqualsIgnoringCase(word, "OFF"))
-            Error(Quoted(word) + " is neither ON nor OFF");
-          break;
-      }
-    }
-  }
-
- private:
-  static std::string More(std::size_t count) {
-    return count > 1 ? " (and " + std::to_string(count - 1) + " more)" : "";
-  }
-
-  void CheckNumber(std::string_view word, long low, long high, std::string_view what, const std::string& form) {
-    const std::optional<long> value = NumberValue(word);
-    if (!value) return Error(Quoted(word) + " is not a number: " + form);
-    if (*value < low || *value > high)
-      Error(std::string(what) + " " + Shown(word) + " is outside " + std::to_string(low) + " to " +
-            std::to_string(high));
-  }
-
-  std::vector<ScriptFinding>& findings_;
-  int line_;
+// A command line's arguments: the words before a quoted text, the text
+// (from the first double quote to the last), the words after it.
+struct Arguments {
+  WordList before, after;
+  bool quoted = false, closed = false;
+  std::string_view text;
+  std::size_t textColumn = 0;  // 1-based column of the text's first character
+  std::size_t Count() const { return before.size() + after.size() + (quoted ? 1 : 0); }
 };
-
-// The script's lines without their line ends.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (end == std::string_view::npos) end = bytes.size();
-    std::size_t stop = end;
-    if (end < bytes.size() && stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.push_back(bytes.substr(start, stop - start));
-    start = next;
-  }
-  return lines;
-}
-
-std::string_view SeverityWord(FindingSeverity severity) {
-  switch (severity) {
-    case FindingSeverity::Error:
-      return "error";
-    case FindingSeverity::Warning:
-      return "warning";
-    case FindingSeverity::Note:
-      return "note";
-  }
-  return "error";
-}
-
-// The whole script, from a file, a pipe or "-" (standard input), as the
-// other commands read their input.
-bool ReadScriptFile(const std::string& path, std::string& bytes, std::string& reason) {
-  InputRead read = ReadInput(path, std::string::npos);
-  if (read.error != 0) {
-    reason = read.reason;
-    return false;
-  }
-  bytes = std::move(read.bytes);
-  return true;
+void SplitArguments(std::string_view rest, std::size_t restOffset, Arguments& args) {
+  const std::size_t open = rest.find('"');
+  if (open == std::string_view::npos) return Words(rest, restOffset, args.before);
+  args.quoted = true;
+  const std::size_t close = rest.rfind('"');
+  args.closed = close != open;
+  const std::size_t end = args.closed ? close : rest.size();
+  Words(rest.substr(0, open), restOffset, args.before);
+  if (args.closed) Words(rest.substr(close + 1), restOffset + close + 1, args.after);
+  args.text = rest.substr(open + 1, end - open - 1);
+  args.textColumn = restOffset + open + 2;
 }
 
 }  // namespace
 
-std::vector<ScriptFinding> CheckScript(std::string_view bytes) {
-  std::vector<ScriptFinding> findings;
-  // A DOS editor may end the file with Ctrl-Z, the end-of-file mark of DOS
-  // text files: after the last line it ends the file and is no finding.
-  const std::size_t lastText = bytes.find_last_not_of("\x1a\r\n");
-  const std::size_t tailStart = lastText == std::string_view::npos ? 0 : lastText + 1;
-  if (const std::size_t mark = bytes.find('\x1a', tailStart); mark != std::string_view::npos)
-    bytes = bytes.substr(0, mark);
-  const std::vector<std::string_view> lines = SplitLines(bytes);
-  std::vector<int> openIfs;
+struct ScriptChecker::State {
+  BoardSet boards;
+  FindingSink sink;
+  std::string pending;  // the line read so far, at most kKeptLine bytes
+  std::size_t pendingLength = 0;
+  char lastByte = 0;  // the line's last byte so far, kept or not
+  int line = 0;
   int lastCommandLine = 0;
   bool lastIsQuit = false;
+  std::vector<int> openIfs;  // the first kTrackedIfs open Ifs' lines
+  std::size_t ifDepth = 0;
 
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int number = static_cast<int>(i) + 1;
-    const std::string_view line = lines[i];
-    LineChecker check(findings, number);
-    check.CheckBytes(line);
+  // A finding about the boards that misread the line; an error when one of
+  // them is named, else a note naming them.
+  void Issue(BoardSet misread, const std::string& message) {
+    const BoardSet named = misread & boards;
+    const bool error = !named.Empty();
+    sink({line, error ? FindingSeverity::Error : FindingSeverity::Note,
+          message + " (" + BoardKeys(error ? named : misread) + ")"});
+  }
+  void Note(std::string message) { sink({line, FindingSeverity::Note, std::move(message)}); }
+  void Wrong(const CommandForm& form) {
+    Issue(kAll, "wrong arguments for " + std::string(form.name) + ": the form is " + std::string(form.form));
+  }
 
-    const std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string_view::npos || line[start] == ';') continue;
-    std::size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
-    const std::string_view word = line.substr(start, end - start);
-    lastCommandLine = number;
-    const Command* command = FindCommand(word);
-    lastIsQuit = command != nullptr && command->name == "Quit";
-    if (command == nullptr) {
-      check.Error("unknown command " + Quoted(word));
+  void Line(std::string_view text, std::size_t length);
+  void CheckBytes(std::string_view text, std::size_t length);
+  void CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset);
+  void CheckWords(const CommandForm& form, const Arguments& args);
+  void CheckReadings(const CommandForm& form);
+  void CheckText(std::string_view text, std::size_t column, bool display);
+  bool Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form);
+  void Answer(const Word& word, const CommandForm& form);
+  void AskLength(const Word& word, const CommandForm& form);
+  void Colours(const Arguments& args, const CommandForm& form);
+  void Flags(const Arguments& args, const CommandForm& form);
+  void IfLine(const Arguments& args, const CommandForm& form);
+  void Blocks(ScriptCommand command);
+  void Finish();
+};
+
+void ScriptChecker::State::CheckBytes(std::string_view text, std::size_t length) {
+  if (length > kLongestLine) {
+    const std::string size = "the line is " + std::to_string(length) + " characters long; ";
+    Issue({Board::RemoteAccess, Board::EleBBS}, size + "EleBBS reads only the first 255");
+    if (length > 299) Issue(kProBoard, size + "ProBoard reads 299 and the rest as a line of its own");
+  }
+  std::size_t tabs = 0, firstTab = 0, controls = 0, firstControl = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!IsControl(byte)) continue;
+    if (byte == 9) {
+      if (tabs++ == 0) firstTab = i;
+    } else if (controls++ == 0) {
+      firstControl = i;
+    }
+  }
+  const auto more = [](std::size_t count) {
+    return count > 1 ? " (and " + std::to_string(count - 1) + " more)" : std::string();
+  };
+  if (tabs > 0)
+    Issue(kAll, "a TAB" + Column(firstTab + 1) + more(tabs) +
+                    ": ProBoard skips a line indented with it and EleBBS's parser breaks on it; use blanks");
+  if (controls > 0) {
+    const auto byte = static_cast<unsigned char>(text[firstControl]);
+    const char* what = byte == 26   ? ": a DOS board's file ends there"
+                       : byte == 13 ? ": a DOS board's line ends there"
+                                    : ": the boards don't show it as a character";
+    Issue(kAll, "control byte " + Shown(text.substr(firstControl, 1)) + " (" + std::to_string(byte) + ")" +
+                    Column(firstControl + 1) + more(controls) + what);
+  }
+}
+
+void ScriptChecker::State::Line(std::string_view text, std::size_t length) {
+  ++line;
+  // A clean line costs a scan for control bytes and the command lookup.
+  if (length > kLongestLine || HasAny(text, kControlBit)) CheckBytes(text, length);
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos || text[start] == ';') return;
+  std::size_t end = text.find(' ', start);
+  if (end == std::string_view::npos) end = text.size();
+  const std::string_view word = text.substr(start, end - start);
+  lastCommandLine = line;
+  const CommandForm* form = FindCommandForm(word);
+  lastIsQuit = form != nullptr && form->command == ScriptCommand::Quit;
+  if (form == nullptr) return Issue(kAll, "unknown command " + Quoted(word));
+  if (form->command == ScriptCommand::EleBBSOnly)
+    return Issue(kNotLikeEleBBS, "unknown command " + Quoted(word) + ": only EleBBS runs it");
+  CheckReadings(*form);
+  if (form->command != ScriptCommand::Label) CheckCommand(*form, text.substr(end), end);
+  Blocks(form->command);
+}
+
+// A command that a board ignores, or that RemoteAccess doesn't list.
+void ScriptChecker::State::CheckReadings(const CommandForm& form) {
+  if (form.command == ScriptCommand::Label) return;  // harmless where nothing jumps to it
+  if (RunEverywhere(form.command)) return;
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    const CommandReading reading = d.Reads(form.command);
+    if (reading == CommandReading::Ignores)
+      Issue({board}, std::string(d.name) + " ignores " + std::string(form.name) + "; a script that relies on it runs on");
+    else if (reading == CommandReading::Unknown)
+      Issue({board}, std::string(d.name) + " doesn't list " + std::string(form.name) + " among its commands");
+  }
+}
+
+void ScriptChecker::State::CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset) {
+  using C = ScriptCommand;
+  Arguments args;
+  SplitArguments(rest, restOffset, args);
+  if (args.quoted && !args.closed) return Issue(kAll, "the quoted text has no closing double quote");
+  const WordList& words = args.before;
+  switch (form.command) {
+    case C::Display:
+      if (!args.quoted || !args.before.empty() || args.after.size() > 1) return Wrong(form);
+      CheckText(args.text, args.textColumn, true);
+      if (args.after.size() == 1) {
+        Issue(kNotLikeEleBBS, "ProBoard drops the answer after a Display text; EleBBS shows it");
+        Answer(args.after[0], form);
+      }
+      return;
+    case C::OutputAnswer:
+      if (args.quoted ? (!args.before.empty() || args.after.size() != 1) : words.size() != 1) return Wrong(form);
+      if (args.quoted) CheckText(args.text, args.textColumn, false);
+      return Answer(args.quoted ? args.after[0] : words[0], form);
+    case C::If:
+      return IfLine(args, form);
+    case C::ChangeColor:
+      return Colours(args, form);
+    case C::SetFlag:
+      return Flags(args, form);
+    default:
+      break;
+  }
+  if (args.quoted && form.command != C::Assign && form.command != C::Exec) return Wrong(form);
+  const std::size_t count = args.Count();
+  const bool extraAllowed = form.command == C::Ask || form.command == C::GetChoice || form.command == C::Assign ||
+                            form.command == C::Exec || form.command == C::MenuCmnd;
+  if (count < form.argCount || (count > form.argCount && !extraAllowed)) return Wrong(form);
+  CheckWords(form, args);
+}
+
+// The commands whose arguments are words, once their number is right.
+void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& args) {
+  using C = ScriptCommand;
+  const WordList& words = args.before;
+  const std::size_t count = args.Count();
+  switch (form.command) {
+    case C::Ask:
+      AskLength(words[0], form);
+      Answer(words[1], form);
+      if (words.size() == 3 && SameWord(words[2].text, "YES"))
+        Issue(kNotLikeEleBBS, "\"YES\" turns on word wrap on EleBBS only");
+      else if (words.size() > 2)
+        Wrong(form);
+      return;
+    case C::GetChoice:
+      Answer(words[1], form);
+      if (words.size() == 3 && words[2].text == "NO")
+        Issue(kNotLikeEleBBS, "\"NO\" after GetChoice is EleBBS's own");
+      else if (words.size() > 2)
+        Wrong(form);
+      return;
+    case C::Assign:
+      if (!words.empty()) Answer(words[0], form);
+      if (args.quoted) Issue(kElebbs, "EleBBS stores the value with its double quotes");
+      return;
+    case C::Exec:
+    case C::MenuCmnd:
+      if (count > form.argCount || args.quoted)
+        Issue(kNotLikeEleBBS, "EleBBS passes the rest of the line, ProBoard only its first word");
+      return;
+    case C::ListAnswer:
+      return Answer(words[0], form);
+    case C::SetSecurity:
+      if (!words[0].text.empty() && words[0].text[0] == '#')
+        return Issue(kNotLikeEleBBS, "EleBBS reads " + Quoted(words[0].text) + " as an answer, ProBoard as 0");
+      Number(words[0], 0, 65535, "security level", form);
+      return;
+    case C::Capitalise:
+      if (!SameWord(words[0].text, "ON") && !SameWord(words[0].text, "OFF"))
+        Issue(kAll, Quoted(words[0].text) + " is neither ON nor OFF");
+      return;
+    default:
+      return;
+  }
+}
+
+void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, bool display) {
+  if (!HasAny(text, kQuoteBit | kSlashBit | kTickBit | kByte255Bit | kBarBit)) return;
+  if (const std::size_t quote = text.find('"'); quote != std::string_view::npos)
+    Issue(kAll, "a double quote inside the quoted text" + Column(column + quote) +
+                    ": the boards end the text there and read the rest of the line otherwise");
+  if (const std::size_t slash = text.find('\\'); slash != std::string_view::npos)
+    Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
+  if (!display) return;  // a label goes to the answer file as it is
+  if (const std::size_t tick = text.find('`'); tick != std::string_view::npos) {
+    if (text.substr(tick, 2) == "``")
+      Issue(kNotLikeEleBBS, "\"``\"" + Column(column + tick) + " shows one backtick on EleBBS, two on ProBoard");
+    else
+      Issue(kElebbs, "a backtick in the quoted text" + Column(column + tick) +
+                         ": EleBBS reads a colour code from there to the next \":\" or backtick");
+  }
+  if (const std::size_t ff = text.find('\xFF'); ff != std::string_view::npos)
+    Issue(kProBoard, "byte 255" + Column(column + ff) + ": ProBoard never sends it");
+  // Bars at either end are line ends where the writer put them; one
+  // between other text splits the text over two rows.
+  const std::size_t first = text.find_first_not_of('|');
+  const std::size_t last = text.find_last_not_of('|');
+  if (first == std::string_view::npos) return;
+  const std::size_t bar = text.find('|', first);
+  if (bar != std::string_view::npos && bar < last)
+    Note("the \"|\"" + Column(column + bar) + " ends the line: the text after it shows on the next row");
+}
+
+bool ScriptChecker::State::Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form) {
+  const std::optional<long> value = BoardNumber(word.text);
+  if (!value) {
+    Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
+    return false;
+  }
+  if (*value >= low && *value <= high) return true;
+  Issue(kAll, std::string(what) + " " + Shown(word.text) + " is outside " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  return false;
+}
+
+void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
+  const std::optional<long> value = BoardNumber(word.text);
+  if (!value) return Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
+  if (*value >= 1 && *value <= kAnswersEverywhere) return;
+  if (*value < 1) return Issue(kAll, "answer number " + Shown(word.text) + " is outside every board's answers, which start at 1");
+  if (*value > kAnswersSomewhere)
+    return Issue(kAll, "answer number " + Shown(word.text) +
+                           " is past every board's answers (RemoteAccess 1.10 reads 1 to 20, EleBBS 1 to 50, ProBoard "
+                           "1 to 30 and overwrites its memory past them)");
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    if (*value >= d.firstAnswer && *value <= d.lastAnswer) continue;
+    std::string message = std::string(d.answerSource) + " reads answers " + std::to_string(d.firstAnswer) + " to " +
+                          std::to_string(d.lastAnswer) + " only";
+    if (d.outOfRange == OutOfRange::OverwritesMemory) message += "; " + Shown(word.text) + " overwrites its memory";
+    if (d.outOfRange == OutOfRange::Ignored) message += "; " + Shown(word.text) + " is ignored";
+    Issue({board}, message);
+  }
+}
+
+void ScriptChecker::State::AskLength(const Word& word, const CommandForm& form) {
+  if (!Number(word, 0, kLongestAsk, "Ask length", form)) return;
+  const long length = *BoardNumber(word.text);
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    if (length <= d.longestAsk) continue;
+    Issue({board}, std::string(d.name) + " reads an answer into an " + std::to_string(d.askBuffer) +
+                       "-byte buffer; a length over " + std::to_string(d.longestAsk) + " overwrites its memory");
+  }
+}
+
+void ScriptChecker::State::Colours(const Arguments& args, const CommandForm& form) {
+  if (args.quoted || args.before.size() != 2) return Wrong(form);
+  const bool fore = Number(args.before[0], 0, 255, "colour", form);
+  const bool back = Number(args.before[1], 0, 255, "colour", form);
+  if (!fore || !back) return;
+  const auto background = static_cast<int>(*BoardNumber(args.before[1].text));
+  // ProBoard's own colour numbers are its reading, not a misreading: a
+  // script for it is written in them.
+  if (background != 0) Issue(kProBoard, "ProBoard reads one number; the background " + std::to_string(background) + " is ignored");
+}
+
+void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form) {
+  if (args.quoted || args.before.size() < 2 || args.before.size() % 2 != 0) return Wrong(form);
+  if (args.before.size() > 2) Issue(kNotLikeEleBBS, "several flags on one line: ProBoard sets only the first");
+  for (std::size_t i = 0; i < args.before.size(); i += 2) {
+    const std::string_view flag = args.before[i].text;
+    const char letter = flag.empty() ? 0 : flag[0];
+    const bool ok = flag.size() == 2 && ((letter >= 'A' && letter <= 'D') || (letter >= 'a' && letter <= 'd')) &&
+                    flag[1] >= '1' && flag[1] <= '8';
+    if (!ok) Issue(kAll, "flag " + Quoted(flag) + " is not one of A1 to D8");
+    const std::string_view action = args.before[i + 1].text;
+    if (!SameWord(action, "ON") && !SameWord(action, "OFF")) Issue(kAll, Quoted(action) + " is neither ON nor OFF");
+  }
+}
+
+void ScriptChecker::State::IfLine(const Arguments& args, const CommandForm& form) {
+  static constexpr std::string_view kEleBBSOperators[] = {"<>", "<", ">", "<=", "=<", ">=", "=>", "IN", "NIN"};
+  const WordList& words = args.before;
+  if (words.size() < 2 || (args.quoted ? !args.after.empty() : words.size() < 3)) return Wrong(form);
+  Word answer = words[0];
+  if (answer.text.ends_with('~')) {
+    answer.text.remove_suffix(1);
+    Issue(kNotLikeEleBBS, "\"~\" makes the test numeric on EleBBS only");
+  }
+  Answer(answer, form);
+  const std::string_view op = words[1].text;
+  if (op != "=" && op != "==") {
+    const bool eleBBS = std::any_of(std::begin(kEleBBSOperators), std::end(kEleBBSOperators),
+                                    [op](std::string_view o) { return SameWord(o, op); });
+    Issue(eleBBS ? kNotLikeEleBBS : kAll,
+          Quoted(op) + " where \"=\" belongs: " +
+              (eleBBS ? std::string("ProBoard ignores the operator and tests equality") : "the form is " + std::string(form.form)));
+  }
+  if (args.quoted) {
+    if (words.size() != 2) return Wrong(form);
+    return CheckText(args.text, args.textColumn, false);
+  }
+  const std::string_view value = words[2].text;
+  if (value[0] == '#' || value[0] == '%')
+    Issue(kNotLikeEleBBS, "EleBBS compares with answer " + Shown(value.substr(1)) + ", ProBoard with the text " + Quoted(value));
+  else if (words.size() > 3)
+    Issue(kNotLikeEleBBS, "EleBBS compares with the rest of the line, ProBoard with its first word");
+}
+
+// If, Else and EndIf: the blocks they make, and how deep they go.
+void ScriptChecker::State::Blocks(ScriptCommand command) {
+  switch (command) {
+    case ScriptCommand::If:
+      if (ifDepth > 0)
+        Issue(kNotLikeEleBBS, "an If inside an If: ProBoard ends the skip of a false If at the first EndIf");
+      if (ifDepth == 120) Issue(kElebbs, "EleBBS nests Ifs 120 deep at most");
+      if (openIfs.size() < kTrackedIfs) openIfs.push_back(line);
+      ++ifDepth;
+      return;
+    case ScriptCommand::Else:
+      if (ifDepth == 0) Issue(kAll, "Else without If");
+      return;
+    case ScriptCommand::EndIf:
+      if (ifDepth == 0) return Issue(kAll, "EndIf without If");
+      if (ifDepth-- <= openIfs.size()) openIfs.pop_back();
+      return;
+    default:
+      return;
+  }
+}
+
+void ScriptChecker::State::Finish() {
+  if (!pending.empty() || pendingLength > 0) {
+    Line(pending, pendingLength);
+    pending.clear();
+    pendingLength = 0;
+  }
+  const int lines = line;
+  for (int ifLine : openIfs) {
+    line = ifLine;
+    Issue(kAll, "If without EndIf");
+  }
+  if (!lastIsQuit) {
+    line = lastCommandLine > 0 ? lastCommandLine : (lines == 0 ? 1 : lines);
+    Issue(kAll, "the script doesn't end with Quit");
+  }
+  line = lines;
+}
+
+ScriptChecker::ScriptChecker(BoardSet boards, FindingSink sink) : state_(std::make_unique<State>()) {
+  state_->boards = boards.Empty() ? BoardSet{Board::RemoteAccess} : boards;
+  state_->sink = std::move(sink);
+  state_->pending.reserve(kKeptLine);
+}
+
+ScriptChecker::~ScriptChecker() = default;
+
+void ScriptChecker::Feed(std::string_view bytes) {
+  State& s = *state_;
+  while (!bytes.empty()) {
+    const std::size_t lf = bytes.find('\n');
+    if (s.pendingLength == 0 && lf != std::string_view::npos && lf <= kKeptLine) {
+      // A whole line in the piece: checked where it lies, without a copy.
+      std::string_view text = bytes.substr(0, lf);
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      s.Line(text, text.size());
+      bytes.remove_prefix(lf + 1);
       continue;
     }
-    check.CheckArguments(*command, line.substr(end), end + 1);
-    if (command->name == "If") {
-      openIfs.push_back(number);
-    } else if (command->name == "EndIf") {
-      if (openIfs.empty())
-        check.Error("EndIf without If");
-      else
-        openIfs.pop_back();
+    const std::string_view piece = bytes.substr(0, lf);
+    const std::size_t room = kKeptLine - std::min(kKeptLine, s.pending.size());
+    s.pending.append(piece.substr(0, room));
+    s.pendingLength += piece.size();
+    if (!piece.empty()) s.lastByte = piece.back();
+    if (lf == std::string_view::npos) return;
+    bytes.remove_prefix(lf + 1);
+    std::string_view text = s.pending;
+    std::size_t length = s.pendingLength;
+    if (length > 0 && s.lastByte == '\r') {  // a CR before the LF belongs to the line end
+      if (text.size() == length) text.remove_suffix(1);
+      --length;
+    }
+    s.Line(text, length);
+    s.pending.clear();
+    s.pendingLength = 0;
+    s.lastByte = 0;
+  }
+}
+
+void ScriptChecker::Finish() { state_->Finish(); }
+
+namespace {
+
+// Where the content ends: before the first Ctrl-Z of the run of Ctrl-Z, CR
+// and LF bytes that ends the file, so a DOS end-of-file mark is no finding.
+std::size_t ContentEnd(std::string_view bytes) {
+  const std::size_t lastText = bytes.find_last_not_of("\x1a\r\n");
+  const std::size_t tailStart = lastText == std::string_view::npos ? 0 : lastText + 1;
+  const std::size_t mark = bytes.find('\x1a', tailStart);
+  return mark == std::string_view::npos ? bytes.size() : mark;
+}
+
+// Holds back the bytes that may be a DOS end-of-file mark after the last
+// line: a run of Ctrl-Z, CR and LF bytes from its first Ctrl-Z. When the
+// input ends, the run is left out; when another byte follows, it is fed as
+// content. A run longer than kLongestMark is content.
+class EndMarkFilter {
+ public:
+  explicit EndMarkFilter(ScriptChecker& checker) : checker_(checker) {}
+  void Feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (held_.empty()) {
+        const std::size_t mark = bytes.find('\x1a');
+        checker_.Feed(bytes.substr(0, mark));
+        if (mark == std::string_view::npos) return;
+        bytes.remove_prefix(mark);
+      }
+      const std::size_t other = bytes.find_first_not_of("\x1a\r\n");
+      held_.append(bytes.substr(0, other));
+      if (other == std::string_view::npos && held_.size() <= kLongestMark) return;
+      checker_.Feed(held_);  // content after all
+      held_.clear();
+      bytes.remove_prefix(other == std::string_view::npos ? bytes.size() : other);
     }
   }
-  for (int ifLine : openIfs) findings.push_back({ifLine, FindingSeverity::Error, "If without EndIf"});
-  if (!lastIsQuit) {
-    const int at = lastCommandLine > 0 ? lastCommandLine : (lines.empty() ? 1 : static_cast<int>(lines.size()));
-    findings.push_back({at, FindingSeverity::Error, "the script doesn't end with Quit"});
-  }
+
+ private:
+  static constexpr std::size_t kLongestMark = 1 << 16;
+  ScriptChecker& checker_;
+  std::string held_;
+};
+
+}  // namespace
+
+std::vector<ScriptFinding> CheckScript(std::string_view bytes, BoardSet boards) {
+  std::vector<ScriptFinding> findings;
+  ScriptChecker checker(boards, [&findings](const ScriptFinding& f) { findings.push_back(f); });
+  checker.Feed(bytes.substr(0, ContentEnd(bytes)));
+  checker.Finish();
   std::stable_sort(findings.begin(), findings.end(),
                    [](const ScriptFinding& a, const ScriptFinding& b) { return a.line < b.line; });
   return findings;
 }
 
 std::string FormatFinding(std::string_view fileName, const ScriptFinding& finding) {
-  return std::string(fileName) + ":" + std::to_string(finding.line) + ": " + std::string(SeverityWord(finding.severity)) +
-         ": " + finding.message;
+  return std::string(fileName) + ":" + std::to_string(finding.line) + ": " +
+         (finding.severity == FindingSeverity::Error ? "error: " : "note: ") + finding.message;
 }
 
-int CheckScripts(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err) {
-  if (paths.empty()) {
-    err << "askwrite: --check needs at least one script file (askwrite --check FILE.Q-A ...)\n";
-    return 2;
+bool CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink, std::string& reason) {
+  InputStream in = OpenInputStream(path);
+  if (in.error != 0) {
+    reason = in.reason;
+    return false;
   }
-  int status = 0;
-  for (const std::string& path : paths) {
-    std::string bytes, reason;
-    if (!ReadScriptFile(path, bytes, reason)) {
-      err << "askwrite: " << InputName(path) << ": " << reason << "\n";
-      status = 1;
-      continue;
+  ScriptChecker checker(boards, sink);
+  EndMarkFilter filter(checker);
+  filter.Feed(in.first);
+  std::vector<char> buffer(1 << 16);
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = std::strerror(errno);
+      ok = false;
+      break;
     }
-    for (const ScriptFinding& finding : CheckScript(bytes)) {
-      out << FormatFinding(InputName(path), finding) << "\n";
-      if (finding.severity == FindingSeverity::Error) status = 1;
-    }
+    if (got == 0) break;
+    filter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
-  out.flush();
-  return status;
+  CloseInputStream(in);
+  if (ok) checker.Finish();
+  return ok;
 }

@@ -144,3 +144,6 @@ awk '
 
 # The answer file as CSV at a busy board's size, in the same columns.
 bench/answers_bench.sh "$askwrite"
+
+# --check on a 200 MB script, in the same columns.
+bench/check_bench.sh "$askwrite"

@@ -15,7 +15,6 @@ struct DecodedKey {
   enum class Kind {
     Key,     // key holds the bytes
     Break,   // Ctrl-C: acts as Ctrl-Break
-    Resize,  // the terminal changed size; nothing for the screens
     Ignore,  // nothing to deliver (a mouse report and the like)
   };
   Kind kind = Kind::Key;

@@ -1,6 +1,7 @@
 #include "terminal/frame_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "config/cp437.h"
@@ -15,28 +16,31 @@ namespace {
 // DOS colour numbers order blue and red the other way round from ANSI.
 constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// DECSCUSR's steady underline, the parameter of Ss for the editing cursor.
+// DECSCUSR's steady underline, the parameter of Ss for the editing cursor,
+// and 0, the terminal's own shape.
 constexpr int kSteadyUnderline = 4;
+constexpr int kTerminalsOwnShape = 0;
 
 // A cursor move is at most this many bytes on any terminal worth the name;
 // rewriting more cells than that to get past them can't be cheaper.
 constexpr int kLongestGapToRewrite = 12;
 
-// tputs hands the expanded bytes to a function without context.
-std::string* tputsSink = nullptr;
-int CollectByte(int c) {
-  if (tputsSink) *tputsSink += static_cast<char>(c);
-  return c;
-}
-
-std::string WithPadding(const char* expanded) {
+// Terminfo's padding, "$<" digits with an optional "." digit, "*" and "/",
+// then ">": a delay for terminals of long ago, never sent, never waited.
+std::string WithoutPadding(const char* expanded) {
   if (expanded == nullptr) return {};
-  // Padding ("$<5>") is the library's to apply; most strings have none.
-  if (std::strstr(expanded, "$<") == nullptr) return expanded;
-  std::string out;
-  tputsSink = &out;
-  tputs(expanded, 1, CollectByte);
-  tputsSink = nullptr;
+  std::string out = expanded;
+  for (std::size_t at = out.find("$<"); at != std::string::npos; at = out.find("$<", at)) {
+    std::size_t end = at + 2;
+    while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == '.' ||
+                                out[end] == '*' || out[end] == '/'))
+      ++end;
+    if (end < out.size() && out[end] == '>' && end > at + 2) {
+      out.erase(at, end + 1 - at);
+    } else {
+      at += 2;
+    }
+  }
   return out;
 }
 
@@ -46,13 +50,15 @@ std::string Repeat(const std::string& s, int times) {
   return out;
 }
 
-std::string StringCapability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
+int AnsiColour(int dos) { return kDosToAnsi[dos & 7]; }
 
 }  // namespace
+
+const char* TerminfoString(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
 
 TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
   TerminalCapabilities caps;
@@ -70,14 +76,23 @@ TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
       {&TerminalCapabilities::ech, "ech"},     {&TerminalCapabilities::rep, "rep"},
       {&TerminalCapabilities::sgr0, "sgr0"},   {&TerminalCapabilities::bold, "bold"},
       {&TerminalCapabilities::blink, "blink"}, {&TerminalCapabilities::rev, "rev"},
+      {&TerminalCapabilities::smul, "smul"},   {&TerminalCapabilities::ich, "ich"},
+      {&TerminalCapabilities::ich1, "ich1"},
       {&TerminalCapabilities::setaf, "setaf"}, {&TerminalCapabilities::setab, "setab"},
       {&TerminalCapabilities::smacs, "smacs"}, {&TerminalCapabilities::rmacs, "rmacs"},
       {&TerminalCapabilities::acsc, "acsc"},   {&TerminalCapabilities::civis, "civis"},
       {&TerminalCapabilities::cnorm, "cnorm"}, {&TerminalCapabilities::ss, "Ss"},
       {&TerminalCapabilities::se, "Se"},       {&TerminalCapabilities::smam, "smam"},
-      {&TerminalCapabilities::rmam, "rmam"},
+      {&TerminalCapabilities::rmam, "rmam"},   {&TerminalCapabilities::smcup, "smcup"},
+      {&TerminalCapabilities::rmcup, "rmcup"}, {&TerminalCapabilities::smkx, "smkx"},
+      {&TerminalCapabilities::rmkx, "rmkx"},   {&TerminalCapabilities::enacs, "enacs"},
   };
-  for (const StringCap& c : kStrings) caps.*c.field = StringCapability(c.name);
+  for (const StringCap& c : kStrings) {
+    const char* value = TerminfoString(c.name);
+    caps.*c.field = value ? value : "";
+  }
+  // A terminal without reverse video may still have standout.
+  if (caps.rev.empty() && TerminfoString("smso")) caps.rev = TerminfoString("smso");
   caps.colours = tigetnum("colors");
   caps.autoMargins = tigetflag("am") > 0;
   caps.eatNewlineGlitch = tigetflag("xenl") > 0;
@@ -89,17 +104,17 @@ TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
 
 std::string FrameWriter::Expand(const std::string& capability) {
   if (capability.empty()) return {};
-  return WithPadding(capability.c_str());
+  return WithoutPadding(capability.c_str());
 }
 
 std::string FrameWriter::Expand(const std::string& capability, int p1) {
   if (capability.empty()) return {};
-  return WithPadding(tiparm(capability.c_str(), p1));
+  return WithoutPadding(tiparm(capability.c_str(), p1));
 }
 
 std::string FrameWriter::Expand(const std::string& capability, int p1, int p2) {
   if (capability.empty()) return {};
-  return WithPadding(tiparm(capability.c_str(), p1, p2));
+  return WithoutPadding(tiparm(capability.c_str(), p1, p2));
 }
 
 FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
@@ -107,11 +122,14 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
   bold_ = Expand(caps_.bold);
   blink_ = Expand(caps_.blink);
   rev_ = Expand(caps_.rev);
+  smul_ = Expand(caps_.smul);
   smacs_ = Expand(caps_.smacs);
   rmacs_ = Expand(caps_.rmacs);
   civis_ = Expand(caps_.civis);
   cnorm_ = Expand(caps_.cnorm);
-  se_ = Expand(caps_.se);
+  // The terminal's own shape comes back with Ss 0 where there is Ss; Se is
+  // a fixed shape (xterm's steady block), not necessarily the user's.
+  ownShape_ = caps_.ss.empty() ? Expand(caps_.se) : Expand(caps_.ss, kTerminalsOwnShape);
   if (!caps_.ss.empty()) editShape_ = Expand(caps_.ss, kSteadyUnderline);
   el_ = Expand(caps_.el);
   cr_ = Expand(caps_.cr);
@@ -122,17 +140,36 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
   clear_ = Expand(caps_.clear);
   smam_ = Expand(caps_.smam);
   rmam_ = Expand(caps_.rmam);
+  insertOne_ = !caps_.ich1.empty() ? Expand(caps_.ich1) : Expand(caps_.ich, 1);
   const bool colour = caps_.colours >= 8 && !caps_.setaf.empty() && !caps_.setab.empty();
   if (!colour) caps_.colours = 0;
   if (colour) {
     for (int fg = 0; fg < 16; ++fg) {
-      const int ansi = kDosToAnsi[fg & 7] + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
+      const int ansi = AnsiColour(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
       setaf_[fg] = Expand(caps_.setaf, ansi);
     }
-    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, kDosToAnsi[bg]);
+    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiColour(bg));
   }
+  // Both without their padding (vt220's rmacs is ESC ( B and a delay).
   sgr0EndsAcs_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
 
+  BuildGlyphs();
+
+  // rep repeats a character; where its expansion is the character followed
+  // by a sequence of its own (xterm's REP, "repeat the preceding
+  // character"), the sequence alone repeats the glyph just written.
+  if (!caps_.rep.empty()) {
+    const std::string a = Expand(caps_.rep, 'A', 3);
+    const std::string b = Expand(caps_.rep, 'B', 3);
+    repRepeatsLastGlyph_ = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
+                           a.compare(1, std::string::npos, b, 1, std::string::npos) == 0 &&
+                           a.find('A', 1) == std::string::npos;
+  }
+}
+
+// What each byte of a cell sends: its UTF-8 glyph, or its look-alike in
+// the terminal's line-drawing set or in ASCII.
+void FrameWriter::BuildGlyphs() {
   // The alternate character set: pairs of (line-drawing letter, the byte
   // this terminal shows it for).
   const bool haveAcs = !smacs_.empty() && !rmacs_.empty();
@@ -161,17 +198,6 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
     }
     g.length = 1;
   }
-
-  // rep repeats a character; where its expansion is the character followed
-  // by a sequence of its own (xterm's REP, "repeat the preceding
-  // character"), the sequence alone repeats the glyph just written.
-  if (!caps_.rep.empty()) {
-    const std::string a = Expand(caps_.rep, 'A', 3);
-    const std::string b = Expand(caps_.rep, 'B', 3);
-    repRepeatsLastGlyph_ = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
-                           a.compare(1, std::string::npos, b, 1, std::string::npos) == 0 &&
-                           a.find('A', 1) == std::string::npos;
-  }
 }
 
 void FrameWriter::SetTerminalSize(int rows, int cols) {
@@ -183,7 +209,27 @@ std::string FrameWriter::RepSuffix(int count) const { return Expand(caps_.rep, '
 
 std::string FrameWriter::ResetBytes(bool shapeChanged) const {
   std::string out = sgr0_ + cnorm_;
-  if (shapeChanged) out += se_;
+  if (shapeChanged) out += ownShape_;
+  return out;
+}
+
+std::string FrameWriter::EnterBytes() const {
+  return Expand(caps_.smcup) + Expand(caps_.enacs) + Expand(caps_.smkx);
+}
+
+std::string FrameWriter::LeaveBytes() const {
+  if (caps_.rmcup.empty()) return Expand(caps_.rmkx) + sgr0_ + clear_;
+  return Expand(caps_.rmkx) + Expand(caps_.rmcup);
+}
+
+std::string FrameWriter::PlainAttributeBytes(std::uint8_t attr) const {
+  std::string out = sgr0_;
+  if ((attr & 127) == 7 || caps_.colours < 8) return out;
+  const int fg = attr & 15;
+  const int bg = (attr >> 4) & 7;
+  if ((fg & 8) && caps_.colours < 16) out += bold_;
+  out += setaf_[fg];
+  if (bg != 0) out += setab_[bg];
   return out;
 }
 
@@ -191,6 +237,22 @@ void FrameWriter::NoteReset() {
   pen_ = {};
   visibility_ = Visibility::Shown;
   shape_ = Shape::Own;
+}
+
+void FrameWriter::Retake() {
+  NoteReset();
+  Forget();
+}
+
+MonoLook MonoLookOf(std::uint8_t attr) {
+  constexpr int kBlue = 1, kRed = 4;
+  const int fg = attr & 15;
+  const int bg = (attr >> 4) & 7;
+  MonoLook look;
+  look.reverse = bg != 0;
+  look.bold = (fg & 8) != 0;
+  look.underline = (fg & 7) == kRed || bg == kRed || (bg == 0 && (fg & 7) == kBlue);
+  return look;
 }
 
 void FrameWriter::Forget() {
@@ -211,24 +273,19 @@ FrameWriter::Rendition FrameWriter::Want(Cell cell) const {
     // Eight colours: the bright half of the foregrounds is shown bold.
     want.bold = (fg & 8) && caps_.colours < 16;
   } else {
-    want.reverse = bg != 0;
-    want.bold = (fg & 8) != 0;
+    const MonoLook look = MonoLookOf(cell.attr);
+    want.reverse = look.reverse && !rev_.empty();
+    want.bold = look.bold && !bold_.empty();
+    want.underline = look.underline && !smul_.empty();
   }
   want.blink = (cell.attr & 128) != 0;
   return want;
 }
 
-void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const {
-  if (blank && pen.known) {
-    // A blank shows no foreground: the colour, bold and blink in force do.
-    if (!want.reverse) {
-      want.fg = pen.fg;
-      want.bold = pen.bold;
-      want.blink = pen.blink;
-    }
-  }
+void FrameWriter::SetAttributes(Rendition& pen, const Rendition& want, std::string& out) const {
   // Attributes can only be switched off all together.
-  if (!pen.known || (pen.bold && !want.bold) || (pen.blink && !want.blink) || (pen.reverse && !want.reverse)) {
+  if (!pen.known || (pen.bold && !want.bold) || (pen.blink && !want.blink) || (pen.reverse && !want.reverse) ||
+      (pen.underline && !want.underline)) {
     out += sgr0_;
     const int acs = sgr0EndsAcs_ ? 0 : pen.acs;
     pen = {};
@@ -238,9 +295,27 @@ void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::st
   if (want.bold && !pen.bold) out += bold_;
   if (want.blink && !pen.blink) out += blink_;
   if (want.reverse && !pen.reverse) out += rev_;
+  if (want.underline && !pen.underline) out += smul_;
   pen.bold = want.bold;
   pen.blink = want.blink;
   pen.reverse = want.reverse;
+  pen.underline = want.underline;
+}
+
+void FrameWriter::Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const {
+  if (blank && pen.known) {
+    // A blank shows no foreground: the colour, bold and blink in force do.
+    // (Underline and reverse show on a blank.)
+    if (!want.reverse) {
+      want.fg = pen.fg;
+      want.bold = pen.bold;
+      want.blink = pen.blink;
+    }
+  }
+  // Mostly the attributes stay as they are; only the colours change.
+  if (!pen.known || pen.bold != want.bold || pen.blink != want.blink || pen.reverse != want.reverse ||
+      pen.underline != want.underline)
+    SetAttributes(pen, want, out);
   if (want.fg >= 0 && want.fg != pen.fg) {
     out += setaf_[want.fg];
     pen.fg = want.fg;
@@ -299,7 +374,7 @@ std::string FrameWriter::BestMove(int fromRow, int fromCol, int row, int col) co
 
 void FrameWriter::MoveTo(int row, int col, const TextScreen& next, std::string& out) {
   if (row == row_ && col == col_) return;
-  if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse)) {
+  if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse || pen_.underline)) {
     // This terminal can't move safely with attributes on.
     out += sgr0_;
     pen_ = {};
@@ -349,96 +424,128 @@ void FrameWriter::WriteSpan(int row, int first, int end, const TextScreen& next,
   const auto& cells = next.cells[row];
   int i = first;
   while (i < end) {
-    const Cell cell = cells[i];
     int j = i + 1;
-    while (j < end && cells[j] == cell) ++j;
+    while (j < end && cells[j] == cells[i]) ++j;
     if (IsCorner(row, j - 1)) {
-      // Writing the bottom-right cell would scroll this terminal, unless its
-      // automatic margins can be switched off for it; else the cell is left.
-      if (j - 1 > i) WriteSpan(row, i, j - 1, next, out);
-      if (!rmam_.empty() && !smam_.empty()) {
-        MoveTo(row, j - 1, next, out);
-        out += rmam_;
-        WriteGlyph(pen_, cell, out);
-        out += smam_;
-        shown_.cells[row][j - 1] = cell;
-        row_ = col_ = -1;
-      }
-      i = j;
-      continue;
+      // Writing the bottom-right cell would scroll this terminal.
+      if (j - 1 > i) WriteRun(row, i, j - 1, true, next, out);
+      WriteCorner(row, next, out);
+    } else {
+      WriteRun(row, i, j, j < end, next, out);
     }
-    MoveTo(row, i, next, out);
-    const int n = j - i;
-
-    std::string plain;
-    Rendition pen = pen_;
-    for (int k = 0; k < n; ++k) WriteGlyph(pen, cell, plain);
-    enum class How { Plain, Rep, Erase, EraseLine } how = How::Plain;
-    std::size_t cost = plain.size();
-    std::string prefix;  // the rendition change and the first glyph
-    Rendition firstPen = pen_;
-    WriteGlyph(firstPen, cell, prefix);
-    std::string rep, erase;
-    // rep only for a glyph of one ASCII byte: tmux 3.3 repeats only those,
-    // and a multi-byte UTF-8 glyph under TERM=xterm-256color inside tmux
-    // would leave the rest of the run unwritten.
-    std::string again;
-    Rendition againPen = firstPen;
-    WriteGlyph(againPen, cell, again);
-    const bool oneByteGlyph = again.size() == 1 && static_cast<unsigned char>(again[0]) < 128;
-    if (n >= 2 && repRepeatsLastGlyph_ && oneByteGlyph) {
-      rep = RepSuffix(n);
-      if (prefix.size() + rep.size() < cost) {
-        how = How::Rep;
-        cost = prefix.size() + rep.size();
-      }
-    }
-    const bool erasable = Blank(cell) && caps_.backColourErase && !Want(cell).reverse;
-    if (erasable) {
-      std::string setPen;
-      Rendition erasePen = pen_;
-      Transition(erasePen, Want(cell), true, setPen);
-      if (!el_.empty() && j == kScreenCols && termCols_ == kScreenCols && setPen.size() + el_.size() < cost) {
-        how = How::EraseLine;
-        erase = setPen + el_;
-        cost = erase.size();
-      } else if (!caps_.ech.empty() && n > 1) {
-        std::string candidate = setPen + Expand(caps_.ech, n);
-        // The cursor stays at the first cell: the next one needs a move.
-        std::size_t extra = 0;
-        if (j < end) extra = BestMove(row, i, row, j).size();
-        if (candidate.size() + extra < cost) {
-          how = How::Erase;
-          erase = std::move(candidate);
-          cost = erase.size() + extra;
-        }
-      }
-    }
-    switch (how) {
-      case How::Plain:
-        out += plain;
-        pen_ = pen;
-        col_ = j;
-        break;
-      case How::Rep:
-        out += prefix;
-        out += rep;
-        pen_ = firstPen;
-        col_ = j;
-        break;
-      case How::Erase:
-      case How::EraseLine: {
-        Rendition erasePen = pen_;
-        std::string ignored;
-        Transition(erasePen, Want(cell), true, ignored);
-        out += erase;
-        pen_ = erasePen;
-        break;  // the cursor does not move
-      }
-    }
-    for (int k = i; k < j; ++k) shown_.cells[row][k] = cell;
-    AfterLastColumn(row);
     i = j;
+  }
+}
+
+// The bottom-right cell of a terminal that scrolls when it is written: with
+// the automatic margins off for it; else written one to the left and the
+// cell before it inserted ahead of it, which pushes it into the corner; else
+// it is left as it is.
+void FrameWriter::WriteCorner(int row, const TextScreen& next, std::string& out) {
+  const int col = kScreenCols - 1;
+  const Cell cell = next.cells[row][col];
+  if (!rmam_.empty() && !smam_.empty()) {
+    MoveTo(row, col, next, out);
+    out += rmam_;
+    WriteGlyph(pen_, cell, out);
+    out += smam_;
+  } else if (!insertOne_.empty() && col > 0) {
+    const Cell before = next.cells[row][col - 1];
+    MoveTo(row, col - 1, next, out);
+    WriteGlyph(pen_, cell, out);
+    out += BestMove(row, col, row, col - 1);
+    Transition(pen_, Want(before), Blank(before), out);
+    out += insertOne_;
+    WriteGlyph(pen_, before, out);
+    shown_.cells[row][col - 1] = before;
+  } else {
+    return;
+  }
+  shown_.cells[row][col] = cell;
+  row_ = col_ = -1;
+}
+
+// The cheapest of erasing a run of blanks (to the end of the line, or a
+// count of cells) where the background fills erased cells; the cost
+// includes the move to the run's end where more cells follow, as the cursor
+// stays at its start. Empty where erasing is no cheaper than `cost`.
+std::string FrameWriter::EraseRun(int row, int first, int end, bool more, Cell cell, std::size_t& cost) const {
+  if (!Blank(cell) || !caps_.backColourErase || Want(cell).reverse || Want(cell).underline) return {};
+  std::string setPen;
+  Rendition erasePen = pen_;
+  Transition(erasePen, Want(cell), true, setPen);
+  const int n = end - first;
+  if (!el_.empty() && end == kScreenCols && termCols_ == kScreenCols && setPen.size() + el_.size() < cost) {
+    cost = setPen.size() + el_.size();
+    return setPen + el_;
+  }
+  if (caps_.ech.empty() || n <= 1) return {};
+  std::string candidate = setPen + Expand(caps_.ech, n);
+  const std::size_t extra = more ? BestMove(row, first, row, end).size() : 0;
+  if (candidate.size() + extra >= cost) return {};
+  cost = candidate.size() + extra;
+  return candidate;
+}
+
+// A run of one cell from `first` to `end` (`more`: other changed cells
+// follow it): the glyphs themselves, the terminal's repeat, or an erase,
+// whichever is shortest.
+void FrameWriter::WriteRun(int row, int first, int end, bool more, const TextScreen& next, std::string& out) {
+  const Cell cell = next.cells[row][first];
+  MoveTo(row, first, next, out);
+  const int n = end - first;
+
+  std::string plain;
+  Rendition pen = pen_;
+  for (int k = 0; k < n; ++k) WriteGlyph(pen, cell, plain);
+  std::size_t cost = plain.size();
+
+  // rep only for a glyph of one ASCII byte: tmux 3.3 repeats only those,
+  // and a multi-byte UTF-8 glyph under TERM=xterm-256color inside tmux
+  // would leave the rest of the run unwritten.
+  std::string prefix;  // the rendition change and the first glyph
+  Rendition firstPen = pen_;
+  WriteGlyph(firstPen, cell, prefix);
+  std::string again;
+  Rendition againPen = firstPen;
+  WriteGlyph(againPen, cell, again);
+  const bool oneByteGlyph = again.size() == 1 && static_cast<unsigned char>(again[0]) < 128;
+  std::string rep;
+  if (n >= 2 && repRepeatsLastGlyph_ && oneByteGlyph) {
+    rep = RepSuffix(n);
+    if (prefix.size() + rep.size() < cost) {
+      cost = prefix.size() + rep.size();
+    } else {
+      rep.clear();
+    }
+  }
+  const std::string erase = EraseRun(row, first, end, more, cell, cost);
+
+  if (!erase.empty()) {
+    std::string ignored;
+    Transition(pen_, Want(cell), true, ignored);
+    out += erase;  // the cursor does not move
+  } else if (!rep.empty()) {
+    out += prefix;
+    out += rep;
+    pen_ = firstPen;
+    col_ = end;
+  } else {
+    out += plain;
+    pen_ = pen;
+    col_ = end;
+  }
+  for (int k = first; k < end; ++k) shown_.cells[row][k] = cell;
+  AfterLastColumn(row);
+}
+
+void FrameWriter::Shape(CursorLook look, std::string& out) {
+  if (look == CursorLook::Editing && shape_ != Shape::Editing && !editShape_.empty()) {
+    out += editShape_;
+    shape_ = Shape::Editing;
+  } else if (look == CursorLook::TerminalOwn && shape_ == Shape::Editing) {
+    out += ownShape_;
+    shape_ = Shape::Own;
   }
 }
 
@@ -448,7 +555,7 @@ void FrameWriter::Cursor(const Frame& frame, std::string& out) {
   const int row = std::clamp(static_cast<int>(s.cursorRow), 1, kScreenRows) - 1;
   const int col = std::clamp(static_cast<int>(s.cursorCol), 1, kScreenCols) - 1;
   if (row != row_ || col != col_) {
-    if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse)) {
+    if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse || pen_.underline)) {
       out += sgr0_;
       pen_ = {};
     }
@@ -460,14 +567,7 @@ void FrameWriter::Cursor(const Frame& frame, std::string& out) {
     out += cnorm_;
     visibility_ = Visibility::Shown;
   }
-  if (frame.look == CursorLook::Editing && shape_ != Shape::Editing && !editShape_.empty()) {
-    out += editShape_;
-    shape_ = Shape::Editing;
-    shapeChanged_ = true;
-  } else if (frame.look == CursorLook::TerminalOwn && shape_ == Shape::Editing) {
-    out += se_;
-    shape_ = Shape::Own;
-  }
+  Shape(frame.look, out);
 }
 
 void FrameWriter::Render(const Frame& frame, std::string& out) {

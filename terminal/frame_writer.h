@@ -9,8 +9,8 @@
 //
 // It knows no terminal itself: every sequence comes from the terminfo
 // strings it is given, expanded with the terminfo library's tiparm (and
-// tputs where a string carries padding). It writes nothing; the caller
-// sends the bytes in one write.
+// with its padding ("$<5>") left out: the program never waits for the
+// terminal). It writes nothing; the caller sends the bytes in one write.
 
 #include <array>
 #include <cstdint>
@@ -23,9 +23,11 @@
 struct TerminalCapabilities {
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud1, cr, home, clear;
   std::string el, ech, rep;
-  std::string sgr0, bold, blink, rev, setaf, setab, smacs, rmacs, acsc;
+  std::string sgr0, bold, blink, rev, smul, setaf, setab, smacs, rmacs, acsc;
+  std::string ich, ich1;
   std::string civis, cnorm, ss, se;  // ss/se: the cursor's style (Ss, Se)
   std::string smam, rmam;
+  std::string smcup, rmcup, smkx, rmkx, enacs;
   int colours = 0;                 // max_colors; below 8 means none
   bool autoMargins = false;        // am
   bool eatNewlineGlitch = false;   // xenl
@@ -36,6 +38,22 @@ struct TerminalCapabilities {
 
 // The capabilities of the terminal type that setupterm has loaded.
 TerminalCapabilities CapabilitiesFromTerminfo(bool utf8);
+// One string capability of that terminal type, unexpanded, or nullptr
+// where it has none.
+const char* TerminfoString(const char* name);
+
+// How a DOS attribute shows on a terminal without colour, so that what the
+// screens keep apart by colour stays apart: a background is reverse video
+// (the windows against the desktop, the selection bar), a bright
+// foreground is bold, and red, the colour both schemes give the hot keys
+// and the colour scheme gives the edited field's background, is underlined,
+// as is the monochrome adapter's underline attribute (blue on black, the
+// monochrome scheme's field).
+struct MonoLook {
+  bool bold = false, underline = false, reverse = false;
+  bool operator==(const MonoLook&) const = default;
+};
+MonoLook MonoLookOf(std::uint8_t attr);
 
 // What the cursor looks like in a frame.
 enum class CursorLook : std::uint8_t {
@@ -81,8 +99,24 @@ class FrameWriter {
   // The terminal's attributes and cursor were put back (ResetBytes was
   // sent): the writer knows them so again.
   void NoteReset();
+  // The terminal was given back (LeaveBytes and ResetBytes) and taken again
+  // (EnterBytes), by a stop and continue or around a child: its cursor
+  // shape is its own again, and the next Render repaints everything.
+  void Retake();
 
-  // Expands a terminfo string with its padding, as bytes to send.
+  // The bytes that enter the program's screen: the alternate screen, the
+  // line-drawing set made ready (enacs), keypad mode. And those that leave
+  // it: keypad off, the alternate screen left, or where the terminal has
+  // none, the screen cleared, so that what follows lands on a blank one.
+  std::string EnterBytes() const;
+  std::string LeaveBytes() const;
+
+  // The rendition of an attribute from scratch (attributes off first), for
+  // text written after the terminal was given back: the closing lines.
+  // Colours only where the terminal has them; attribute 7, and a black
+  // background, are the terminal's own colours; no blink.
+  std::string PlainAttributeBytes(std::uint8_t attr) const;
+  // Expands a terminfo string, as bytes to send, without its padding.
   static std::string Expand(const std::string& capability);
   static std::string Expand(const std::string& capability, int p1);
   static std::string Expand(const std::string& capability, int p1, int p2);
@@ -91,7 +125,7 @@ class FrameWriter {
   struct Rendition {
     bool known = false;  // false: nothing is known, sgr0 comes first
     int fg = -1, bg = -1;
-    bool bold = false, blink = false, reverse = false;
+    bool bold = false, blink = false, reverse = false, underline = false;
     int acs = -1;  // -1 unknown, 0 off, 1 on
   };
   struct Glyph {
@@ -100,15 +134,21 @@ class FrameWriter {
     bool acs = false;
   };
 
+  void BuildGlyphs();
   Rendition Want(Cell cell) const;
   void SetRendition(const Rendition& want, bool blankCell, std::string& out);
   void SetAcs(bool on, std::string& out);
   static bool Blank(Cell cell) { return cell.ch == ' ' || cell.ch == 0; }
   void Transition(Rendition& pen, Rendition want, bool blank, std::string& out) const;
+  void SetAttributes(Rendition& pen, const Rendition& want, std::string& out) const;
   void WriteGlyph(Rendition& pen, Cell cell, std::string& out) const;
   std::string BestMove(int fromRow, int fromCol, int row, int col) const;
   void MoveTo(int row, int col, const TextScreen& next, std::string& out);
   void WriteSpan(int row, int first, int end, const TextScreen& next, std::string& out);
+  void WriteCorner(int row, const TextScreen& next, std::string& out);
+  void WriteRun(int row, int first, int end, bool more, const TextScreen& next, std::string& out);
+  std::string EraseRun(int row, int first, int end, bool more, Cell cell, std::size_t& cost) const;
+  void Shape(CursorLook look, std::string& out);
   void AfterLastColumn(int row);
   void Cursor(const Frame& frame, std::string& out);
   bool IsCorner(int row, int col) const;
@@ -116,8 +156,8 @@ class FrameWriter {
 
   TerminalCapabilities caps_;
   // Fixed strings, expanded once.
-  std::string sgr0_, bold_, blink_, rev_, smacs_, rmacs_, civis_, cnorm_, se_, editShape_;
-  std::string el_, cr_, cud1_, cub1_, cuf1_, home_, clear_, smam_, rmam_;
+  std::string sgr0_, bold_, blink_, rev_, smul_, smacs_, rmacs_, civis_, cnorm_, ownShape_, editShape_;
+  std::string el_, cr_, cud1_, cub1_, cuf1_, home_, clear_, smam_, rmam_, insertOne_;
   std::array<char, 128> acsMap_{};  // line-drawing letter -> the terminal's byte, 0 when none
   std::array<std::string, 16> setaf_{};
   std::array<std::string, 8> setab_{};
@@ -133,5 +173,4 @@ class FrameWriter {
   int row_ = -1, col_ = -1;  // the terminal's cursor, -1: not known
   enum class Visibility : std::uint8_t { Unknown, Hidden, Shown } visibility_ = Visibility::Unknown;
   enum class Shape : std::uint8_t { Own, Editing } shape_ = Shape::Own;
-  bool shapeChanged_ = false;
 };

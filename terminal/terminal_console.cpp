@@ -40,41 +40,31 @@ constexpr CursorShape kTerminalOwnCursor{0, 0};
 
 constexpr int kDefaultEscDelayMs = 25;
 
-// DOS colour numbers order blue and red the other way round from ANSI.
-constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // ---------------------------------------------------------------------------
-// State the signal handlers touch. Set up before the handlers are installed;
-// the handlers only set flags, or restore the terminal and end the process.
+// What the signal handlers reach, and nothing else lives outside the
+// console: flags they set or read, and what the console sets before it
+// installs them (the terminal's modes, the bytes that leave and enter the
+// program's screen, built from terminfo whatever their length), which the
+// handlers only read and write out.
 
 volatile sig_atomic_t breakSignal = 0;  // SIGINT: acts as Ctrl-Break
 volatile sig_atomic_t endSignal = 0;    // SIGHUP or SIGTERM: end cleanly
 volatile sig_atomic_t resized = 0;      // SIGWINCH
 volatile sig_atomic_t continued = 0;    // SIGCONT: the terminal needs a whole frame
-volatile sig_atomic_t terminalRestored = 1;
-volatile sig_atomic_t shapeChanged = 0;  // the editing cursor's shape is on
-volatile sig_atomic_t screenEntered = 0;  // the alternate screen and keypad mode are on
-termios shellModes{};
-termios ourModes{};
-bool haveShellModes = false;
+volatile sig_atomic_t terminalRestored = 1;  // the terminal is as the shell had it
+volatile sig_atomic_t shapeChanged = 0;   // the editing cursor's shape is on
+volatile sig_atomic_t screenEntered = 0;  // the program's screen and keypad mode are on
 
-// The bytes that take the terminal out of our modes (attributes off, cursor
-// shown, keypad off, alternate screen left), with and without the reset of
-// the cursor's shape, and those that take it back; built from terminfo when
-// the terminal is opened, so a handler only has to write them.
-struct FixedBytes {
-  char bytes[512];
-  std::size_t length = 0;
-  void Set(const std::string& s) {
-    length = std::min(s.size(), sizeof bytes);
-    std::memcpy(bytes, s.data(), length);
-  }
+struct HandlerState {
+  termios shellModes{};
+  termios ourModes{};
+  bool haveShellModes = false;
+  // Out of the program's screen; the reset of attributes and cursor, with
+  // and without the cursor's shape; back into the program's screen.
+  std::string leave, resetPlain, resetWithShape, enter;
 };
-FixedBytes leaveBytes, resetPlain, resetWithShape, enterBytes;
+HandlerState handlerState;
 
-// Signals whose default ends the process (SIGXFSZ aside, which is ignored)
-// and that this program does not take as a clean end: the terminal is
-// restored, then the signal ends the process as it would have.
 const std::vector<int>& EndingSignals() {
   static const std::vector<int> signals = [] {
     std::vector<int> s = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGPIPE, SIGUSR1,
@@ -92,21 +82,33 @@ const std::vector<int>& EndingSignals() {
   return signals;
 }
 
-void WriteRaw(const FixedBytes& b) {
-  std::size_t done = 0;
-  while (done < b.length) {
-    const ssize_t n = write(STDOUT_FILENO, b.bytes + done, b.length - done);
+// Async-signal-safe: the handlers write with it too. False when the bytes
+// could not all be written: the terminal is gone (EIO after a hang-up), and
+// there is nothing more to tell it.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left non-blocking by another program: wait for room.
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
+
+void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 void RestoreFromHandler() {
   if (terminalRestored) return;
-  if (screenEntered) WriteRaw(leaveBytes);
-  WriteRaw(shapeChanged ? resetWithShape : resetPlain);
-  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  if (screenEntered) WriteOut(handlerState.leave);
+  WriteOut(shapeChanged ? handlerState.resetWithShape : handlerState.resetPlain);
+  if (handlerState.haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.shellModes);
 }
 
 void FlagSignal(int sig) {
@@ -132,9 +134,15 @@ void EndingSignal(int sig) {
   raise(sig);
 }
 
-void InstallTstp();
+// The signals that stop the process: from the keyboard (SIGTSTP) and for
+// touching the terminal from the background (SIGTTIN, SIGTTOU).
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-void StopSignal(int) {
+void InstallStop(int sig);
+
+// Gives the terminal back, stops as the signal would have, and takes the
+// terminal again once continued.
+void StopSignal(int sig) {
   const int saved = errno;
   const bool had = !terminalRestored;
   if (had) {
@@ -144,17 +152,17 @@ void StopSignal(int) {
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, nullptr);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);  // stops here until SIGCONT
-  sigprocmask(SIG_BLOCK, &tstp, nullptr);
-  InstallTstp();
+  sigaction(sig, &dfl, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(sig);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  InstallStop(sig);
   if (had) {
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &ourModes);
-    WriteRaw(enterBytes);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.ourModes);
+    WriteOut(handlerState.enter);
     terminalRestored = 0;
   }
   continued = 1;
@@ -164,7 +172,8 @@ void StopSignal(int) {
 sigset_t BuildHandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&set, sig);
+  for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT}) sigaddset(&set, sig);
+  for (int sig : kStopSignals) sigaddset(&set, sig);
   for (int sig : EndingSignals()) sigaddset(&set, sig);
   return set;
 }
@@ -180,19 +189,20 @@ const sigset_t& WaitSignals() {
   static const sigset_t set = [] {
     sigset_t s;
     sigemptyset(&s);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&s, sig);
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT}) sigaddset(&s, sig);
+    for (int sig : kStopSignals) sigaddset(&s, sig);
     return s;
   }();
   return set;
 }
 
-void InstallTstp() {
+void InstallStop(int sig) {
   struct sigaction stop{};
   stop.sa_handler = StopSignal;
   stop.sa_mask = HandledSignals();
   sigdelset(&stop.sa_mask, SIGCONT);
   stop.sa_flags = 0;
-  sigaction(SIGTSTP, &stop, nullptr);
+  sigaction(sig, &stop, nullptr);
 }
 
 void InstallSignalHandlers() {
@@ -208,37 +218,12 @@ void InstallSignalHandlers() {
   for (int sig : EndingSignals()) sigaction(sig, &ending, nullptr);
   // A file-size limit is then an ordinary write error (EFBIG).
   signal(SIGXFSZ, SIG_IGN);
-  InstallTstp();
-}
-
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
-  return value;
+  for (int sig : kStopSignals) InstallStop(sig);
 }
 
 std::string CapabilityOrEmpty(const char* name) {
-  const char* value = Capability(name);
+  const char* value = TerminfoString(name);
   return value ? value : "";
-}
-
-// False when the bytes could not all be written: the terminal is gone (EIO
-// after a hang-up), and there is nothing more to tell it.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A terminal left non-blocking by another program: wait for room.
-      pollfd out{fd, POLLOUT, 0};
-      if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
-      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 int EscDelayMs() {
@@ -286,6 +271,8 @@ class TerminalConsole final : public Console {
  private:
   static CursorLook LookOf(CursorShape shape);
   bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  bool LoadTerminal(const char* termName, std::string& error);
+  void PrepareHandlerState();
   void QuerySize();
   void Draw();
   void Send(const std::string& bytes);
@@ -293,23 +280,20 @@ class TerminalConsole final : public Console {
   std::optional<DecodedKey> NextKey(bool escDelayExpired);
   void Restore();
   std::string ClosingLines(const TextScreen& screen) const;
-  std::string AttrSequence(std::uint8_t attr) const;
 
   std::optional<FrameWriter> writer_;
   std::optional<KeyParser> parser_;
   bool utf8_ = true;
   bool hasColour_ = false;
-  int colours_ = 0;
   int rows_ = kScreenRows, cols_ = kScreenCols;
   int escDelayMs_ = kDefaultEscDelayMs;
-  std::string bell_, sgr0_, clear_, rmkx_, rmcup_;
+  std::string bell_, clear_;
   std::string pendingOut_;  // goes out with the next frame (the bell, entering the screen)
   TextScreen frame_{};      // the cells last presented
   bool haveFrame_ = false;
   bool noticeShown_ = false;
   CursorShape shape_ = kTerminalOwnCursor;
   std::deque<DecodedKey> pendingKeys_;  // keys that KeyAvailable read ahead
-  bool restored_ = false;
   bool outputGone_ = false;  // a frame could not be written: the terminal is gone
 };
 
@@ -334,56 +318,61 @@ bool TerminalConsole::Open(std::string& error) {
   }
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (!LoadTerminal(termName, error)) return false;
+  PrepareHandlerState();
+  InstallSignalHandlers();
+  if (handlerState.haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.ourModes);
+  terminalRestored = 0;
+  // The program's screen is entered with the first frame, in its write.
+  pendingOut_ = handlerState.enter;
+  return true;
+}
 
+// The terminal type's capabilities, and the writer and key table built
+// from them.
+bool TerminalConsole::LoadTerminal(const char* termName, std::string& error) {
   int setupError = 0;
   if (setupterm(termName, STDOUT_FILENO, &setupError) != 0) {
     error = "askwrite: " + DescribeTerm(termName) + " is not a terminal type this system knows";
     return false;
   }
-  const bool addressable = Capability("cup") != nullptr && Capability("clear") != nullptr;
+  const bool addressable = TerminfoString("cup") != nullptr && TerminfoString("clear") != nullptr;
   if (!addressable || std::strcmp(termName, "dumb") == 0) {
     error = "askwrite: " + DescribeTerm(termName) + " cannot place the cursor; askwrite needs a full-screen terminal";
     return false;
   }
-
   const TerminalCapabilities caps = CapabilitiesFromTerminfo(utf8_);
-  colours_ = caps.colours;
   hasColour_ = caps.colours >= 8 && !caps.setaf.empty() && !caps.setab.empty();
   writer_.emplace(caps);
   QuerySize();
   writer_->SetTerminalSize(rows_, cols_);
-
-  parser_.emplace(BuildKeyTable([](const char* name) { return Capability(name); }), utf8_);
+  parser_.emplace(BuildKeyTable(TerminfoString), utf8_);
   escDelayMs_ = EscDelayMs();
   bell_ = FrameWriter::Expand(CapabilityOrEmpty("bel"));
-  sgr0_ = FrameWriter::Expand(caps.sgr0);
   clear_ = FrameWriter::Expand(caps.clear);
-  rmkx_ = FrameWriter::Expand(CapabilityOrEmpty("rmkx"));
-  rmcup_ = FrameWriter::Expand(CapabilityOrEmpty("rmcup"));
-  const std::string enter = FrameWriter::Expand(CapabilityOrEmpty("smcup")) + FrameWriter::Expand(CapabilityOrEmpty("smkx"));
-  enterBytes.Set(enter);
+  return true;
+}
+
+// What the handlers need, set before they are installed.
+void TerminalConsole::PrepareHandlerState() {
+  HandlerState& h = handlerState;
+  h.enter = writer_->EnterBytes();
   // Leaving the alternate screen may restore what entering it saved; the
   // attributes and the cursor are put right after it.
-  leaveBytes.Set(rmkx_ + rmcup_);
-  resetPlain.Set(writer_->ResetBytes(false));
-  resetWithShape.Set(writer_->ResetBytes(true));
-
-  haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
-  ourModes = shellModes;
-  ourModes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  h.leave = writer_->LeaveBytes();
+  h.resetPlain = writer_->ResetBytes(false);
+  h.resetWithShape = writer_->ResetBytes(true);
+  h.haveShellModes = tcgetattr(STDIN_FILENO, &h.shellModes) == 0;
+  termios& ours = h.ourModes;
+  ours = h.shellModes;
+  ours.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   // No output processing: a line feed is the terminal's cursor-down.
-  ourModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  ourModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  ourModes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  ourModes.c_cflag |= CS8;
-  ourModes.c_cc[VMIN] = 1;
-  ourModes.c_cc[VTIME] = 0;
-  InstallSignalHandlers();
-  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &ourModes);
-  terminalRestored = 0;
-  // The alternate screen is entered with the first frame, in its write.
-  pendingOut_ = enter;
-  return true;
+  ours.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ours.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  ours.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  ours.c_cflag |= CS8;
+  ours.c_cc[VMIN] = 1;
+  ours.c_cc[VTIME] = 0;
 }
 
 void TerminalConsole::QuerySize() {
@@ -423,8 +412,9 @@ void TerminalConsole::Present(const TextScreen& screen) {
 
 void TerminalConsole::Draw() {
   if (continued) {
+    // The stop gave the terminal back, its cursor shape included.
     continued = 0;
-    writer_->Forget();
+    writer_->Retake();
     noticeShown_ = false;
     resized = 1;  // the size may have changed while stopped
   }
@@ -485,7 +475,7 @@ bool TerminalConsole::Fill(int timeoutMs, bool& closed) {
 
 std::optional<DecodedKey> TerminalConsole::NextKey(bool escDelayExpired) {
   while (std::optional<DecodedKey> key = parser_->Next(escDelayExpired)) {
-    if (key->kind == DecodedKey::Kind::Resize || key->kind == DecodedKey::Kind::Ignore) continue;
+    if (key->kind == DecodedKey::Kind::Ignore) continue;
     return key;
   }
   return std::nullopt;
@@ -571,7 +561,7 @@ bool TerminalConsole::RunChild(std::string_view program) {
   std::string out;
   if (screenEntered) {
     out.swap(pendingOut_);  // a bell still to go
-    out += rmkx_ + rmcup_;
+    out += handlerState.leave;
   }
   pendingOut_.clear();
   out += writer_->ResetBytes();
@@ -579,51 +569,38 @@ bool TerminalConsole::RunChild(std::string_view program) {
   screenEntered = 0;
   writer_->NoteReset();
   shapeChanged = 0;
-  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  if (handlerState.haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.shellModes);
   terminalRestored = 1;
   WriteAll(STDOUT_FILENO, clear_ + ClosingLines(frame_));
 
-  // The child's stop is its own affair: the terminal is already given back.
-  struct sigaction dfl{}, oldTstp{};
+  // The child's stops are its own affair: the terminal is already given back.
+  struct sigaction dfl{};
+  struct sigaction old[std::size(kStopSignals)]{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &oldTstp);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &dfl, &old[i]);
   const bool started = RunChildProgram(program);
-  sigaction(SIGTSTP, &oldTstp, nullptr);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &old[i], nullptr);
 
-  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &ourModes);
+  if (handlerState.haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.ourModes);
   terminalRestored = 0;
   // The child drew over everything: the next frame repaints it all.
-  pendingOut_ = std::string(enterBytes.bytes, enterBytes.length);
-  writer_->Forget();
+  pendingOut_ = handlerState.enter;
+  writer_->Retake();
   resized = 1;
   if (haveFrame_) Draw();
   return started;
 }
 
 void TerminalConsole::Restore() {
-  if (restored_ || !writer_) return;
-  restored_ = true;
+  if (terminalRestored || !writer_) return;
   std::string out;
-  if (screenEntered) out += rmkx_ + rmcup_;
+  if (screenEntered) out += handlerState.leave;
   out += writer_->ResetBytes();
   Send(out);
   screenEntered = 0;
-  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+  if (handlerState.haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.shellModes);
   terminalRestored = 1;
-}
-
-std::string TerminalConsole::AttrSequence(std::uint8_t attr) const {
-  std::string out = sgr0_;
-  if ((attr & 127) == 7 || !hasColour_) return out;
-  const int fg = attr & 15;
-  const int bg = (attr >> 4) & 7;
-  const bool colours16 = colours_ >= 16;
-  const int ansiFg = kDosToAnsi[fg & 7] + ((fg & 8) && colours16 ? 8 : 0);
-  if ((fg & 8) && !colours16) out += FrameWriter::Expand(CapabilityOrEmpty("bold"));
-  out += FrameWriter::Expand(CapabilityOrEmpty("setaf"), ansiFg);
-  if (bg != 0) out += FrameWriter::Expand(CapabilityOrEmpty("setab"), kDosToAnsi[bg]);
-  return out;
 }
 
 std::string TerminalConsole::ClosingLines(const TextScreen& screen) const {
@@ -637,7 +614,7 @@ std::string TerminalConsole::ClosingLines(const TextScreen& screen) const {
       const Cell cell = row[col];
       if (cell.ch != ' ' && cell.attr != currentAttr) {
         currentAttr = cell.attr;
-        out += AttrSequence(cell.attr);
+        out += writer_->PlainAttributeBytes(cell.attr);
       }
       if (utf8_) {
         AppendUtf8(out, Cp437ToUnicode(cell.ch));
@@ -646,7 +623,7 @@ std::string TerminalConsole::ClosingLines(const TextScreen& screen) const {
         out += ascii >= 32 && ascii < 127 ? ascii : '?';
       }
     }
-    out += sgr0_;
+    out += writer_->PlainAttributeBytes(7);
     out += '\n';
   }
   return out;

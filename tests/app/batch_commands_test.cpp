@@ -409,8 +409,8 @@ TEST(StreamsTest, DashAndPipesAreReadAndDashOutputIsStandardOutput) {
     const ProgramRun bad = AskwriteFromPipe({"--check", name}, "BAD.Q-A");
     EXPECT_EQ(bad.status, 1) << name;
     const std::string shown = std::string(name) == "-" ? "standard input" : name;
-    EXPECT_EQ(bad.out, shown + ":1: error: unknown command \"Quit2\"\n" + shown +
-                           ":1: error: the script doesn't end with Quit\n");
+    EXPECT_EQ(bad.out, shown + ":1: error: unknown command \"Quit2\" (ra)\n" + shown +
+                           ":1: error: the script doesn't end with Quit (ra)\n");
   }
   const ProgramRun answers = AskwriteFromPipe({"--answers", "SURVEY.SVY", "/dev/stdin"},
                                                 std::string(ASKWRITE_TEST_DATA) + "/worked_example.ASW");
@@ -475,16 +475,16 @@ TEST(CheckCommandTest, ListsFindingsOnStandardOutputAndUnreadableFilesOnStandard
   const std::vector<Case> cases = {
       {{"PATH.Q-A"},
        0,
-       "PATH.Q-A:1: warning: a backslash in the quoted text at column 17: EleBBS drops it (and reads \\\" as a "
-       "quote)\n"
+       "PATH.Q-A:1: note: a backslash in the quoted text at column 17: EleBBS drops it (and reads \\\" as a "
+       "quote) (elebbs)\n"
        "PATH.Q-A:1: note: the \"|\" at column 28 ends the line: the text after it shows on the next row\n",
        ""},
       {{"GOOD.Q-A", "BAD.Q-A"},
        1,
-       "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255\n"
+       "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255 (ra)\n"
        "BAD.Q-A:3: error: a double quote inside the quoted text at column 14: the boards end the text there and "
-       "read the rest of the line otherwise\n"
-       "BAD.Q-A:3: error: the script doesn't end with Quit\n",
+       "read the rest of the line otherwise (ra)\n"
+       "BAD.Q-A:3: error: the script doesn't end with Quit (ra)\n",
        ""},
       {{"NONE.Q-A", "GOOD.Q-A"}, 1, "", "askwrite: NONE.Q-A: No such file or directory\n"},
   };
@@ -521,6 +521,54 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
     const CommandLine line = ParseCommandLine(args);
     EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
   }
+}
+
+// --import writes the definition file of a script's questionnaire: the
+// worked example gives the bytes of its .SVY (but for the slot the script
+// never held); a hand-written script lists what it can't keep.
+TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
+  ScratchDir dir;
+  WriteConfig({1, 0, 1});
+  WriteAll("NEWUSER.Q-A", Golden("worked_example.Q-A"));
+  fs::create_directory("out");
+  const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  // Its script is the one imported.
+  EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
+
+  WriteAll("MINE.Q-A", "PostInfo\r\nDisplay \"Age? \"\r\nAsk 3 1\r\nOutputAnswer \"Age: \" 1\r\nGoto X\r\nQuit\r\n");
+  const ProgramRun mine = Askwrite({"--import", "MINE.Q-A", "-o", "MINE.SVY"});
+  EXPECT_EQ(mine.status, 0);
+  EXPECT_EQ(mine.err,
+            "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
+            "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
+            "Save would write another script\n");
+  EXPECT_TRUE(fs::exists("MINE.SVY"));
+
+  WriteAll("NOTES.Q-A", "hello\r\n");
+  const ProgramRun notes = Askwrite({"--import", "NOTES.Q-A"});
+  EXPECT_EQ(notes.status, 1);
+  EXPECT_NE(notes.err.find("NOTES.Q-A: holds no questionnaire"), std::string::npos) << notes.err;
+  EXPECT_FALSE(fs::exists("NOTES.SVY"));
+}
+
+// --check --board: errors for the boards named, notes for the others.
+TEST(CheckCommandTest, BoardsNamedGetErrorsTheOthersNotes) {
+  ScratchDir dir;
+  WriteAll("P.Q-A", "PostInfo\r\nAsk 10 31\r\nQuit\r\n");
+  const ProgramRun ra = Askwrite({"--check", "P.Q-A"});
+  EXPECT_EQ(ra.status, 1);
+  EXPECT_EQ(ra.out,
+            "P.Q-A:2: error: RemoteAccess 1.10 reads answers 1 to 20 only (ra)\n"
+            "P.Q-A:2: note: ProBoard reads answers 1 to 30 only; 31 overwrites its memory (proboard)\n");
+  const ProgramRun ele = Askwrite({"--check", "--board", "elebbs", "P.Q-A"});
+  EXPECT_EQ(ele.status, 0);
+  EXPECT_EQ(ele.out,
+            "P.Q-A:2: note: RemoteAccess 1.10 reads answers 1 to 20 only (ra)\n"
+            "P.Q-A:2: note: ProBoard reads answers 1 to 30 only; 31 overwrites its memory (proboard)\n");
+  EXPECT_EQ(Askwrite({"--check", "--board=all", "P.Q-A"}).status, 1);
 }
 
 }  // namespace

@@ -39,6 +39,49 @@ TEST(StartWithFileTest, LoadsTheDefinitionBeforeTheMainMenu) {
   EXPECT_EQ(run.questionnaire.questionLimit, 20);
 }
 
+// A script opens as the questionnaire it holds, named after its file.
+TEST(StartWithFileTest, OpensTheQuestionnaireAScriptHolds) {
+  ScratchDir dir;
+  WriteDefaultConfigFile();
+  WriteFile("newuser.q-a", Golden("worked_example.Q-A"));
+  HeadlessRun run;
+  RunScreenHeadless(run, " <Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "newuser.q-a"); });
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_EQ(run.questionnaire.outputName.Str(), "NEWUSER");
+  EXPECT_EQ(run.questionnaire.Slot(1).questionText.Str(), "What is your full name?");
+  EXPECT_EQ(run.questionnaire.headers[0].Str(), "Welcome to the new user survey");
+  EXPECT_EQ(run.questionnaire.centerHeaders.Str(), "Y");
+}
+
+// Lines the questionnaire can't keep, and switches other than
+// ASKWRITE.CFG's, are named in the load box before the main menu.
+TEST(StartWithFileTest, SaysHowManyLinesSaveWouldLoseAndWhichSwitchesDiffer) {
+  ScratchDir dir;
+  WriteDefaultConfigFile();
+  WriteFile("MINE.Q-A", "PostInfo\r\nDisplay \"Age? \"\r\nAsk 3 1\r\nOutputAnswer \"Age: \" 1\r\n"
+                        "Goto X\r\nAssign 2 a\r\nDisplayFile NEWS\r\nQuit\r\n");
+  HeadlessRun run;
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "MINE.Q-A"); });
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  const TextScreen& shown = run.Before(1);
+  EXPECT_NE(Row(shown, 16).find(" 3 lines of MINE.Q-A would be lost on Save "), std::string::npos) << Row(shown, 16);
+  EXPECT_NE(Row(shown, 17).find("Written with markoffs off, justified labels off; ASKWRITE.CFG differs"), std::string::npos)
+      << Row(shown, 17);
+  EXPECT_EQ(run.questionnaire.Slot(1).outputLabel.Str(), "Age:");
+}
+
+TEST(StartWithFileTest, AScriptWithoutAQuestionnaireIsRefusedInTheLoadBox) {
+  ScratchDir dir;
+  WriteDefaultConfigFile();
+  WriteFile("NOTES.Q-A", "hello\r\nGoto X\r\n");
+  HeadlessRun run;
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "NOTES.Q-A"); });
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_NE(Row(run.Before(1), 16).find(" File NOTES.Q-A missing or invalid file format! "), std::string::npos);
+  EXPECT_NE(Row(run.Before(1), 17).find("holds no questionnaire"), std::string::npos) << Row(run.Before(1), 17);
+  EXPECT_EQ(run.questionnaire, Questionnaire{});
+}
+
 struct LoadFailureCase {
   const char* name;
   std::string path;

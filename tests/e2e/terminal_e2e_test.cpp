@@ -141,6 +141,59 @@ TEST(TerminalSignalTest, AStopGivesTheTerminalBackAndContinuingRedrawsIt) {
   EXPECT_TRUE(Shows(s, "Thank you for using Askwrite!")) << s.Dump();
 }
 
+// Touching the terminal from the background stops the program as SIGTSTP
+// does: the terminal is given back first, and taken again on continuing.
+TEST(TerminalSignalTest, BackgroundStopsGiveTheTerminalBackToo) {
+  for (int sig : {SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    OwnDir dir("askwrite-term");
+    const std::string wrapper =
+        Script(dir.path, "job.sh", "set -m\n'" + askwriteBinary + "'\necho \"stopped $?\"\nread line\nfg\n");
+    TerminalSession s(wrapper);
+    pid_t program = -1;
+    ASSERT_TRUE(s.WaitFor([&] { return (program = FirstChild(s.pid())) > 0; }));
+    StartAtMainMenu(s);
+    ::kill(program, sig);
+    ASSERT_TRUE(s.WaitFor([&] { return Shows(s, "stopped " + std::to_string(128 + sig)); })) << s.Dump();
+    EXPECT_FALSE(s.altScreen());
+    EXPECT_TRUE(s.cursorVisible());
+    s.Send("\r");
+    ASSERT_TRUE(s.WaitFor([&] { return s.altScreen() && Shows(s, "Askwrite 2.0"); })) << s.Dump();
+    s.Send("\x1b");
+    s.Send("\x1b");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Dump();
+  }
+}
+
+// A terminfo entry with a long rmcup and two seconds of padding on every
+// cursor move: the whole rmcup goes out, the moves never wait, and SIGTERM
+// ends the run at once.
+TEST(TerminalSignalTest, LongCapabilitiesAndPaddingNeverCutOrStall) {
+  OwnDir dir("askwrite-term");
+  std::string rmcup;
+  for (int i = 0; i < 200; ++i) rmcup += "\\E[0m";
+  rmcup += "\\E[?1049l";
+  {
+    std::ofstream source(dir.path / "slow.ti");
+    source << "slow|a terminal with padding and a long rmcup,\n"
+           << "\tcup=\\E[%i%p1%d;%p2%dH$<2000>, rmcup=" << rmcup << ",\n\tuse=xterm-256color,\n";
+  }
+  const std::string tic = "tic -x -o '" + (dir.path / "terminfo").string() + "' '" + (dir.path / "slow.ti").string() + "'";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+  SessionOptions options;
+  options.term = "slow";
+  options.env.push_back({"TERMINFO", (dir.path / "terminfo").string()});
+  TerminalSession s(askwriteBinary, options);
+  const auto start = std::chrono::steady_clock::now();
+  StartAtMainMenu(s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(s.output().find("$<"), std::string::npos);
+  ::kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 128 + SIGTERM);
+  EXPECT_FALSE(s.altScreen());
+  EXPECT_NE(s.output().find("\x1b[0m\x1b[0m\x1b[0m\x1b[?1049l"), std::string::npos);
+}
+
 // Past a file-size limit a write fails with EFBIG; the signal that would
 // kill the program is ignored, so Save reports the error as it reports a
 // full disk, no file of the pair is replaced and no temporary file stays.
@@ -197,7 +250,7 @@ TEST(TerminalChildTest, TheShellNoticeIsOnTheNormalScreenAndComspecIsFoundOnPath
 // The cursor's shape is the user's: a run that never edited a field leaves
 // it alone at the exit, and one that did puts the terminal's own back.
 TEST(TerminalCursorTest, TheCursorShapeIsResetOnlyWhenTheProgramChangedIt) {
-  const std::string se = "\x1b[2 q";  // Se of xterm-256color
+  const std::string se = "\x1b[0 q";  // Ss 0 of xterm-256color: the terminal's own shape
   {
     TerminalSession s(askwriteBinary);
     StartAtMainMenu(s);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "app/script_commands.h"
 #include "questionnaire/script_check.h"
 #include "save_fixture.h"
 
@@ -61,14 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLine{"ColourTooLarge", "ChangeColor 256 0", S::Error, "colour 256 is outside 0 to 255"},
         BrokenLine{"DisplayUnquoted", "Display Hello", S::Error, "Display \"TEXT\""},
         BrokenLine{"DisplayUnterminated", "Display \"Hello", S::Error, "no closing double quote"},
-        BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error, "Display \"TEXT\""},
+        BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error, "ProBoard drops the answer after a Display text; EleBBS shows it (ra)"},
         BrokenLine{"AskOneArgument", "Ask 30", S::Error, "Ask LENGTH ANSWER"},
         BrokenLine{"AskNegativeLength", "Ask -3 11", S::Error, "Ask length -3 is outside 0 to 255"},
         BrokenLine{"AskLongLength", "Ask 256 1", S::Error, "Ask length 256 is outside 0 to 255"},
         BrokenLine{"AskLengthWithLetter", "Ask 3x 1", S::Error, "\"3x\" is not a number"},
-        BrokenLine{"AskAnswerZero", "Ask 30 0", S::Error, "answer number 0 is outside 1 to 100"},
-        BrokenLine{"AskAnswer101", "Ask 30 101", S::Error, "answer number 101 is outside 1 to 100"},
-        BrokenLine{"HugeAnswerNumber", "ListAnswer 99999999999999999999", S::Error, "is outside 1 to 100"},
+        BrokenLine{"AskAnswerZero", "Ask 30 0", S::Error, "answer number 0 is outside every board's answers"},
+        BrokenLine{"AskAnswer21", "Ask 30 21", S::Error, "RemoteAccess 1.10 reads answers 1 to 20 only (ra)"},
+        BrokenLine{"HugeAnswerNumber", "ListAnswer 99999999999999999999", S::Error, "is past every board's answers"},
         BrokenLine{"ListAnswerNoNumber", "ListAnswer", S::Error, "ListAnswer ANSWER"},
         BrokenLine{"OutputAnswerNoNumber", "OutputAnswer \"Name \"", S::Error, "OutputAnswer \"LABEL\" ANSWER"},
         BrokenLine{"OutputAnswerInnerQuote", "OutputAnswer \"              Age\" 1 \" 3", S::Error,
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Quoted texts.
         BrokenLine{"InnerQuoteInDisplay", "Display \"Rate us \"1 to 5\"? \"", S::Error,
                    "a double quote inside the quoted text at column 18"},
-        BrokenLine{"Backslash", "Display \"Your C:\\DOOR path \"", S::Warning, "EleBBS drops it"},
-        BrokenLine{"Backtick", "Display \"a `b c\"", S::Warning, "EleBBS reads a colour code"},
+        BrokenLine{"Backslash", "Display \"Your C:\\DOOR path \"", S::Note, "EleBBS drops it"},
+        BrokenLine{"Backtick", "Display \"a `b c\"", S::Note, "EleBBS reads a colour code"},
         BrokenLine{"BarInsideDisplay", "Display \"Your path | handle? \"", S::Note, "column 20 ends the line"},
         // Bytes and length.
         BrokenLine{"Tab", "Display \"a\tb\"", S::Error, "a TAB at column 11"},
@@ -103,10 +104,10 @@ TEST(ScriptCheck, AcceptsWhatTheBoardsReadAsWritten) {
       "display \"lower-case command names\"",
       "   Display \"leading blanks\"",
       "Ask  5   1",  // extra blanks between the arguments
-      "Ask 05 100",
+      "Ask 05 20",
       "Ask 0 1",
-      "Ask 255 1",
-      "ChangeColor 15 7",
+      "Ask 79 1",
+      "ChangeColor 15 0",
       "SetFlag d8 off",
       "SetSecurity 65535",
       "Display \"\"",
@@ -134,8 +135,8 @@ TEST(ScriptCheck, LinesMayEndWithLfAloneAndTheFileWithCtrlZ) {
     EXPECT_EQ(CheckScript(script), std::vector<ScriptFinding>{}) << Dump(CheckScript(script));
   // Not at the end it is a control byte, and the boards stop reading there.
   EXPECT_EQ(CheckScript("PostInfo\r\n\x1a\r\nQuit\r\n"),
-            (std::vector<ScriptFinding>{{2, S::Error, "control byte ^Z (26) at column 1: a DOS board's file ends there"},
-                                        {2, S::Error, "unknown command \"^Z\""}}));
+            (std::vector<ScriptFinding>{{2, S::Error, "control byte ^Z (26) at column 1: a DOS board's file ends there (ra)"},
+                                        {2, S::Error, "unknown command \"^Z\" (ra)"}}));
 }
 
 struct BrokenScript {
@@ -156,23 +157,30 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptCheckStructureTest,
     ::testing::Values(
         BrokenScript{"IfWithoutEndIf", "If 20 = \"Y\"\r\nSetSecurity 5\r\nQuit\r\n",
-                     {{1, S::Error, "If without EndIf"}}},
-        BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {{2, S::Error, "EndIf without If"}}},
+                     {{1, S::Error, "If without EndIf (ra)"}}},
+        BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {{2, S::Error, "EndIf without If (ra)"}}},
         BrokenScript{"NestedIfsOneUnclosed", "If 1 = \"a\"\r\nIf 2 = \"b\"\r\nEndIf\r\nQuit\r\n",
-                     {{1, S::Error, "If without EndIf"}}},
-        BrokenScript{"NoQuit", "PostInfo\r\nDisplay \"|\"\r\n;\r\n", {{2, S::Error, "the script doesn't end with Quit"}}},
-        BrokenScript{"QuitNotLast", "Quit\r\nDisplay \"|\"\r\n", {{2, S::Error, "the script doesn't end with Quit"}}},
-        BrokenScript{"EmptyFile", "", {{1, S::Error, "the script doesn't end with Quit"}}},
+                     {{1, S::Error, "If without EndIf (ra)"},
+                      {2, S::Error, "an If inside an If: ProBoard ends the skip of a false If at the first EndIf (ra)"}}},
+        BrokenScript{"NoQuit", "PostInfo\r\nDisplay \"|\"\r\n;\r\n", {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
+        BrokenScript{"QuitNotLast", "Quit\r\nDisplay \"|\"\r\n", {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
+        BrokenScript{"EmptyFile", "", {{1, S::Error, "the script doesn't end with Quit (ra)"}}},
         BrokenScript{"FindingsInLineOrder", "Displya\r\nIf 1 = \"x\"\r\nAsk 1 0\r\n",
-                     {{1, S::Error, "unknown command \"Displya\""},
-                      {2, S::Error, "If without EndIf"},
-                      {3, S::Error, "answer number 0 is outside 1 to 100"},
-                      {3, S::Error, "the script doesn't end with Quit"}}}));
+                     {{1, S::Error, "unknown command \"Displya\" (ra)"},
+                      {2, S::Error, "If without EndIf (ra)"},
+                      {3, S::Error, "answer number 0 is outside every board's answers, which start at 1 (ra)"},
+                      {3, S::Error, "the script doesn't end with Quit (ra)"}}}));
 
 struct CheckScriptsTest : ::testing::Test {
   ScratchDir dir;
   std::ostringstream out, err;
 
+  int Check(const std::vector<std::string>& paths) {
+    return CheckScripts(
+        paths, BoardSet{Board::RemoteAccess},
+        [this](std::string_view path, const ScriptFinding& f) { out << FormatFinding(path, f) << "\n"; },
+        [this](const std::string& message) { err << "askwrite: " << message << "\n"; });
+  }
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -181,25 +189,25 @@ struct CheckScriptsTest : ::testing::Test {
 TEST_F(CheckScriptsTest, CleanFilesGiveZeroAndNoOutput) {
   Write("A.Q-A", Golden("worked_example.Q-A"));
   Write("B.Q-A", Golden("empty_ask.Q-A"));
-  EXPECT_EQ(CheckScripts({"A.Q-A", "B.Q-A"}, out, err), 0);
+  EXPECT_EQ(Check({"A.Q-A", "B.Q-A"}), 0);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(CheckScriptsTest, WarningsAndNotesAreListedButLeaveTheScriptClean) {
   Write("W.Q-A", "Display \"C:\\RA|x\"\r\nQuit\r\n");
-  EXPECT_EQ(CheckScripts({"W.Q-A"}, out, err), 0);
+  EXPECT_EQ(Check({"W.Q-A"}), 0);
   EXPECT_EQ(out.str(),
-            "W.Q-A:1: warning: a backslash in the quoted text at column 12: EleBBS drops it (and reads \\\" as a "
-            "quote)\n"
+            "W.Q-A:1: note: a backslash in the quoted text at column 12: EleBBS drops it (and reads \\\" as a "
+            "quote) (elebbs)\n"
             "W.Q-A:1: note: the \"|\" at column 15 ends the line: the text after it shows on the next row\n");
 }
 
 TEST_F(CheckScriptsTest, AnErrorInAnyFileGivesOneAndNamesTheFile) {
   Write("GOOD.Q-A", Golden("worked_example.Q-A"));
   Write("BAD.Q-A", "PostInfo\r\nAsk -3 11\r\nQuit\r\n");
-  EXPECT_EQ(CheckScripts({"GOOD.Q-A", "BAD.Q-A"}, out, err), 1);
-  EXPECT_EQ(out.str(), "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255\n");
+  EXPECT_EQ(Check({"GOOD.Q-A", "BAD.Q-A"}), 1);
+  EXPECT_EQ(out.str(), "BAD.Q-A:2: error: Ask length -3 is outside 0 to 255 (ra)\n");
   EXPECT_EQ(err.str(), "");
 }
 
@@ -207,23 +215,23 @@ TEST_F(CheckScriptsTest, UnreadableFilesGoToErrWithTheReasonAndTheRestIsChecked)
   Write("BAD.Q-A", "Quit\r\nQuit2\r\n");
   std::filesystem::create_directory("DIR.Q-A");
   ASSERT_EQ(::mkfifo("PIPE.Q-A", 0600), 0);
-  EXPECT_EQ(CheckScripts({"MISSING.Q-A", "DIR.Q-A", "PIPE.Q-A", "BAD.Q-A"}, out, err), 1);
+  EXPECT_EQ(Check({"MISSING.Q-A", "DIR.Q-A", "PIPE.Q-A", "BAD.Q-A"}), 1);
   EXPECT_EQ(err.str(),
             "askwrite: MISSING.Q-A: No such file or directory\n"
             "askwrite: DIR.Q-A: Is a directory\n"
             "askwrite: PIPE.Q-A: a FIFO that no program writes to\n");
   EXPECT_EQ(out.str(),
-            "BAD.Q-A:2: error: unknown command \"Quit2\"\n"
-            "BAD.Q-A:2: error: the script doesn't end with Quit\n");
+            "BAD.Q-A:2: error: unknown command \"Quit2\" (ra)\n"
+            "BAD.Q-A:2: error: the script doesn't end with Quit (ra)\n");
 }
 
 TEST_F(CheckScriptsTest, AnUnreadableFileAloneGivesOne) {
-  EXPECT_EQ(CheckScripts({"MISSING.Q-A"}, out, err), 1);
+  EXPECT_EQ(Check({"MISSING.Q-A"}), 1);
   EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(CheckScriptsTest, NoPathsIsAUsageError) {
-  EXPECT_EQ(CheckScripts({}, out, err), 2);
+  EXPECT_EQ(Check({}), 2);
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(err.str().find("--check"), std::string::npos) << err.str();
 }

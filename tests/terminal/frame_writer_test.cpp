@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -200,11 +201,11 @@ TEST_F(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
 }
 
 // Cursor visibility and shape go out only when they change; the reset of
-// the shape (Se) is part of the way out only after the editing shape was
-// shown.
+// the shape (Ss 0, the terminal's own, not Se's fixed block) is part of the
+// way out only after the editing shape was shown.
 TEST_F(FrameWriterTest, CursorLookAndShapeAreSentOnlyOnChange) {
   const TerminalCapabilities caps = Caps("xterm-256color");
-  const std::string civis = "\x1b[?25l", cnorm = "\x1b[?12l\x1b[?25h", ss = "\x1b[4 q", se = "\x1b[2 q";
+  const std::string civis = "\x1b[?25l", cnorm = "\x1b[?12l\x1b[?25h", ss = "\x1b[4 q", se = "\x1b[0 q";
   Writer w(caps);
   TextScreen s = Desktop();
   s.cursorRow = 6;
@@ -240,6 +241,13 @@ TEST_F(FrameWriterTest, CursorLookAndShapeAreSentOnlyOnChange) {
   Writer editing(caps);
   editing.Render(s, CursorLook::Editing);
   EXPECT_NE(editing.writer.ResetBytes().find(se), std::string::npos);
+  EXPECT_EQ(editing.writer.ResetBytes().find("\x1b[2 q"), std::string::npos);
+
+  // A stop gives the terminal back, its shape included: after it, the
+  // editing shape goes out again.
+  editing.writer.Retake();
+  const std::string again = editing.Render(s, CursorLook::Editing);
+  EXPECT_NE(again.find(ss), std::string::npos) << Shown(again);
 }
 
 // The colours of one attribute byte under each kind of terminal.
@@ -362,7 +370,8 @@ TEST_F(FrameWriterTest, EveryCellByteReachesTheTerminalAsAGlyph) {
 
 // A terminal with automatic margins and no newline glitch scrolls when its
 // bottom-right cell is written: that cell goes out with the margins off, or
-// not at all.
+// written one to the left and pushed into the corner by inserting the cell
+// before it, or not at all.
 TEST_F(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
   TerminalCapabilities caps = Caps("xterm-256color");
   caps.eatNewlineGlitch = false;
@@ -373,8 +382,19 @@ TEST_F(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
     s.At(80, 25) = Cell{'Z', 7};
     EXPECT_EQ(Shown(w.Render(s)), Shown("\x1b[25;80H\x1b[?7lZ\x1b[?7h"));
   }
+  // TERM=ansi: no margins to switch off, but insert character.
+  {
+    Writer w(Caps("ansi"));
+    TextScreen s{};
+    w.Render(s);
+    s.At(79, 25) = Cell{'Y', 7};
+    s.At(80, 25) = Cell{'Z', 7};
+    EXPECT_EQ(Shown(w.Render(s)), Shown("\x1b[25;79HY\x1b[DZ\x1b[D\x1b[1@Y"));
+  }
   caps.rmam.clear();
   caps.smam.clear();
+  caps.ich.clear();
+  caps.ich1.clear();
   {
     Writer w(caps);
     TextScreen s{};
@@ -391,6 +411,104 @@ TEST_F(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
   wide.Render(s);
   s.At(80, 25) = Cell{'Z', 7};
   EXPECT_TRUE(wide.Render(s).ends_with("Z"));
+}
+
+// Padding ("$<5>") is left out of every sequence: the program never waits
+// for the terminal, and a string compares equal to its padded form (vt220's
+// rmacs is ESC ( B with a delay, inside its sgr0 without one).
+TEST_F(FrameWriterTest, PaddingIsNeverSentNorWaitedFor) {
+  struct Case {
+    const char* capability;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+      {"\x1b(B$<4>", "\x1b(B"},
+      {"$<2000>\x1b[H", "\x1b[H"},
+      {"a$<1.5*/>b", "ab"},
+      {"$<x>$<", "$<x>$<"},  // not padding
+  };
+  Caps("vt220");
+  for (const Case& c : cases) EXPECT_EQ(Shown(FrameWriter::Expand(c.capability)), Shown(c.want)) << c.capability;
+
+  // A cup of two seconds' padding moves at once, many times over.
+  TerminalCapabilities caps = Caps("xterm-256color");
+  caps.cup = "\x1b[%i%p1%d;%p2%dH$<2000>";
+  Writer w(caps);
+  TextScreen s{};
+  w.Render(s);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    s.At(1 + i * 3, 1 + i) = Cell{'x', 7};
+    const std::string out = w.Render(s);
+    EXPECT_EQ(out.find("$<"), std::string::npos) << Shown(out);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  // vt220 without UTF-8: after sgr0 the writer knows line drawing is off.
+  Writer vt(Caps("vt220", false));
+  TextScreen rule{};
+  for (Cell& cell : rule.cells[0]) cell = Cell{196, 7};
+  rule.At(5, 2) = Cell{'q', 0x70};
+  const std::string out = vt.Render(rule);
+  const std::size_t letter = out.rfind('q');
+  ASSERT_NE(letter, std::string::npos) << Shown(out);
+  EXPECT_NE(out.rfind("\x1b(B", letter), std::string::npos) << Shown(out);
+}
+
+// The bytes around the program's screen: the line-drawing set made ready
+// on entering (and so again after a stop or the shell, which enter again),
+// and where there is no alternate screen, a clear on leaving, so that the
+// closing lines don't land on the last frame.
+TEST_F(FrameWriterTest, EnteringReadiesLineDrawingAndLeavingWithoutAlternateScreenClears) {
+  struct Case {
+    const char* term;
+    const char* enter;
+    const char* leave;
+  };
+  const Case cases[] = {
+      {"tmux-256color", "\x1b[?1049h\x1b(B\x1b)0\x1b[?1h\x1b=", "\x1b[?1l\x1b>\x1b[?1049l"},
+      {"vt100", "\x1b(B\x1b)0\x1b[?1h\x1b=", "\x1b[?1l\x1b>\x1b[m\x0f\x1b[H\x1b[J"},
+      {"linux", "\x1b)0", "\x1b[m\x0f\x1b[H\x1b[J"},
+      {"ansi", "", "\x1b[0;10m\x1b[H\x1b[J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    FrameWriter w(Caps(c.term, false));
+    EXPECT_EQ(Shown(w.EnterBytes()), Shown(c.enter));
+    EXPECT_EQ(Shown(w.LeaveBytes()), Shown(c.leave));
+  }
+}
+
+// Without colour, what the screens keep apart by colour stays apart: the
+// edited field from the window around it, the hot key from the rest of its
+// item, the selection bar from the items, in both colour schemes.
+TEST_F(FrameWriterTest, WithoutColourFieldsAndHotKeysStandApart) {
+  struct Pair {
+    const char* what;
+    std::uint8_t a, b;
+  };
+  const Pair pairs[] = {
+      {"colour scheme: field and window text", 0x4F, 0x1A},
+      {"colour scheme: field and window frame", 0x4F, 0x1F},
+      {"colour scheme: hot key and item in a window", 0x1C, 0x1B},
+      {"colour scheme: hot key and item on the top row", 0x0C, 0x0B},
+      {"colour scheme: selection bar and items", 0x71, 0x1B},
+      {"colour scheme: window and desktop", 0x1A, 0x07},
+      {"monochrome scheme: field and window text", 0x09, 0x0F},
+      {"monochrome scheme: hot key and item", 0x0F, 0x07},
+      {"monochrome scheme: selection bar and items", 0x70, 0x07},
+  };
+  for (const Pair& p : pairs) EXPECT_NE(MonoLookOf(p.a), MonoLookOf(p.b)) << p.what;
+
+  // And vt100 sends them: the field underlined, the hot key too.
+  Writer w(Caps("vt100"));
+  TextScreen s{};
+  s.At(1, 1) = Cell{'F', 0x0C};
+  s.At(2, 1) = Cell{'i', 0x0B};
+  const std::string out = w.Render(s);
+  EXPECT_NE(out.find("\x1b[1m\x1b[4mF"), std::string::npos) << Shown(out);
+  EXPECT_NE(out.find("\x1b[m\x0f\x1b[1mi"), std::string::npos) << Shown(out);
 }
 
 TEST_F(FrameWriterTest, AfterForgetOrTheSizeNoticeTheWholeFrameIsDrawnAgain) {

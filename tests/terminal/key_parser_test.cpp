@@ -130,6 +130,49 @@ Keys ParseAll(const Entry& entry, std::string_view bytes, bool utf8 = true) {
   return Drain(parser);
 }
 
+std::string ShownBytes(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, c < 32 || c >= 127 ? "\\x%02x" : "%c", c);
+    out += hex;
+  }
+  return out;
+}
+
+// Every form the parser knows without terminfo, one row each, with no
+// terminfo string at all: a form read as the wrong key fails its own row.
+TEST(KeyParser, EachBuiltInFormGivesItsKey) {
+  struct Form {
+    const char* bytes;
+    DecodedKey key;
+  };
+  const Form forms[] = {
+      {"\x1b[1~", Ext(Key::Home)},        {"\x1b[7~", Ext(Key::Home)},      {"\x1b[H", Ext(Key::Home)},
+      {"\x1bOH", Ext(Key::Home)},         {"\x1b[4~", Ext(Key::End)},       {"\x1b[8~", Ext(Key::End)},
+      {"\x1b[F", Ext(Key::End)},          {"\x1bOF", Ext(Key::End)},        {"\x1b[Z", Ext(Key::ShiftTab)},
+      {"\x1b[5;5~", Ext(Key::CtrlPgUp)},  {"\x1b[5^", Ext(Key::CtrlPgUp)},  {"\x1b[6;5~", Ext(Key::CtrlPgDn)},
+      {"\x1b[6^", Ext(Key::CtrlPgDn)},    {"\x1b[11~", Ext(Key::F1)},       {"\x1b[[A", Ext(Key::F1)},
+      {"\x1bOP", Ext(Key::F1)},           {"\x1b[12~", Ext(Key::F2)},       {"\x1b[[B", Ext(Key::F2)},
+      {"\x1bOQ", Ext(Key::F2)},           {"\x1b[5~", Ext(Key::PgUp)},      {"\x1b[6~", Ext(Key::PgDn)},
+      {"\x1b[A", Ext(Key::Up)},           {"\x1b[B", Ext(Key::Down)},       {"\x1b[C", Ext(Key::Right)},
+      {"\x1b[D", Ext(Key::Left)},         {"\x1bOA", Ext(Key::Up)},         {"\x1bOB", Ext(Key::Down)},
+      {"\x1bOC", Ext(Key::Right)},        {"\x1bOD", Ext(Key::Left)},
+      // Single bytes.
+      {"\x03", kBreak},                   {"\x7f", Ch(Key::Backspace)},     {"\x08", Ch(Key::Backspace)},
+      {"", Ext(3)},  // byte 0, Ctrl-@, as the PC reports it
+      {"\x1b", kEscKey},                  {"\t", Ch(Key::Tab)},             {"\r", Ch(Key::Enter)},
+      {"\xc3\xa9", Ch(130)},              // é in UTF-8: its code page 437 byte
+  };
+  const std::vector<KeyString> table = BuildKeyTable([](const char*) -> const char* { return nullptr; });
+  for (const Form& f : forms) {
+    const std::string bytes = *f.bytes == '\0' ? std::string(1, '\0') : std::string(f.bytes);
+    KeyParser parser(table, true);
+    parser.Feed(bytes);
+    EXPECT_EQ(Drain(parser), Keys{f.key}) << ShownBytes(bytes);
+  }
+}
+
 struct TermCase {
   const char* term;
   const Entry* entry;

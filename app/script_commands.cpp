@@ -1,0 +1,104 @@
+#include "app/script_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/batch_commands.h"
+#include "config/file_commit.h"
+#include "config/input_stream.h"
+#include "config/visible_text.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/script_import.h"
+
+namespace {
+
+void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
+
+}  // namespace
+
+int CheckScripts(const std::vector<std::string>& paths, BoardSet boards,
+                 const std::function<void(std::string_view path, const ScriptFinding&)>& onFinding,
+                 const std::function<void(const std::string& message)>& onError) {
+  if (paths.empty()) {
+    onError("--check needs at least one script file (askwrite --check FILE.Q-A ...)");
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& path : paths) {
+    std::string reason;
+    const bool read = CheckScriptFile(
+        path, boards,
+        [&](const ScriptFinding& finding) {
+          if (finding.severity == FindingSeverity::Error) status = 1;
+          onFinding(path, finding);
+        },
+        reason);
+    if (!read) {
+      onError(InputName(path) + ": " + reason);
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int RunCheckCommand(const CommandLine& line) {
+  bool written = true;
+  const int status = CheckScripts(
+      line.files, line.boards,
+      [&written](std::string_view path, const ScriptFinding& finding) {
+        const std::string text = FormatFinding(VisibleControls(InputName(std::string(path))), finding) + "\n";
+        written = written && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+      },
+      [](const std::string& message) { Warn(message); });
+  if (!written || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "askwrite: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return status;
+}
+
+int RunImportCommand(const CommandLine& line) {
+  const std::string& path = line.files.front();
+  std::string warning;
+  const ScriptSwitches configured = SwitchesFromConfigFile(warning);
+  if (!warning.empty()) Warn(warning);
+  const std::string shown = InputName(path);
+  const InputRead read = ReadInput(path, kLargestImportedScript + 1);
+  if (read.error != 0 || read.bytes.size() > kLargestImportedScript) {
+    Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
+    return 1;
+  }
+  ScriptImport import = ImportScript(read.bytes, configured);
+  import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
+  for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
+  if (!import.ok) {
+    Warn(shown + ": " + import.refusal);
+    return 1;
+  }
+  if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
+    Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
+  FileToWrite file;
+  file.bytes = BuildDefinitionRecord(import.questionnaire).Bytes();
+  if (line.outputPath == "-") {  // standard output, as --script -o - does
+    if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
+      Warn(std::string("standard output: ") + std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
+  const std::string name = import.questionnaire.outputName.Str() + ".SVY";
+  if (!line.outputPath.empty())
+    file.hostPath = line.outputPath;
+  else if (!line.outputDir.empty())
+    file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
+  else
+    file.hostPath = name;
+  const CommitResult result = CommitFiles({file});
+  if (!result.ok()) {
+    Warn(result.message);
+    return 1;
+  }
+  std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

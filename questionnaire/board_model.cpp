@@ -1,0 +1,204 @@
+#include "questionnaire/board_model.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+using R = CommandReading;
+using C = ScriptCommand;
+using A = ArgShape;
+
+// A command table row: what each board does, by ScriptCommand.
+constexpr std::array<CommandReading, 25> Readings(std::initializer_list<std::pair<ScriptCommand, CommandReading>> rows,
+                                                  CommandReading rest) {
+  std::array<CommandReading, 25> readings{};
+  for (auto& r : readings) r = rest;
+  for (const auto& [command, reading] : rows) readings[static_cast<std::size_t>(command)] = reading;
+  return readings;
+}
+
+// RemoteAccess 2.x lists 22 commands (labels go with Goto); Else and
+// EleBBS's own commands are not among them.
+constexpr std::array<CommandReading, 25> kRemoteAccessCommands =
+    Readings({{C::Else, R::Unknown}, {C::EleBBSOnly, R::Unknown}}, R::Runs);
+constexpr std::array<CommandReading, 25> kEleBBSCommands = Readings({}, R::Runs);
+// ProBoard knows exactly 18 names.
+constexpr std::array<CommandReading, 25> kProBoardCommands =
+    Readings({{C::Assign, R::Ignores}, {C::Commit, R::Ignores}, {C::DefineOutput, R::Ignores}, {C::Else, R::Ignores},
+              {C::Goto, R::Ignores}, {C::Label, R::Ignores}, {C::EleBBSOnly, R::Ignores}},
+             R::Runs);
+
+constexpr std::array<BoardDescription, 3> kDescriptions = {{
+    {.board = Board::RemoteAccess, .key = "ra", .name = "RemoteAccess",
+     .firstAnswer = 1, .lastAnswer = 20, .outOfRange = OutOfRange::Unknown, .answerSource = "RemoteAccess 1.10",
+     .longestAsk = 255, .askBuffer = 0, .longestLine = 0,
+     .ifReadsOperator = true, .ifNests = true, .deepestIf = 0,
+     .quotedTextHasEscapes = false, .bar = TextReading::LineEnd, .barInLabel = TextReading::Unknown,
+     .backslash = TextReading::Unknown, .backtick = TextReading::Unknown, .byte255 = TextReading::Unknown,
+     .tab = TextReading::Unknown, .displayAppendsAnswer = false, .restOfLineArguments = false,
+     .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
+     .colourAfterClearScreen = -1, .colourAfterAsk = -1, .commands = kRemoteAccessCommands},
+    {.board = Board::EleBBS, .key = "elebbs", .name = "EleBBS",
+     .firstAnswer = 1, .lastAnswer = 50, .outOfRange = OutOfRange::Ignored, .answerSource = "EleBBS",
+     .longestAsk = 255, .askBuffer = 0, .longestLine = 255,
+     .ifReadsOperator = true, .ifNests = true, .deepestIf = 120,
+     .quotedTextHasEscapes = true, .bar = TextReading::LineEnd, .barInLabel = TextReading::Literal,
+     .backslash = TextReading::Removed, .backtick = TextReading::Code, .byte255 = TextReading::Literal,
+     .tab = TextReading::Literal, .displayAppendsAnswer = true, .restOfLineArguments = true,
+     .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
+     .colourAfterClearScreen = 3, .colourAfterAsk = -1, .commands = kEleBBSCommands},
+    {.board = Board::ProBoard, .key = "proboard", .name = "ProBoard",
+     .firstAnswer = 1, .lastAnswer = 30, .outOfRange = OutOfRange::OverwritesMemory, .answerSource = "ProBoard",
+     .longestAsk = 79, .askBuffer = 80, .longestLine = 299,
+     .ifReadsOperator = false, .ifNests = false, .deepestIf = 0,
+     .quotedTextHasEscapes = false, .bar = TextReading::LineEnd, .barInLabel = TextReading::Literal,
+     .backslash = TextReading::Literal, .backtick = TextReading::Literal, .byte255 = TextReading::Removed,
+     .tab = TextReading::Code, .displayAppendsAnswer = false, .restOfLineArguments = false,
+     .colourOrder = ColourOrder::AnsiBright, .changeColorBackground = false,
+     .colourAfterClearScreen = 15, .colourAfterAsk = -1, .commands = kProBoardCommands},
+}};
+
+constexpr A kNone = A::Word;  // filler for unused argument places
+
+constexpr std::array<CommandForm, 24> kForms = {{
+    {C::Ask, "Ask", "Ask LENGTH ANSWER", {A::Length, A::Answer, kNone}, 2},
+    {C::Assign, "Assign", "Assign ANSWER VALUE", {A::Answer, A::Anything, kNone}, 2},
+    {C::Capitalise, "Capitalise", "Capitalise ON|OFF", {A::OnOff, kNone, kNone}, 1},
+    {C::ChangeColor, "ChangeColor", "ChangeColor FOREGROUND BACKGROUND", {A::Colour, A::Colour, kNone}, 2},
+    {C::ClearScreen, "ClearScreen", "ClearScreen", {kNone, kNone, kNone}, 0},
+    {C::Commit, "Commit", "Commit", {kNone, kNone, kNone}, 0},
+    {C::DefineOutput, "DefineOutput", "DefineOutput FILE", {A::Word, kNone, kNone}, 1},
+    {C::Display, "Display", "Display \"TEXT\"", {A::Text, kNone, kNone}, 1},
+    {C::DisplayFile, "DisplayFile", "DisplayFile NAME", {A::Word, kNone, kNone}, 1},
+    {C::Else, "Else", "Else", {kNone, kNone, kNone}, 0},
+    {C::EndIf, "EndIf", "EndIf", {kNone, kNone, kNone}, 0},
+    {C::Exec, "Exec", "Exec COMMAND", {A::Word, kNone, kNone}, 1},
+    {C::GetChoice, "GetChoice", "GetChoice LETTERS ANSWER", {A::Choices, A::Answer, kNone}, 2},
+    {C::Goto, "Goto", "Goto LABEL", {A::Word, kNone, kNone}, 1},
+    {C::If, "If", "If ANSWER = \"TEXT\"", {A::Answer, A::Operator, A::Value}, 3},
+    {C::ListAnswer, "ListAnswer", "ListAnswer ANSWER", {A::Answer, kNone, kNone}, 1},
+    {C::MenuCmnd, "MenuCmnd", "MenuCmnd TYPE DATA", {A::Word, A::Word, kNone}, 2},
+    {C::OutputAnswer, "OutputAnswer", "OutputAnswer \"LABEL\" ANSWER", {A::Label, A::Answer, kNone}, 2},
+    {C::PostInfo, "PostInfo", "PostInfo", {kNone, kNone, kNone}, 0},
+    {C::Quit, "Quit", "Quit", {kNone, kNone, kNone}, 0},
+    {C::SetFlag, "SetFlag", "SetFlag FLAG ON|OFF", {A::Flag, A::OnOff, kNone}, 2},
+    {C::SetSecurity, "SetSecurity", "SetSecurity LEVEL", {A::Security, kNone, kNone}, 1},
+    {C::WaitEnter, "WaitEnter", "WaitEnter", {kNone, kNone, kNone}, 0},
+    {C::Label, ":", ":LABEL", {kNone, kNone, kNone}, 0},
+}};
+
+constexpr CommandForm kEleBBSOnlyForm = {C::EleBBSOnly, "", "", {kNone, kNone, kNone}, 0};
+// EleBBS accepts MENUCMD beside MenuCmnd; matching ignores case, so the
+// one name covers both.
+constexpr std::string_view kEleBBSOnly[] = {
+    "Ascii", "Beep", "Break", "Calc", "Concat", "Dec", "Delimit", "ExtractWord", "FileExist", "FileDelete",
+    "FileOpen", "FileRead", "FileWrite", "FileClose", "FileResult", "GetRecordInfo", "GetBBSOS", "GetVolumeLabel",
+    "GetEnv", "GetParameter", "Gosub", "Return", "IncludeQA", "Inc", "Length", "LowerCase", "Ord", "Random",
+    "RawDisplay", "SetResult", "SubString", "SubStringVar", "UpperCase", "While", "EndWhile", "Yield",
+    "Cfg_FileOpen", "Cfg_FileError", "Cfg_FileSeek", "Cfg_FileGetInfo", "Cfg_FileSetInfo", "Cfg_FileRead",
+    "Cfg_FileWrite", "Cfg_FileClose", "Cursor", "ConvertArea", "Delay", "DeleteMsg", "DisplayLocal", "DoContinue",
+    "EmulateInput", "EmulateVar", "EmulateSysInput", "EmulateSysVar", "GetArrowKey", "GetSystemName", "GetTelnet",
+    "GetRawKey", "GetGraph", "GetFlag", "GetXY", "KeyPress", "PushX", "PushY", "PushColor", "PopX", "PopY",
+    "PopColor", "PageMode", "SetComment", "SetOLM", "SetChatReason", "SetChatWanted", "SetTime", "SetX", "SetY",
+    "SetStatusBar", "SetUserVar", "SetEditor", "SetResultVar", "SetUserOn", "WasSysopKey",
+};
+
+char Upper(char c) { return AsciiUpper(c); }
+
+// DOS colour order to ANSI order and back (the same swap both ways).
+constexpr int kDosAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+const BoardDescription& DescriptionOf(Board board) { return kDescriptions[static_cast<std::size_t>(board)]; }
+
+std::optional<BoardSet> ParseBoardList(std::string_view list, std::string& error) {
+  BoardSet set;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    bool found = name == "all";
+    if (found) set = set | BoardSet::All();
+    for (const BoardDescription& d : kDescriptions)
+      if (name == d.key) {
+        set.Add(d.board);
+        found = true;
+      }
+    if (!found) {
+      error = name.empty() ? "--board needs a board name (ra, elebbs, proboard or all)"
+                           : "unknown board '" + std::string(name) + "' (ra, elebbs, proboard or all)";
+      return std::nullopt;
+    }
+    if (comma == std::string_view::npos) return set;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+std::string BoardKeys(BoardSet boards) {
+  std::string keys;
+  for (const BoardDescription& d : kDescriptions) {
+    if (!boards.Has(d.board)) continue;
+    if (!keys.empty()) keys += ", ";
+    keys += d.key;
+  }
+  return keys;
+}
+
+const CommandForm* FindCommandForm(std::string_view word) {
+  if (word.empty()) return nullptr;
+  if (word.front() == ':') return &FormOf(C::Label);
+  // Every line of a script is looked up: the names go in buckets by their
+  // first letter and length, built once.
+  struct Entry {
+    std::string_view name;
+    const CommandForm* form;
+  };
+  constexpr std::size_t kLengths = 16;
+  const auto bucket = [](std::string_view name) {
+    return static_cast<std::size_t>(Upper(name.front()) & 31) * kLengths + std::min(name.size(), kLengths - 1);
+  };
+  static const std::vector<std::vector<Entry>> buckets = [&bucket] {
+    std::vector<std::vector<Entry>> table(32 * kLengths);
+    for (const CommandForm& form : kForms)
+      if (form.command != C::Label) table[bucket(form.name)].push_back({form.name, &form});
+    table[bucket("MENUCMD")].push_back({"MENUCMD", &FormOf(C::MenuCmnd)});
+    for (std::string_view name : kEleBBSOnly) table[bucket(name)].push_back({name, &kEleBBSOnlyForm});
+    return table;
+  }();
+  for (const Entry& entry : buckets[bucket(word)])
+    if (SameWord(entry.name, word)) return entry.form;
+  return nullptr;
+}
+
+const CommandForm& FormOf(ScriptCommand command) {
+  for (const CommandForm& form : kForms)
+    if (form.command == command) return form;
+  return kEleBBSOnlyForm;
+}
+
+std::uint8_t ShownAttribute(Board board, int foreground, int background) {
+  switch (DescriptionOf(board).colourOrder) {
+    case ColourOrder::AnsiBright:
+      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | kDosAnsi[foreground & 7]);
+    case ColourOrder::Dos:
+      break;
+  }
+  if (board == Board::EleBBS) return static_cast<std::uint8_t>(((background & 15) << 4) | (foreground & 15));
+  return static_cast<std::uint8_t>((background << 4) | foreground);
+}
+
+int ProBoardColourFor(int dosForeground) { return kDosAnsi[dosForeground & 7]; }
+
+std::optional<long> BoardNumber(std::string_view word) {
+  const bool negative = !word.empty() && word.front() == '-';
+  if (negative) word.remove_prefix(1);
+  if (word.empty()) return std::nullopt;
+  long value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (value < 1000000000L) value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
