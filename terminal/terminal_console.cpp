@@ -270,7 +270,7 @@ class TerminalConsole final : public Console {
 
  private:
   static CursorLook LookOf(CursorShape shape);
-  bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  bool TooSmall() const { return rows_ < kLeastTerminalRows || cols_ < kScreenCols; }
   bool LoadTerminal(const char* termName, std::string& error);
   void PrepareHandlerState();
   void QuerySize();
@@ -432,7 +432,9 @@ void TerminalConsole::Draw() {
     noticeShown_ = true;
   } else {
     noticeShown_ = false;
-    writer_->Render({&frame_, LookOf(shape_)}, out);
+    // A terminal of 24 rows shows the 24 that matter now.
+    const TextScreen shown = ShownPart(frame_, FirstShownRow(frame_, rows_));
+    writer_->Render({&shown, LookOf(shape_)}, out);
   }
   shapeChanged = writer_->ShapeChanged() ? 1 : 0;
   Send(out);

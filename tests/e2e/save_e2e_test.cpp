@@ -304,6 +304,7 @@ TEST_P(KeptQuestionsTest, TheQuestionsTypedBeforeAreKept) {
     s.Send("\x1bOH\rHalf typ");
     ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("Half typ") != std::string::npos; })) << s.Dump();
     EXPECT_EQ(c.end(s), c.exitCode);
+    ASSERT_TRUE(fs::exists(s.dir() / "ASKWRITE.RCV")) << s.Dump();
     fs::copy_file(s.dir() / "ASKWRITE.RCV", kept);
     if (c.messageSeen) {
       EXPECT_NE(s.output().find("askwrite: unsaved questionnaire kept in ASKWRITE.RCV (askwrite ASKWRITE.RCV opens it)"),
