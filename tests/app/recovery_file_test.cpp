@@ -164,6 +164,21 @@ TEST(RecoveryFileTest, TheKeptQuestionnaireOpensAndASaveOfItRemovesTheFile) {
   }
 }
 
+// A questionnaire opened from a definition file or a script and left as it
+// was writes nothing.
+TEST(RecoveryFileTest, AnOpenedQuestionnaireLeftUnchangedWritesNothing) {
+  for (const char* name : {"worked_example.SVY", "worked_example.Q-A"}) {
+    ScratchDir dir;
+    WriteLocalConfig();
+    WriteBytes(name, Golden(name));
+    HeadlessRun run;
+    RunWith(run, " <Wait><Esc><Esc>", {}, name);
+    ASSERT_TRUE(run.ended) << name << run.exhausted;
+    EXPECT_EQ(run.ended->message, "") << name;
+    EXPECT_FALSE(fs::exists(kRecoveryFileName)) << name;
+  }
+}
+
 // A Save of another questionnaire leaves the kept one alone.
 TEST(RecoveryFileTest, ASaveOfAnotherQuestionnaireLeavesTheFile) {
   ScratchDir dir;
