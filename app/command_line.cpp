@@ -89,6 +89,23 @@ CommandLine Validate(CommandLine line, int modes) {
   return line;
 }
 
+// The usage error getopt_long reported as c: ':' for a missing argument,
+// '?' for an unknown option or an argument to one that takes none.
+CommandLine OptionError(int c, char* const argv[]) {
+  const char* typed = argv[optind - 1];
+  if (c == ':') {
+    if (optopt >= 256 || std::strncmp(typed, "--", 2) == 0)
+      return Error("option '" + TypedOption(typed) + "' needs an argument");
+    return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+  }
+  if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
+    const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
+    return Error("option '" + name + "' takes no argument");
+  }
+  if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+  return Error("unknown option '" + TypedOption(typed) + "'");
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, char* const argv[]) {
@@ -137,18 +154,8 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         if (*optarg == '\0') return Error(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
         (c == 'o' ? line.outputPath : line.outputDir) = optarg;
         break;
-      case ':':
-        if (optopt >= 256 || std::strncmp(argv[optind - 1], "--", 2) == 0)
-          return Error("option '" + TypedOption(argv[optind - 1]) + "' needs an argument");
-        return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
-      default:  // '?'
-        if (optopt >= 256 || (optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0)) {
-          const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt)
-                                                 : TypedOption(argv[optind - 1]);
-          return Error("option '" + name + "' takes no argument");
-        }
-        if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return Error("unknown option '" + TypedOption(argv[optind - 1]) + "'");
+      default:  // ':' or '?'
+        return OptionError(c, argv);
     }
   }
   if (asked != Command::Interactive) {

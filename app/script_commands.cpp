@@ -60,6 +60,9 @@ int RunCheckCommand(const CommandLine& line) {
 
 int RunImportCommand(const CommandLine& line) {
   const std::string& path = line.files.front();
+  // A save cut off where the script is read is finished or rolled back first.
+  if (path != "-")
+    for (const std::string& said : RecoverCommits({path})) Warn(said);
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);

@@ -5,10 +5,12 @@
 #include "app/notices.h"
 #include "app/script_open.h"
 #include "app/load_config.h"
+#include "config/file_commit.h"
 #include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/definition_load.h"
 #include "editor/recovery_file.h"
+#include "editor/save_screen.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_import.h"
@@ -43,6 +45,7 @@ void RunAskwriteLoading(Run& run, const std::string& hostPath) {
 void LoadAtStart(Run& run, const std::string& hostPath) {
   if (IsScriptFileName(hostPath)) return OpenScriptAtStart(run, hostPath);
   DosScreen& s = run.screen;
+  ShowRecoveredCommits(run, RecoverCommits({hostPath}));
   DefinitionRecord record;
   std::string reason;
   if (ReadDefinitionRecord(hostPath, record, reason)) {
@@ -69,6 +72,7 @@ void StartUp(Run& run) {
   SetBackground(s, 0);
   ClearWindow(s);
   const bool configCreated = LoadConfig(run);
+  ShowRecoveredCommits(run, RecoverSaveDirectories(run));
   TitleScreen(run);
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "config/file_commit.h"
 #include "config/file_location.h"
 #include "config/settings.h"
 #include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "editor/save_screen.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -17,6 +19,7 @@ void LoadDefinition(Run& run, std::string_view name) {
     ShowLoadError(run, dosPath, host.error);
     return;
   }
+  ShowRecoveredCommits(run, RecoverCommits({host.path}));
   DefinitionRecord record;
   std::string reason;
   if (!ReadDefinitionRecord(host.path, record, reason)) {

@@ -1,5 +1,6 @@
 #include "editor/example_preview.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "questionnaire/board_text.h"
 #include "screen/drawing.h"
 #include "screen/field_editor.h"
+#include "screen/menu_keys.h"
 #include "terminal/keys.h"
 #include "screen/text_screen.h"
 
@@ -167,16 +169,11 @@ void PreviewQuestion(Run& run, int slot) {
   HideCursor(s);
 }
 
-void ExamplePreview(Run& run) {
+namespace {
+
+// The three headers, each on its own line, and a blank line under them.
+void ShowHeaders(Run& run) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
-  SetForeground(s, kPlainFore);
-  SetBackground(s, 0);
-  ClearWindow(s);
-
-  const int limit = run.questionnaire.questionLimit;
-  for (int q = 1; q <= limit; ++q) run.previewAnswers[q - 1].Clear();
-
   std::array<CountedText<60>, 3> headers;
   for (std::size_t h = 0; h < headers.size(); ++h) headers[h] = HeaderCopy(run, run.questionnaire.headers[h]);
 
@@ -187,92 +184,135 @@ void ExamplePreview(Run& run) {
     EndLine(run);
   }
   EndLine(run);
+}
 
+// Every complete question, asked in slot order.
+void AskQuestions(Run& run) {
+  const int limit = run.questionnaire.questionLimit;
   for (int q = 1; q <= limit; ++q)
     if (IsComplete(run.questionnaire.Slot(q))) PreviewQuestion(run, q);
+}
+
+// Every complete question's labelled answer, for the review (display) or
+// the answer file.
+void WriteAnswers(Run& run, bool display) {
+  const int limit = run.questionnaire.questionLimit;
+  for (int q = 1; q <= limit; ++q)
+    if (IsComplete(run.questionnaire.Slot(q))) WriteLabelledAnswer(run, q, display);
+}
+
+// The review: the answers again, then "Save these answers (Y/N)?" until the
+// caller types Y or N (either case). Returns 'Y' or 'N'.
+std::uint8_t ReviewAnswers(Run& run) {
+  DosScreen& s = run.screen;
+  ClearWindow(s);
+  WriteAnswers(run, true);
+  EndLine(run);
+  WriteAtCursor(s, "Save these answers (Y/N)?");
+  ShowCursor(s);
+  std::uint8_t choice = ' ';
+  while (choice == ' ') {
+    std::uint8_t k = ReadKeyByte(s);
+    // The scan code of an extended key is not a letter the caller typed.
+    if (k == 0) {
+      ReadKeyByte(s);
+      continue;
+    }
+    k = UpperCaseKey(k);
+    if (k == 'Y' || k == 'N') choice = k;
+  }
+  HideCursor(s);
+  return choice;
+}
+
+// A green note only the sysop sees in the preview, ended by a line end when
+// endLine is set; the colour goes back to plain after it.
+void WriteSysopNote(Run& run, std::string_view note, bool endLine) {
+  DosScreen& s = run.screen;
+  SetForeground(s, kGreen);
+  WriteAtCursor(s, note);
+  if (endLine) EndLine(run);
+  SetForeground(s, kPlainFore);
+}
+
+// What the board does on completion: the security change and each flag set
+// on or off.
+void ShowCompletionChanges(Run& run) {
+  DosScreen& s = run.screen;
+  if (run.questionnaire.security > 0) {
+    WriteAtCursor(s, "Security level altered to ");
+    WriteNumberAtCursor(s, run.questionnaire.security);
+  } else {
+    WriteAtCursor(s, "No security change");
+  }
+  EndLine(run);
+  for (int letter = 0; letter < 4; ++letter) {
+    for (int number = 0; number < 8; ++number) {
+      const std::uint8_t action = run.questionnaire.flagActions[letter][number];
+      if (action != 1 && action != 2) continue;
+      WriteAtCursor(s, "Flag ");
+      WriteCharAtCursor(s, static_cast<std::uint8_t>('A' + letter));
+      WriteCharAtCursor(s, static_cast<std::uint8_t>('1' + number));
+      WriteAtCursor(s, " set");
+      WriteAtCursor(s, action == 1 ? " ON" : " OFF");
+      EndLine(run);
+    }
+  }
+}
+
+// The answer file's example: its heading line, then the labelled answers
+// when the caller completed the questionnaire.
+void ShowExampleOutputFile(Run& run, bool completed) {
+  DosScreen& s = run.screen;
+  WriteSysopNote(run, "\xFE Example Output File", true);
+  WriteAtCursor(s, "*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***");
+  EndLine(run);
+  if (completed) WriteAnswers(run, false);
+}
+
+void PauseForKey(Run& run) {
+  WriteSysopNote(run, "\xFE Pause: Press any key to continue...", false);
+  WaitForKey(run);
+}
+
+}  // namespace
+
+void ExamplePreview(Run& run) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
+  SetForeground(s, kPlainFore);
+  SetBackground(s, 0);
+  ClearWindow(s);
+
+  const int limit = run.questionnaire.questionLimit;
+  for (int q = 1; q <= limit; ++q) run.previewAnswers[q - 1].Clear();
+
+  ShowHeaders(run);
+  AskQuestions(run);
 
   SetForeground(s, run.questionnaire.questionColor);
-  std::uint8_t choice = ' ';
-
   const bool review = run.settings.askBeforeSaving != 0;
-  if (review) {
-    ClearWindow(s);
-    for (int q = 1; q <= limit; ++q)
-      if (IsComplete(run.questionnaire.Slot(q))) WriteLabelledAnswer(run, q, true);
-    EndLine(run);
-    WriteAtCursor(s, "Save these answers (Y/N)?");
-    ShowCursor(s);
-    while (choice == ' ') {
-      std::uint8_t k = ReadKeyByte(s);
-      // The scan code of an extended key is not a letter the caller typed.
-      if (k == 0) {
-        ReadKeyByte(s);
-        continue;
-      }
-      if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 32);
-      if (k == 'Y' || k == 'N') choice = k;
-    }
-    HideCursor(s);
-  }
+  const std::uint8_t choice = review ? ReviewAnswers(run) : ' ';
 
   SetForeground(s, kPlainFore);
   EndLine(run);
   if (review) ClearWindow(s);
 
-  SetForeground(s, kGreen);
-  WriteAtCursor(s, "\xFE SysOp Only: User Doesn't See This");
-  EndLine(run);
-  SetForeground(s, kPlainFore);
+  WriteSysopNote(run, "\xFE SysOp Only: User Doesn't See This", true);
 
   const bool completed = !review || choice == 'Y';
-  if (completed) {
-    if (run.questionnaire.security > 0) {
-      WriteAtCursor(s, "Security level altered to ");
-      WriteNumberAtCursor(s, run.questionnaire.security);
-    } else {
-      WriteAtCursor(s, "No security change");
-    }
-    EndLine(run);
-    for (int letter = 0; letter < 4; ++letter) {
-      for (int number = 0; number < 8; ++number) {
-        const std::uint8_t action = run.questionnaire.flagActions[letter][number];
-        if (action != 1 && action != 2) continue;
-        WriteAtCursor(s, "Flag ");
-        WriteCharAtCursor(s, static_cast<std::uint8_t>('A' + letter));
-        WriteCharAtCursor(s, static_cast<std::uint8_t>('1' + number));
-        WriteAtCursor(s, " set");
-        WriteAtCursor(s, action == 1 ? " ON" : " OFF");
-        EndLine(run);
-      }
-    }
-  }
+  if (completed) ShowCompletionChanges(run);
   if (review && choice == 'N') {
     WriteAtCursor(s, "No security change");
     EndLine(run);
   }
 
-  SetForeground(s, kGreen);
-  WriteAtCursor(s, "\xFE Pause: Press any key to continue...");
-  SetForeground(s, kPlainFore);
-  WaitForKey(run);
+  PauseForKey(run);
   EndLine(run);
   EndLine(run);
 
-  SetForeground(s, kGreen);
-  WriteAtCursor(s, "\xFE Example Output File");
-  EndLine(run);
-  SetForeground(s, kPlainFore);
-  WriteAtCursor(s, "*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***");
-  EndLine(run);
-  if (completed) {
-    for (int q = 1; q <= limit; ++q)
-      if (IsComplete(run.questionnaire.Slot(q))) WriteLabelledAnswer(run, q, false);
-  }
-
-  SetForeground(s, kGreen);
-  WriteAtCursor(s, "\xFE Pause: Press any key to continue...");
-  SetForeground(s, kPlainFore);
-  WaitForKey(run);
+  ShowExampleOutputFile(run, completed);
+  PauseForKey(run);
 
   SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
   FillWindow(s, kDesktopChar, kDesktopAttr);

@@ -15,7 +15,9 @@ bool QuestionnaireChanged(const Run& run) {
 std::string KeepUnsavedQuestionnaire(Run& run) {
   if (!QuestionnaireChanged(run)) return {};
   const std::string bytes = BuildDefinitionRecord(run.questionnaire).Bytes();
-  const CommitResult commit = CommitFiles({{kRecoveryFileName, bytes, kRecoveryFileName}});
+  CommitOptions options;
+  options.fault = run.commitFault;
+  const CommitResult commit = CommitFiles({{kRecoveryFileName, bytes, kRecoveryFileName, "."}}, options);
   // A commit that replaced the file but could not flush its directory
   // still kept the questionnaire.
   if (!commit.ok() && commit.replaced == 0)

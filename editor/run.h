@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "config/counted_text.h"
+#include "config/file_commit.h"
 #include "config/settings.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
@@ -44,4 +45,6 @@ struct Run {
   // The answers typed in the preview, slot q at [q - 1]. Each preview
   // empties those of slots 1 to questionLimit when it starts.
   std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+  // The test seam of Save's commit; never set by the program.
+  CommitFault commitFault = nullptr;
 };

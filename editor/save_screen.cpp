@@ -6,6 +6,7 @@
 
 #include "config/file_commit.h"
 #include "config/file_location.h"
+#include "config/visible_text.h"
 #include "config/settings.h"
 #include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
@@ -15,14 +16,6 @@
 #include "screen/text_screen.h"
 
 namespace {
-
-// Printable stand-ins for the bytes of a refused name that would move the
-// cursor or vanish on screen.
-std::string Shown(std::string_view name) {
-  std::string shown;
-  for (char c : name) shown += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-  return shown;
-}
 
 void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
@@ -36,7 +29,7 @@ void ShowNameRefusal(Run& run, std::string_view name) {
   SetBackground(s, 0);
   ClearWindow(s);
   SetForeground(s, 12);
-  WriteAtCursor(s, "Cannot save - the output name \"" + Shown(name) + "\" is not a plain file name.");
+  WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
   SetForeground(s, 7);
   WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
@@ -100,6 +93,29 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
+  if (said.empty()) return;
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 14);
+  for (const std::string& text : said) {
+    WriteGlyphsAtCursor(s, text);
+    WriteLineEnd(s);
+  }
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Press any key to go on.");
+  WaitForKey(run);
+}
+
+std::vector<std::string> RecoverSaveDirectories(const Run& run) {
+  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
+  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
+    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
+  return RecoverCommits(hostPaths);
+}
+
 SaveOutcome SaveQuestionnaire(Run& run) {
   std::vector<SavedFile> saved;
   return SaveQuestionnaireListing(run, saved);
@@ -124,24 +140,27 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
     return SaveOutcome::NotSaved;
   }
 
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings));
-  std::string script;
-  for (const std::string& line : lines) script += line + "\r\n";
+  const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches);
   // The definition file first, as it holds the questionnaire itself; the
   // echo runs once both temporary files are complete, so Ctrl-Break during
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath},
-      {scriptHost.path, script, scriptPath},
+      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
+      {scriptHost.path, ScriptBytes(run.questionnaire, switches), scriptPath, scriptHost.root},
   };
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
   // files, so the end can still keep the questionnaire in ASKWRITE.RCV.
+  CommitOptions options;
+  options.whenStaged = [&run, &lines] { return EchoScript(run, lines); };
+  options.fault = run.commitFault;
   run.screen.endsHeld = true;
-  const CommitResult commit = CommitFiles(files, [&run, &lines] { return EchoScript(run, lines); });
+  const CommitResult commit = CommitFiles(files, options);
   run.screen.endsHeld = false;
   if (commit.ok()) NoteQuestionnaireSaved(run);
   EndIfRequested(run.screen);
+  ShowRecoveredCommits(run, commit.recovered);
   if (!commit.ok()) {
     ShowCommitFailure(run, commit, files.size());
     return SaveOutcome::NotSaved;

@@ -1,5 +1,15 @@
 #include "questionnaire/board_text.h"
 
+#include <charconv>
+#include <climits>
+#include <system_error>
+
+namespace {
+
+constexpr unsigned kMaxLength = INT_MAX;
+
+}  // namespace
+
 std::string BoardText(std::string_view text) {
   std::string mended(text);
   for (char& c : mended) {
@@ -19,15 +29,15 @@ int AnswerLengthNumber(std::string_view lengthText) {
   // bring one.
   int sign = 1;
   if (i < lengthText.size() && (lengthText[i] == '-' || lengthText[i] == '+')) sign = lengthText[i++] == '-' ? -1 : 1;
-  int value = 0;
-  bool any = false;
-  for (; i < lengthText.size(); ++i) {
-    const char c = lengthText[i];
-    if (c < '0' || c > '9') return 0;
-    if (value < 100000) value = value * 10 + (c - '0');
-    any = true;
-  }
-  return any ? sign * value : 0;
+  // Only digits may follow; a number past an int's range counts as the
+  // largest, so that no text of digits wraps round to a small length.
+  const char* first = lengthText.data() + i;
+  const char* last = lengthText.data() + lengthText.size();
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end != last || error == std::errc::invalid_argument) return 0;
+  if (error == std::errc::result_out_of_range || value > kMaxLength) value = kMaxLength;
+  return sign * static_cast<int>(value);
 }
 
 int BoardAnswerLength(std::string_view lengthText) {

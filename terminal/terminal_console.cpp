@@ -23,6 +23,7 @@
 
 #include "terminal/child_process.h"
 #include "config/cp437.h"
+#include "config/regular_file.h"
 #include "terminal/frame_writer.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_parser.h"

@@ -119,12 +119,11 @@ TEST(RecoveryFileTest, CtrlBreakDuringSavesEchoSavesNothingAndKeepsTheQuestionna
   HeadlessRun run;
   breakingConsole = &run.console;
   // The last step before the echo: the script's temporary file is closed.
-  SetCommitFaultForTesting([](CommitStep step, std::size_t file) {
+  run.commitFault = [](CommitStep step, std::size_t file) {
     if (step == CommitStep::Close && file == 1) breakingConsole->breakRequested = true;
     return 0;
-  });
+  };
   RunWith(run, kRename + "S<Enter>");
-  SetCommitFaultForTesting(nullptr);
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->kind, EndKind::Break);
   EXPECT_EQ(run.ended->exitCode, 255);

@@ -17,12 +17,10 @@
 
 #include <vterm.h>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace {
-
-std::string askwriteBinary;
-std::string probeBinary;  // the terminal backend alone, showing the keys it reads
 
 // ANSI palette indexes of the DOS colours the screens use.
 constexpr int kAnsiWhite = 15, kAnsiMagenta = 5, kAnsiBlack = 0, kAnsiLightGrey = 7,
@@ -546,14 +544,3 @@ TEST_F(ProbeTest, AChildThatCannotStartIsReported) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite path/to/askwrite_terminal_probe\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = std::filesystem::absolute(argv[1]).string();
-  probeBinary = std::filesystem::absolute(argv[2]).string();
-  return RUN_ALL_TESTS();
-}

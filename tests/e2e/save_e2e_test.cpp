@@ -21,13 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string askwriteBinary;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -137,6 +136,17 @@ TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
   }
 }
 
+// strace's options for an injection at the second rename (the script's).
+std::string AtTheSecondRename(const std::string& injection) {
+  return "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:" + injection + ":when=2";
+}
+
+SessionOptions OnDriveC(const fs::path& drive) {
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.string()});
+  return options;
+}
+
 // The second rename (the script's) fails: the old definition file goes
 // back, the screen says nothing was saved, and any key returns to
 // question-entry mode.
@@ -145,11 +155,7 @@ TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
   OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
-  SessionOptions options;
-  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
-  TerminalSession s(StraceWrapper(drive.path, "-e trace=rename,renameat,renameat2 "
-                                              "-e inject=rename,renameat,renameat2:error=EACCES:when=2"),
-                    options);
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename("error=EACCES")), OnDriveC(drive.path));
   StartSave(s);
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(1).find("Error writing to file - C:\\RA\\FILENAME.Q-A") == 0; }, 10000))
       << s.Dump();
@@ -342,6 +348,29 @@ INSTANTIATE_TEST_SUITE_P(
                                  128 + SIGTERM, true},
                       HangUpCase{"TerminalClosed", [](TerminalSession& s) { return s.HangUp(); }, 128 + SIGHUP, false}),
     [](const auto& info) { return std::string(info.param.name); });
+// A signal that ends the program, delivered as the script's rename (the
+// last one) returns: the commit is past its point of no return, so the end
+// clean-up leaves both new files in place and puts no old one back.
+struct LastRenameSignalTest : ::testing::TestWithParam<const char*> {};
+
+TEST_P(LastRenameSignalTest, ASignalAtTheLastRenameLeavesTheNewPairWhole) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  OwnDir drive("askwrite-save");
+  const fs::path ra = OldPairOnDriveC(drive.path);
+  const auto before = Files(ra);
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename(std::string("signal=") + GetParam())), OnDriveC(drive.path));
+  StartSave(s);
+  EXPECT_GE(s.WaitExit(10000), 128) << s.Dump();
+  const auto after = Files(ra);
+  EXPECT_EQ(after.size(), 2u);
+  EXPECT_NE(after.at("FILENAME.Q-A"), before.at("FILENAME.Q-A"));
+  EXPECT_NE(after.at("ASKWRITE/FILENAME.SVY"), before.at("ASKWRITE/FILENAME.SVY"));
+  EXPECT_FALSE(HasTemporary(ra) || HasTemporary(ra / "ASKWRITE"));
+  EXPECT_FALSE(fs::exists(ra / ".askwrite-journal") || fs::exists(ra / "ASKWRITE" / ".askwrite-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LastRenameSignalTest, ::testing::Values("USR1", "ALRM", "XCPU", "PWR"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveSignalTest, ::testing::Values(SignalCase{"SIGINT", SIGINT, 255}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -353,13 +382,3 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, SaveSignalTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = fs::absolute(argv[1]).string();
-  return RUN_ALL_TESTS();
-}
