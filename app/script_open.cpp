@@ -2,6 +2,7 @@
 
 #include "config/visible_text.h"
 #include "editor/definition_load.h"
+#include "editor/recovery_file.h"
 #include "app/main_screen.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_import.h"
@@ -34,6 +35,8 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = import.questionnaire;
   run.questionnaire.questionLimit = limit;
+  NoteQuestionnaireKept(run);
+  run.fromRecoveryFile = false;
   const std::string differences = SwitchDifferences(import, configured);
   if (import.notKept.empty() && differences.empty()) return;
   const std::size_t lost = import.notKept.size();

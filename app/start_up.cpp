@@ -9,6 +9,7 @@
 #include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/definition_load.h"
+#include "editor/recovery_file.h"
 #include "editor/save_screen.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
@@ -16,13 +17,25 @@
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
+namespace {
+
+// Every way out but a Save keeps a changed questionnaire in ASKWRITE.RCV,
+// from the end's own ordinary code.
+void KeepUnsavedAtEnd(Run& run) {
+  run.screen.beforeEnd = [&run](EndKind) { return KeepUnsavedQuestionnaire(run); };
+}
+
+}  // namespace
+
 void RunAskwrite(Run& run) {
+  KeepUnsavedAtEnd(run);
   HideCursor(run.screen);
   StartUp(run);
   MainMenu(run);
 }
 
 void RunAskwriteLoading(Run& run, const std::string& hostPath) {
+  KeepUnsavedAtEnd(run);
   HideCursor(run.screen);
   StartUp(run);
   LoadAtStart(run, hostPath);
@@ -39,6 +52,8 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
     const std::uint8_t limit = run.questionnaire.questionLimit;
     run.questionnaire = QuestionnaireFromRecord(record);
     run.questionnaire.questionLimit = limit;
+    NoteQuestionnaireKept(run);
+    run.fromRecoveryFile = IsRecoveryFile(hostPath);
     return;
   }
   MainScreen(run);

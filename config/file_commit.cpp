@@ -766,7 +766,11 @@ CommitResult Commit::Run() {
     Discard();
     return result_;
   }
-  if (options_.whenStaged) options_.whenStaged();
+  if (options_.whenStaged && !options_.whenStaged()) {
+    Discard();
+    Fail(CommitStep::None, 0, ECANCELED, "the save was cancelled; nothing was replaced");
+    return result_;
+  }
   if (!WriteJournals() || !KeepOldFiles()) {
     Discard();
     return result_;

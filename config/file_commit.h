@@ -68,9 +68,11 @@ using CommitFault = int (*)(CommitStep step, std::size_t file);
 
 struct CommitOptions {
   // Runs once every temporary file is complete and before the journal is
-  // written; if the run ends inside it, RemoveLiveTemporaries (installed as
-  // the end clean-up) removes the temporary files.
-  std::function<void()> whenStaged;
+  // written; when it returns false the commit stops there: the temporary
+  // files are removed, no target is touched, and the result is ECANCELED
+  // at step None. If the run ends inside it, RemoveLiveTemporaries
+  // (installed as the end clean-up) removes the temporary files.
+  std::function<bool()> whenStaged;
   CommitFault fault = nullptr;  // the test seam; never set by the program
 };
 

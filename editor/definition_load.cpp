@@ -5,6 +5,7 @@
 #include "config/file_commit.h"
 #include "config/file_location.h"
 #include "config/settings.h"
+#include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "editor/save_screen.h"
@@ -28,6 +29,8 @@ void LoadDefinition(Run& run, std::string_view name) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = QuestionnaireFromRecord(record);
   run.questionnaire.questionLimit = limit;
+  NoteQuestionnaireKept(run);
+  run.fromRecoveryFile = false;
 }
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {

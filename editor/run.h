@@ -12,6 +12,7 @@
 #include "config/file_commit.h"
 #include "config/settings.h"
 #include "questionnaire/board_model.h"
+#include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
@@ -31,6 +32,12 @@ struct Run {
   // shows what it shows, a loaded script is read as written for it. Set
   // once from the command line; ASKWRITE.CFG doesn't hold it.
   Board board = Board::RemoteAccess;
+  // The questionnaire as it was last loaded or saved (at first, the one a
+  // new run starts with). A run that ends without Save keeps a questionnaire
+  // that differs from it in ASKWRITE.RCV (editor/recovery_file.h).
+  DefinitionRecord keptRecord = BuildDefinitionRecord(questionnaire);
+  // The questionnaire was loaded from ASKWRITE.RCV; a Save removes the file.
+  bool fromRecoveryFile = false;
 
   // The screens' own state, kept between visits; 1 at start-up.
   std::uint8_t mainMenuPos = 1;      // the main menu's highlighted item, 1 to 6

@@ -8,6 +8,7 @@
 #include "config/file_location.h"
 #include "config/visible_text.h"
 #include "config/settings.h"
+#include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_writer.h"
@@ -63,8 +64,10 @@ void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) 
     ShowWriteError(run, commit.message, "The two files no longer belong together.");
 }
 
-// The echo: each script line scrolls through the three rows of the window.
-void EchoScript(Run& run, const std::vector<std::string>& lines) {
+// The echo: each script line scrolls through the three rows of the window,
+// shown on the terminal as it goes, since the exit screen follows at once.
+// A Ctrl-Break or an ending signal stops it; returns false then.
+bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   DosScreen& s = run.screen;
   SetWindow(s, 3, 6, 78, 18);
   FillWindow(s, 176, 7);
@@ -75,10 +78,17 @@ void EchoScript(Run& run, const std::vector<std::string>& lines) {
   SetWindow(s, 4, 11, 77, 13);
   SetForeground(s, 5);
   SetBackground(s, 0);
+  ShowScreen(s);
   for (const std::string& line : lines) {
     WriteAtCursor(s, line);
+    // "^C" goes on after the line it cut.
+    if (EndRequested(s)) return false;
+    // Shown before its line end scrolls the window, so the last frame
+    // holds the last three lines.
+    ShowScreen(s);
     WriteLineEnd(s);
   }
+  return true;
 }
 
 }  // namespace
@@ -139,10 +149,17 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
       {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
       {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
   };
+  // An end that comes during the echo stops the commit before any target
+  // is replaced, and ends the run only once the commit has let go of its
+  // files, so the end can still keep the questionnaire in ASKWRITE.RCV.
   CommitOptions options;
-  options.whenStaged = [&run, &lines] { EchoScript(run, lines); };
+  options.whenStaged = [&run, &lines] { return EchoScript(run, lines); };
   options.fault = run.commitFault;
+  run.screen.endsHeld = true;
   const CommitResult commit = CommitFiles(files, options);
+  run.screen.endsHeld = false;
+  if (commit.ok()) NoteQuestionnaireSaved(run);
+  EndIfRequested(run.screen);
   ShowRecoveredCommits(run, commit.recovered);
   if (!commit.ok()) {
     ShowCommitFailure(run, commit, files.size());

@@ -63,6 +63,8 @@ done
 "$bench/askwrite_bench_pty" run --count-writes -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" repaint --count-writes -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" idle "$idle" -- "$askwrite" >>"$out/pty"
+# Save seen on the terminal: the saving window, the echo, the exit screen.
+"$bench/askwrite_bench_pty" save -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" startup "$rounds" -- "$askwrite" >"$out/startup"
 "$bench/askwrite_bench_files" --benchmark_min_time=0.5 --benchmark_format=csv \
   2>/dev/null >"$out/files"
@@ -140,6 +142,8 @@ awk '
 
     row("Save, full 20 slots: instructions", sprintf("%.0f", v["save_ir"] / 20), "", "", "")
     row("Save, full 20 slots: us (wall)", sprintf("%.0f", v["save_us"]), "", "", "")
+    atmost("Save on the pty, Enter to the exit screen: ms", v["save_pty_ms"], 50, "%.1f")
+    row("  Save on the pty: bytes to the terminal", v["save_pty_bytes"], "", "", "")
     row(".SVY load: instructions", sprintf("%.0f", v["load_ir"] / 20), "", "", "")
     row(".SVY load: us (wall)", sprintf("%.2f", v["load_us"]), "", "", "")
 

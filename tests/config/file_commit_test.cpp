@@ -42,7 +42,7 @@ const std::map<std::string, std::string> kOldPair = {{"A.SVY", "old record"}, {"
 CommitFault testFault = nullptr;
 void SetCommitFaultForTesting(CommitFault fault) { testFault = fault; }
 
-CommitResult Commit(const std::vector<FileToWrite>& files, std::function<void()> whenStaged = {}) {
+CommitResult Commit(const std::vector<FileToWrite>& files, std::function<bool()> whenStaged = {}) {
   CommitOptions options;
   options.fault = testFault;
   options.whenStaged = std::move(whenStaged);
@@ -103,13 +103,30 @@ TEST_F(CommitTest, TheEndCleanUpLeavesTheOldPairWhereverTheRunEnds) {
   // Ended inside the echo, once both temporary files are complete.
   SetCommitFaultForTesting(nullptr);
   atEnd.clear();
-  EXPECT_THROW(Commit(NewPair(), [] { EndTheRunNow(); }), RunEnded);
+  EXPECT_THROW(Commit(NewPair(), []() -> bool {
+                 EndTheRunNow();
+                 return true;
+               }),
+               RunEnded);
   EXPECT_EQ(atEnd, kOldPair);
   // And nothing is left listed: a later clean-up touches nothing.
   const auto saved = Commit(NewPair());
   ASSERT_TRUE(saved.ok()) << saved.message;
   RemoveLiveTemporaries();
   EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new record"}, {"A.Q-A", "new script"}}));
+}
+
+// A commit that the caller stops once the files are staged (a Ctrl-Break
+// seen in the echo) replaces nothing, leaves no temporary file, and the
+// directory is free for the next commit at once.
+TEST_F(CommitTest, StoppedWhenStagedReplacesNothing) {
+  WriteOldPair();
+  const CommitResult stopped = Commit(NewPair(), [] { return false; });
+  EXPECT_EQ(stopped.error, ECANCELED);
+  EXPECT_EQ(stopped.replaced, 0u);
+  EXPECT_EQ(FilesIn("."), kOldPair);
+  const CommitResult next = Commit({{"B.RCV", "kept", {}}});
+  ASSERT_TRUE(next.ok()) << next.message;
 }
 
 // Where the file system has no hard links, the old target is kept as a
