@@ -14,6 +14,8 @@
 
 #include "config/config_file.h"
 #include "config/file_commit.h"
+#include "config/regular_file.h"
+#include "config/visible_text.h"
 #include "config/input_stream.h"
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
@@ -23,32 +25,14 @@ namespace {
 
 // A message on standard error. File names come from outside (a glob can
 // match any name), so control bytes in it are shown as \xNN.
-void Warn(const std::string& text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) {
-      shown.push_back(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", b);
-      shown += escape;
-    }
-  }
-  std::fprintf(stderr, "askwrite: %s\n", shown.c_str());
-}
+void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
-// Writes all of bytes to the descriptor. Returns 0 or the error number.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+// Reports of the answer file name it and quote its lines: shown the same
+// way, a line end kept.
+void WriteReports(std::string& reports) {
+  const std::string shown = VisibleControls(reports, true);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  reports.clear();
 }
 
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
@@ -74,22 +58,17 @@ std::string TrimBlanks(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace
-
-std::string ShownText(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127) {
-      shown.push_back(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", b);
-      shown += escape;
-    }
-  }
-  return shown;
+// A save or --script -d that was cut off in a directory this run reads is
+// finished or rolled back first, and said so; the commit does the same in
+// the directories it writes.
+void RecoverBefore(const CommandLine& line) {
+  std::vector<std::string> read;
+  for (const std::string& path : line.files)
+    if (path != "-") read.push_back(path);  // standard input
+  for (const std::string& said : RecoverCommits(read)) Warn(said);
 }
+
+}  // namespace
 
 ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
@@ -108,6 +87,10 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
 }
 
 int RunScriptCommand(const CommandLine& line) {
+  // A signal ends the run only once a commit under way is undone (or
+  // finished, past its last rename).
+  EndCommitsOnSignals();
+  RecoverBefore(line);
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
@@ -119,18 +102,18 @@ int RunScriptCommand(const CommandLine& line) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
     FileToWrite file;
-    file.bytes = ScriptBytes(q, switches);
+    file.bytes = ScriptBytes(q, switches, line.board);
     if (!line.outputDir.empty()) {
       const std::string name = q.outputName.Str();
       if (!IsPlainFileName(name)) {
-        Warn(path + ": the output name \"" + ShownText(name) + "\" it holds can't name a file");
+        Warn(path + ": the output name \"" + name + "\" it holds can't name a file");
         return 1;
       }
       const bool slash = line.outputDir.ends_with('/');
       file.hostPath = line.outputDir + (slash ? "" : "/") + name + ".Q-A";
       const auto [at, fresh] = sourceOf.emplace(file.hostPath, path);
       if (!fresh) {
-        Warn(at->second + " and " + path + " both hold the output name \"" + ShownText(name) + "\"; nothing was written");
+        Warn(at->second + " and " + path + " both hold the output name \"" + name + "\"; nothing was written");
         return 1;
       }
     } else {
@@ -147,6 +130,7 @@ int RunScriptCommand(const CommandLine& line) {
     return 0;
   }
   const CommitResult result = CommitFiles(files);
+  for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
@@ -179,10 +163,7 @@ class AnswerOutput {
   AnswerOutput() { rows.reserve(2 * kFlushAt); }
   // False (after saying so) when standard output can't take the rows.
   bool Flush(bool all) {
-    if (!reports.empty()) {
-      std::fwrite(reports.data(), 1, reports.size(), stderr);
-      reports.clear();
-    }
+    if (!reports.empty()) WriteReports(reports);
     if (rows.size() < kFlushAt && !(all && !rows.empty())) return true;
     if (const int error = WriteAll(STDOUT_FILENO, rows)) {
       Warn(std::string("standard output: ") + std::strerror(error));

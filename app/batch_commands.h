@@ -21,7 +21,3 @@ int RunAnswersCommand(const CommandLine& line);
 // when there is none. A file that is there but can't be used gives the
 // defaults too, with warning saying why (empty otherwise).
 ScriptSwitches SwitchesFromConfigFile(std::string& warning);
-
-// A text from a file, fit for a message: bytes outside printable ASCII as
-// \xNN, so nothing reaches the terminal as a control sequence.
-std::string ShownText(std::string_view text);

@@ -50,10 +50,28 @@ std::string TypedOption(const char* arg) {
   return equals == nullptr ? std::string(arg) : std::string(arg, equals);
 }
 
+std::optional<Board> FirstBoard(BoardSet boards) {
+  for (Board b : kBoards)
+    if (boards.Has(b)) return b;
+  return std::nullopt;
+}
+
+// The board of a set that holds exactly one.
+std::optional<Board> OneBoard(BoardSet boards) {
+  const std::optional<Board> first = FirstBoard(boards);
+  if (first && boards == BoardSet{*first}) return first;
+  return std::nullopt;
+}
+
 CommandLine Validate(CommandLine line, int modes) {
   if (modes > 1) return Error("--script, --answers, --check and --import can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
-  if (line.boardGiven && line.command != Command::Check) return Error("--board goes with --check");
+  if (line.boardGiven && line.command != Command::Check) {
+    const std::optional<Board> one = OneBoard(line.boards);
+    if (!one) return Error("--board names one board here (ra, elebbs or proboard); a list goes with --check");
+    line.board = *one;
+  }
+  if (line.boardGiven && line.command == Command::Check) line.board = *FirstBoard(line.boards);
   if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
     return Error("--raw-cells and --iso-dates go with --answers");
   switch (line.command) {
@@ -87,6 +105,23 @@ CommandLine Validate(CommandLine line, int modes) {
       break;
   }
   return line;
+}
+
+// The usage error getopt_long reported as c: ':' for a missing argument,
+// '?' for an unknown option or an argument to one that takes none.
+CommandLine OptionError(int c, char* const argv[]) {
+  const char* typed = argv[optind - 1];
+  if (c == ':') {
+    if (optopt >= 256 || std::strncmp(typed, "--", 2) == 0)
+      return Error("option '" + TypedOption(typed) + "' needs an argument");
+    return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+  }
+  if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
+    const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
+    return Error("option '" + name + "' takes no argument");
+  }
+  if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+  return Error("unknown option '" + TypedOption(typed) + "'");
 }
 
 }  // namespace
@@ -137,18 +172,8 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         if (*optarg == '\0') return Error(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
         (c == 'o' ? line.outputPath : line.outputDir) = optarg;
         break;
-      case ':':
-        if (optopt >= 256 || std::strncmp(argv[optind - 1], "--", 2) == 0)
-          return Error("option '" + TypedOption(argv[optind - 1]) + "' needs an argument");
-        return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
-      default:  // '?'
-        if (optopt >= 256 || (optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0)) {
-          const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt)
-                                                 : TypedOption(argv[optind - 1]);
-          return Error("option '" + name + "' takes no argument");
-        }
-        if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return Error("unknown option '" + TypedOption(argv[optind - 1]) + "'");
+      default:  // ':' or '?'
+        return OptionError(c, argv);
     }
   }
   if (asked != Command::Interactive) {
@@ -172,13 +197,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return ParseCommandLine(static_cast<int>(copies.size()), argv.data());
 }
 
+CommandLine ApplyBoardVariable(CommandLine line, const char* value) {
+  if (line.boardGiven || value == nullptr || *value == '\0') return line;
+  switch (line.command) {
+    case Command::Help:
+    case Command::Version:
+    case Command::UsageError:
+      return line;
+    default:
+      break;
+  }
+  std::string error;
+  const std::optional<BoardSet> boards = ParseBoardList(value, error);
+  const std::optional<Board> one = boards ? OneBoard(*boards) : std::nullopt;
+  if (!one) return Error("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
+  line.board = *one;
+  line.boards = BoardSet{*one};
+  return line;
+}
+
 std::string UsageText() {
-  return "Usage: askwrite [FILE.SVY | FILE.Q-A]\n"
-         "       askwrite --script FILE.SVY [-o FILE.Q-A]\n"
-         "       askwrite --script -d DIR FILE.SVY...\n"
+  return "Usage: askwrite [--board NAME] [FILE.SVY | FILE.Q-A]\n"
+         "       askwrite --script [--board NAME] FILE.SVY [-o FILE.Q-A]\n"
+         "       askwrite --script [--board NAME] -d DIR FILE.SVY...\n"
          "       askwrite --answers [--raw-cells] [--iso-dates] FILE.SVY ANSWERFILE...\n"
          "       askwrite --check [--board NAME[,NAME...]] FILE.Q-A...\n"
-         "       askwrite --import FILE.Q-A [-o FILE.SVY | -d DIR]\n"
+         "       askwrite --import [--board NAME] FILE.Q-A [-o FILE.SVY | -d DIR]\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
          "  (no option)          the full-screen program, with FILE.SVY loaded when given,\n"
@@ -195,8 +239,10 @@ std::string UsageText() {
          "      --iso-dates      with --answers: dates as YYYY-MM-DD, times as HH:MM\n"
          "      --check          list each line of the scripts that a board would read\n"
          "                       otherwise than its writer meant (exit 1 on an error)\n"
-         "      --board=NAMES    with --check: the boards to check for, separated by\n"
-         "                       commas: ra (the default), elebbs, proboard, or all\n"
+         "      --board=NAME     the board the scripts are for: ra (the default), elebbs\n"
+         "                       or proboard; Save, --script, the preview and --import\n"
+         "                       follow it (default: $ASKWRITE_BOARD, else ra); with\n"
+         "                       --check, boards separated by commas, or all\n"
          "      --import         write the .SVY definition file of the questionnaire a\n"
          "                       .Q-A script holds, as NAME.SVY in the current directory\n"
          "                       (NAME from the script's file name), to -o FILE or into -d DIR;\n"

@@ -31,6 +31,10 @@ struct CommandLine {
   std::string error;               // for UsageError: what is wrong, without the program's name
   BoardSet boards{Board::RemoteAccess};  // --board NAME[,NAME...] (--check)
   bool boardGiven = false;
+  // The board the run writes and previews for: --board NAME, else
+  // ASKWRITE_BOARD (ApplyBoardVariable), else RemoteAccess. With --check
+  // it is the first of boards.
+  Board board = Board::RemoteAccess;
 };
 
 // Parses argv[1..argc-1]. Options and operands may come in any order; "--"
@@ -39,6 +43,11 @@ struct CommandLine {
 // unknown option or a missing argument is a usage error beside them too.
 CommandLine ParseCommandLine(int argc, char* const argv[]);
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
+
+// The board the environment names when --board was not given: value is
+// ASKWRITE_BOARD's, or null when it is not set (an empty value counts as
+// not set). A usage error when it names no one board.
+CommandLine ApplyBoardVariable(CommandLine line, const char* value);
 
 // The usage text for --help and after a usage error, ending in a newline.
 std::string UsageText();

@@ -7,15 +7,18 @@
 #include "app/exit_screen.h"
 #include "app/main_screen.h"
 #include "config/settings.h"
+#include "editor/board_name.h"
 #include "editor/extended_options.h"
 #include "editor/filename_screen.h"
 #include "editor/question_editor.h"
 #include "editor/save_screen.h"
 #include "editor/example_preview.h"
+#include "questionnaire/board_model.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/script_writer.h"
 #include "screen/drawing.h"
-#include "screen/menu_keys.h"
 #include "screen/text_screen.h"
+#include "screen/top_row_menu.h"
 
 
 namespace {
@@ -30,19 +33,30 @@ std::string SavedFilesMessage(const std::vector<SavedFile>& saved) {
   return message;
 }
 
-struct MenuItem {
-  std::string_view text;
-  int column;
-};
+// For a board that reads shorter answers than some question asks:
+// "askwrite: for ProBoard, the answer lengths of questions 3 and 7 were
+// written as 79, the longest it reads safely", on a line of its own.
+std::string CutLengthsMessage(const Run& run) {
+  const std::vector<int> cut = CutAnswerLengths(run.questionnaire, run.board);
+  if (cut.empty()) return "";
+  const BoardDescription& d = DescriptionOf(run.board);
+  std::string slots;
+  for (std::size_t i = 0; i < cut.size(); ++i)
+    slots += (i == 0 ? "" : i + 1 == cut.size() ? " and " : ", ") + std::to_string(cut[i]);
+  return "\naskwrite: for " + std::string(d.name) + ", the answer length" + (cut.size() == 1 ? " of question " : "s of questions ") +
+         slots + (cut.size() == 1 ? " was" : " were") + " written as " + std::to_string(d.longestAsk) +
+         ", the longest it reads safely";
+}
 
-// Item 1 is the output name; its text is set on every pass.
-constexpr std::array<MenuItem, 7> kEntryItems = {{{"", 2},
-                                                  {"More", 19},
-                                                  {"Output", 27},
-                                                  {"Previous", 37},
-                                                  {"Entry", 49},
-                                                  {"Save", 58},
-                                                  {"Help", 76}}};
+// Item 1 is the output name, with no hot key; its text is set on every pass.
+constexpr std::array<TopRowItem, 7> kEntryItems = {{{"", 2, 0, true},
+                                                   {"More", 19, 'M'},
+                                                   {"Output", 27, 'O'},
+                                                   {"Previous", 37, 'P'},
+                                                   {"Entry", 49, 'E'},
+                                                   {"Save", 58, 'S'},
+                                                   {"Help", 76, 'H'}}};
+constexpr int kPreviousItem = 4;
 
 constexpr std::array<std::string_view, 7> kHelpTexts = {
     "Change filename for questionnaire",   "Headers and security change options",
@@ -51,10 +65,6 @@ constexpr std::array<std::string_view, 7> kHelpTexts = {
     "This help screen"};
 
 std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
-
-std::string_view ItemText(Run& run, int item) {
-  return item == 1 ? FirstEight(run.questionnaire.outputName.View()) : kEntryItems[item - 1].text;
-}
 
 // Enter on an item. Returns true when the item leaves question-entry mode.
 bool DoEntryItem(Run& run, int item) {
@@ -82,7 +92,8 @@ bool DoEntryItem(Run& run, int item) {
       // reads what was written where. When nothing was saved the screen
       // shows why; repaint the desktop, and the loop redraws row 1.
       std::vector<SavedFile> saved;
-      if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved) ExitScreen(run, SavedFilesMessage(saved));
+      if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved)
+        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run));
       MainScreen(run);
       SetWindow(s, 1, 1, 80, 24);
       break;
@@ -94,92 +105,47 @@ bool DoEntryItem(Run& run, int item) {
   return false;
 }
 
-}  // namespace
 
-void EntryMenu(Run& run) {
-  DosScreen& s = run.screen;
-  bool leave = false;
-  SetForeground(s, 15);
+// Row 1 around the output name: "\xAF", then ".Q-A" and "\xAE" after its
+// eight columns.
+void DrawOutputNameFrame(DosScreen& s) {
+  SetForeground(s, 11);
   SetBackground(s, 0);
-  GotoCell(s, 1, 1);
-  ClearToLineEnd(s);
-  while (!leave) {
-    run.questionnaire.questionLimit = QuestionLimitFor(run.settings.askBeforeSaving != 0);
-    HideCursor(s);
-    SetForeground(s, 11);
-    SetBackground(s, 0);
-    WriteXY(s, 1, 1, "\xAF");
-    DrawMenuItem(s, 2, 1, ItemText(run, 1), run.palette.hotkeyFore, run.palette.hotkeyFore, 0);
-    SetForeground(s, 15);
-    WriteXY(s, 10, 1, ".Q-A");
-    SetForeground(s, 11);
-    WriteXY(s, 14, 1, "\xAE");
-    for (int item = 2; item <= 7; ++item)
-      DrawMenuItem(s, kEntryItems[item - 1].column, 1, ItemText(run, item), run.palette.hotkeyFore, run.palette.itemFore, 0);
-    DrawMenuItem(s, kEntryItems[run.entryMenuPos - 1].column, 1, ItemText(run, run.entryMenuPos), run.palette.selectFore,
-                 run.palette.selectFore, run.palette.selectBack);
+  WriteXY(s, 1, 1, "\xAF");
+  SetForeground(s, 15);
+  WriteXY(s, 10, 1, ".Q-A");
+  SetForeground(s, 11);
+  WriteXY(s, 14, 1, "\xAE");
+}
 
-    const std::uint8_t k = ReadKeyByte(s);
-    if (k != 0) {
-      switch (UpperCaseKey(k)) {
-        case Key::Tab: ++run.entryMenuPos; break;
-        case Key::Enter: leave = DoEntryItem(run, run.entryMenuPos); break;
-        case 'M': run.entryMenuPos = 2; break;
-        case 'O': run.entryMenuPos = 3; break;
-        case 'P': run.entryMenuPos = 4; break;
-        case 'E': run.entryMenuPos = 5; break;
-        case 'S': run.entryMenuPos = 6; break;
-        case 'H': run.entryMenuPos = 7; break;
-        case Key::Esc: leave = DoEntryItem(run, 4); break;
-        default: Beep(s);
-      }
-    } else {
-      switch (ReadKeyByte(s)) {
-        case Key::Left:
-        case Key::ShiftTab: --run.entryMenuPos; break;
-        case Key::Right: ++run.entryMenuPos; break;
-        case Key::Home: run.entryMenuPos = 1; break;
-        case Key::End: run.entryMenuPos = 7; break;
-        default: Beep(s);
-      }
-    }
-    WrapSelection(run.entryMenuPos, 7);
-  }
+void ClearTopRow(DosScreen& s) {
   SetForeground(s, 15);
   SetBackground(s, 0);
   GotoCell(s, 1, 1);
   ClearToLineEnd(s);
 }
 
-void EntryHelp(Run& run, std::string_view outputName) {
+}  // namespace
+
+void EntryMenu(Run& run) {
   DosScreen& s = run.screen;
-  const std::uint8_t frameAttr = static_cast<std::uint8_t>(run.palette.windowBack * 16 + 15);
-  SetWindow(s, 3, 4, 78, 19);
-  FrameWindow(s, "", BoxDoubleHoriz, frameAttr, frameAttr);
-  SetForeground(s, 15);
-  SetBackground(s, run.palette.windowBack);
-  ClearWindow(s);
-  SetForeground(s, run.palette.itemFore);
-  CenterLine(s, 1, "Question-Entry Mode");
-  SetForeground(s, run.palette.hotkeyFore);
-  CenterLine(s, 2, "* Help Screen *");
-  CenterLine(s, 14, "[ESC]");
-  SetForeground(s, 15);
-  CenterLine(s, 4, "Use Arrows (    ) to select menu option, and press      .");
-  SetForeground(s, run.palette.monochrome ? 7 : 13);
-  GotoCell(s, 22, 4);
-  WriteAtCursor(s, "\x18\x19\x1A\x1B");
-  WriteXY(s, 61, 4, "Enter");
-  SetForeground(s, run.palette.monochrome ? 9 : 13);
-  WriteGlyphsXY(s, 13, 6, FirstEight(outputName));
-  for (int item = 2; item <= 7; ++item) WriteXY(s, 13, 5 + item, kEntryItems[item - 1].text);
-  SetForeground(s, 15);
-  for (int i = 0; i < 7; ++i) WriteXY(s, 22, 6 + i, "\xFA");
-  SetForeground(s, run.palette.valueFore);
-  for (int i = 0; i < 7; ++i) WriteXY(s, 24, 6 + i, kHelpTexts[i]);
-  GotoCell(s, 37, 14);
-  BeepUntilEsc(s);
-  SetForeground(s, 7);
-  SetBackground(s, 0);
-  CloseWindow(s, 3, 4, 78, 19);
+  ClearTopRow(s);
+  std::array<TopRowItem, 7> items = kEntryItems;
+  // Esc goes back to the previous menu at once.
+  const TopRowMenu menu{items, kPreviousItem, false};
+  auto beforeDraw = [&run, &items] {
+    ShowBoardName(run);
+    run.questionnaire.questionLimit = QuestionLimitFor(run.settings.askBeforeSaving != 0);
+    items[0].text = FirstEight(run.questionnaire.outputName.View());
+    DrawOutputNameFrame(run.screen);
+  };
+  RunTopRowMenu(s, run.palette, menu, run.entryMenuPos, beforeDraw, [&run](int item) { return DoEntryItem(run, item); });
+  HideBoardName(run);
+  ClearTopRow(s);
+}
+
+void EntryHelp(Run& run, std::string_view outputName) {
+  std::array<TopRowItem, 7> items = kEntryItems;
+  items[0].text = FirstEight(outputName);
+  TopRowHelp(run.screen, run.palette, {"Question-Entry Mode", items, kHelpTexts, 13, run.palette.windowBack});
 }

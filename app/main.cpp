@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -30,7 +31,7 @@ int PrintToStdout(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = ParseCommandLine(argc, argv);
+  const CommandLine line = ApplyBoardVariable(ParseCommandLine(argc, argv), std::getenv("ASKWRITE_BOARD"));
   switch (line.command) {
     case Command::Help:
       return PrintToStdout(UsageText());
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Run run(*console);
+  run.board = line.board;
   if (line.files.empty()) RunAskwrite(run);
   RunAskwriteLoading(run, line.files.front());
 }

@@ -60,6 +60,9 @@ int RunCheckCommand(const CommandLine& line) {
 
 int RunImportCommand(const CommandLine& line) {
   const std::string& path = line.files.front();
+  // A save cut off where the script is read is finished or rolled back first.
+  if (path != "-")
+    for (const std::string& said : RecoverCommits({path})) Warn(said);
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
@@ -69,7 +72,7 @@ int RunImportCommand(const CommandLine& line) {
     Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
     return 1;
   }
-  ScriptImport import = ImportScript(read.bytes, configured);
+  ScriptImport import = ImportScript(read.bytes, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
   if (!import.ok) {

@@ -2,6 +2,7 @@
 
 #include "config/visible_text.h"
 #include "editor/definition_load.h"
+#include "editor/recovery_file.h"
 #include "app/main_screen.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_import.h"
@@ -25,7 +26,7 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const ScriptSwitches configured = ScriptSwitchesOf(run.settings);
   ScriptImport import;
   std::string reason;
-  if (!ImportScriptFile(hostPath, configured, import, reason)) {
+  if (!ImportScriptFile(hostPath, configured, run.board, import, reason)) {
     MainScreen(run);
     ShowLoadError(run, ShownPath(hostPath), reason);
     SetWindow(run.screen, 1, 1, 80, 25);
@@ -34,6 +35,8 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = import.questionnaire;
   run.questionnaire.questionLimit = limit;
+  NoteQuestionnaireKept(run);
+  run.fromRecoveryFile = false;
   const std::string differences = SwitchDifferences(import, configured);
   if (import.notKept.empty() && differences.empty()) return;
   const std::size_t lost = import.notKept.size();

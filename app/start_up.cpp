@@ -5,22 +5,37 @@
 #include "app/notices.h"
 #include "app/script_open.h"
 #include "app/load_config.h"
+#include "config/file_commit.h"
 #include "editor/config_screen.h"
 #include "config/settings.h"
 #include "editor/definition_load.h"
+#include "editor/recovery_file.h"
+#include "editor/save_screen.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_import.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
+namespace {
+
+// Every way out but a Save keeps a changed questionnaire in ASKWRITE.RCV,
+// from the end's own ordinary code.
+void KeepUnsavedAtEnd(Run& run) {
+  run.screen.beforeEnd = [&run](EndKind) { return KeepUnsavedQuestionnaire(run); };
+}
+
+}  // namespace
+
 void RunAskwrite(Run& run) {
+  KeepUnsavedAtEnd(run);
   HideCursor(run.screen);
   StartUp(run);
   MainMenu(run);
 }
 
 void RunAskwriteLoading(Run& run, const std::string& hostPath) {
+  KeepUnsavedAtEnd(run);
   HideCursor(run.screen);
   StartUp(run);
   LoadAtStart(run, hostPath);
@@ -30,12 +45,15 @@ void RunAskwriteLoading(Run& run, const std::string& hostPath) {
 void LoadAtStart(Run& run, const std::string& hostPath) {
   if (IsScriptFileName(hostPath)) return OpenScriptAtStart(run, hostPath);
   DosScreen& s = run.screen;
+  ShowRecoveredCommits(run, RecoverCommits({hostPath}));
   DefinitionRecord record;
   std::string reason;
   if (ReadDefinitionRecord(hostPath, record, reason)) {
     const std::uint8_t limit = run.questionnaire.questionLimit;
     run.questionnaire = QuestionnaireFromRecord(record);
     run.questionnaire.questionLimit = limit;
+    NoteQuestionnaireKept(run);
+    run.fromRecoveryFile = IsRecoveryFile(hostPath);
     return;
   }
   MainScreen(run);
@@ -54,6 +72,7 @@ void StartUp(Run& run) {
   SetBackground(s, 0);
   ClearWindow(s);
   const bool configCreated = LoadConfig(run);
+  ShowRecoveredCommits(run, RecoverSaveDirectories(run));
   TitleScreen(run);
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);

@@ -2,7 +2,10 @@
 
 #include "terminal/keys.h"
 
-std::string BenchKeyScript() {
+namespace {
+
+// From the title screen into the question editor, and all 20 slots filled.
+std::string TwentyQuestions() {
   // The title screen; the sysop waits for the main menu before typing on.
   std::string keys = "<Space><Wait>";
   keys += "E<Enter>";            // main menu: question-entry mode
@@ -14,6 +17,15 @@ std::string BenchKeyScript() {
     keys += "<Down><Enter>" + std::to_string(10 + slot) + "<Enter>";
     keys += "<PgDn>";  // on to the next slot; the last wraps to slot 1
   }
+  return keys;
+}
+
+}  // namespace
+
+std::string SaveKeyScript() { return TwentyQuestions() + "<Esc>S<Enter>"; }
+
+std::string BenchKeyScript() {
+  std::string keys = TwentyQuestions();
   // Browsing, then an insert and a delete that undo each other.
   keys += "<PgUp><PgUp><PgUp><PgDn><PgDn><CtrlPgDn><CtrlPgUp>";
   keys += "<PgDn><PgDn><PgDn><PgDn><F1><Up><Enter>Inserted<Enter><F2>";

@@ -12,6 +12,9 @@
 
 // The whole run, ending on the exit screen.
 std::string BenchKeyScript();
+// The 20 slots filled, then Save from question-entry mode, ending on the
+// exit screen.
+std::string SaveKeyScript();
 // Only what every run needs: the title key and Quit. Its cost is taken off
 // the whole run's so that start-up and exit don't count as work per key.
 std::string BaselineKeyScript();

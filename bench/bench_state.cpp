@@ -3,27 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "app/start_up.h"
 #include "config/file_commit.h"
 #include "questionnaire/questionnaire.h"
-
-BenchScratchDir::BenchScratchDir() {
-  static int counter = 0;
-  previous_ = std::filesystem::current_path();
-  path_ = std::filesystem::temp_directory_path() /
-          ("askwrite-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-  std::filesystem::current_path(path_);
-}
-
-BenchScratchDir::~BenchScratchDir() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(path_, ec);
-}
 
 namespace {
 

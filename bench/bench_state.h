@@ -12,20 +12,11 @@
 #include "questionnaire/questionnaire.h"
 #include "terminal/headless_console.h"
 #include "screen/text_screen.h"
+#include "support/scratch_dir.h"
 
-// A fresh directory that is the current directory while the object lives;
-// removed afterwards (the previous directory is restored first).
-class BenchScratchDir {
- public:
-  BenchScratchDir();
-  ~BenchScratchDir();
-  BenchScratchDir(const BenchScratchDir&) = delete;
-  BenchScratchDir& operator=(const BenchScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
+// The benchmark's scratch directory: the tests' one, under its own name.
+struct BenchScratchDir : ScratchDir {
+  BenchScratchDir() : ScratchDir("askwrite-bench") {}
 };
 
 // The 86-byte configuration record: the .Q-A prefix "C:\RA\", the .SVY

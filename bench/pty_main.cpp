@@ -16,6 +16,10 @@
 //        the repaint
 //   askwrite_bench_pty startup N -- PROGRAM   start-up to the title frame
 //        against dialog --msgbox, N rounds of one run each, in turn
+//   askwrite_bench_pty save -- PROGRAM
+//        the 20 slots typed, then Save: the time from its Enter to the
+//        program's end, the saving window, its echo and the exit screen
+//        on the terminal included
 //   askwrite_bench_pty idle SECONDS -- PROGRAM
 //        the program waiting on the main menu, traced by strace for that
 //        long: its wake-ups a second
@@ -671,6 +675,29 @@ int Repaint(const Options& o) {
   return 0;
 }
 
+// Save on the pty: from the Enter on Save to the end of the program, with
+// drive C: in a scratch directory of its own.
+int SaveRun(const Options& o) {
+  BenchScratchDir drive;
+  std::filesystem::create_directories(drive.path() / "RA" / "ASKWRITE");
+  setenv("ASKWRITE_DRIVE_C", drive.path().c_str(), 1);
+  const std::vector<TextScreen> frames = HeadlessFrames(SaveKeyScript());
+  // The headless run saved too; the terminal's run starts from no files.
+  std::filesystem::remove_all(drive.path() / "RA");
+  std::filesystem::create_directories(drive.path() / "RA" / "ASKWRITE");
+  BenchScratchDir dir;
+  if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
+  PtyRun pty(o.program, dir.path(), o.term, false);
+  const KeyFigures f = PlayScript(pty, frames, ParseKeys(SaveKeyScript()));
+  const double saveMs = (WallSeconds() - f.sentAt.back()) * 1000;
+  if (!std::filesystem::exists(drive.path() / "RA" / "FILENAME.Q-A")) Die("Save wrote no FILENAME.Q-A");
+  if (f.output.back().find("Saving questionnaire") == std::string::npos)
+    Die("the saving window never reached the terminal");
+  std::printf("save_pty_ms %.2f\n", saveMs);
+  std::printf("save_pty_bytes %zu\n", f.output.back().size());
+  return 0;
+}
+
 struct StartupFigures {
   double startupMs = 0, wholeMs = 0, peakRssKb = 0;
 };
@@ -831,7 +858,8 @@ int IdleRun(const Options& o, double seconds) {
                "usage: askwrite_bench_pty run|repaint [--term T] [--count-writes] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty startup ROUNDS [--term T] -- PROGRAM [ARGS]\n"
-               "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n");
+               "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n"
+               "       askwrite_bench_pty save [--term T] -- PROGRAM [ARGS]\n");
   std::exit(2);
 }
 
@@ -870,5 +898,6 @@ int main(int argc, char** argv) {
   if (mode == "repaint") return Repaint(o);
   if (mode == "startup") return Startup(o, static_cast<int>(number));
   if (mode == "idle") return IdleRun(o, number);
+  if (mode == "save") return SaveRun(o);
   Usage();
 }

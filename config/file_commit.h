@@ -2,22 +2,27 @@
 // Core layer: may include core headers only (config/, questionnaire/).
 // The one way files are replaced: each new file is written under a
 // temporary name beside its target (TARGET.askwrite-XXXXXX), flushed to the
-// disk and closed; only when every new file is complete are the targets
-// replaced, in order, and their directories flushed. Used by Save (the
-// definition file and the script) and by SaveConfig (ASKWRITE.CFG).
+// disk; only when every new file is complete are the targets replaced, in
+// order, and their directories flushed. Used by Save (the definition file
+// and the script), by --script -d and by SaveConfig (ASKWRITE.CFG).
 //
 // While a commit runs:
-// - each target directory is locked (flock on the directory itself), so two
-//   programs never replace files in one directory at the same time; a
-//   commit waits up to a few seconds for another one to finish;
-// - each temporary file holds an flock, so the tidying of temporary files
-//   that a killed run left removes only those whose writer is gone;
-// - every target but the last is kept under a temporary name (a hard link)
-//   before it is replaced, so when a later replacement fails the earlier
-//   targets get their old files back and the old set stays whole;
-// - the temporary files and kept old files are listed where
-//   RemoveLiveTemporaries finds them, so a run that ends without returning
-//   (Ctrl-Break, a signal) leaves neither behind and never a mixed set.
+// - each target directory is opened once (below its root without following
+//   a symbolic link) and locked (flock on the directory itself); every
+//   create, link, rename, unlink and flush is done relative to it, so a
+//   directory swapped for a link mid-save redirects nothing. A commit waits
+//   up to a few seconds for another one to finish;
+// - an earlier commit's journal in a target directory is dealt with first,
+//   and the temporary files that killed runs left are removed;
+// - each temporary file holds an flock, so the tidying of another program
+//   removes only those whose writer is gone;
+// - once every new file is complete, a journal (config/commit_journal.h) is
+//   written to each target directory and flushed, then each old target is
+//   kept under TARGET.askwrite-old-XXXXXX (a hard link, or a copy), so a
+//   failed, signalled or killed commit can put the old set back whole;
+// - what is on disk is listed where RemoveLiveTemporaries finds it, so a
+//   run that ends without returning (Ctrl-Break, a signal) leaves the old set
+//   when it ends before the last target is replaced and the new set after.
 
 #include <cstddef>
 #include <functional>
@@ -28,21 +33,47 @@ struct FileToWrite {
   std::string hostPath;   // the target
   std::string bytes;      // its new content
   std::string shownPath;  // how messages name the target (a DOS path); hostPath when empty
+  // The leading part of hostPath's directory that is opened as it is (a
+  // drive's directory, "." for the current one); each directory below it is
+  // opened without following a symbolic link. Empty: the whole directory
+  // is opened as named (a path the user gave on the command line).
+  std::string root = {};
 };
 
 // The steps of a commit, for the result and for the test seam.
 enum class CommitStep {
   None,
   Lock,            // opening and locking a target directory
+  Recover,         // finishing or rolling back an earlier commit's journal
+  Inspect,         // the stat of the old target
   Create,          // checking the target, creating the temporary file
   Write,           // writing the new bytes
   Fsync,           // flushing the temporary file
   Close,           // closing it
-  Keep,            // linking the old target under a temporary name (a copy
+  Journal,         // writing and flushing a directory's journal
+  Keep,            // linking the old target under its kept name (a copy
                    // where the file system has no hard links)
   Rename,          // replacing the target
   Restore,         // putting an old target back after a later rename failed
   DirectoryFsync,  // flushing a target directory after the renames
+  Finish,          // removing the kept old files and the journals
+};
+
+// Test seam: called before each step with the step and the file index; a
+// non-zero result makes that step fail with that error number (for Keep,
+// the hard link: EPERM then makes the commit keep a copy instead; for
+// Inspect, the stat). Directory steps (Lock, Journal, DirectoryFsync,
+// Finish) pass the index of the first file in that directory.
+using CommitFault = int (*)(CommitStep step, std::size_t file);
+
+struct CommitOptions {
+  // Runs once every temporary file is complete and before the journal is
+  // written; when it returns false the commit stops there: the temporary
+  // files are removed, no target is touched, and the result is ECANCELED
+  // at step None. If the run ends inside it, RemoveLiveTemporaries
+  // (installed as the end clean-up) removes the temporary files.
+  std::function<bool()> whenStaged;
+  CommitFault fault = nullptr;  // the test seam; never set by the program
 };
 
 struct CommitResult {
@@ -56,31 +87,32 @@ struct CommitResult {
   // replaced and only the directory flush failed.
   std::size_t replaced = 0;
   bool partialWrite = false;  // the write failed after some bytes went out
+  // What was found of earlier commits and done with it, one text each.
+  std::vector<std::string> recovered;
   bool ok() const { return error == 0; }
 };
 
-// Writes each file to a temporary name next to its target, fsyncs, then
-// replaces the targets in order, so the old set stays whole unless every new
-// file is complete; fsyncs the directories. whenStaged, when given, runs
-// once every temporary file is complete and before the first target is
-// replaced; if the run ends inside it, RemoveLiveTemporaries (installed as
-// the end clean-up) removes the temporary files. A target that exists must
-// be a regular file the caller may write.
-CommitResult CommitFiles(const std::vector<FileToWrite>& files, const std::function<void()>& whenStaged = {});
+// A target that exists must be a regular file the caller may write.
+CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOptions& options = {});
 
-// Removes the temporary files of a commit under way and puts back any old
-// target that was already replaced while a later one was not. Async-signal
-// safe (unlink and rename on fixed buffers); for the end clean-up hook of
+// Deals with what earlier commits left in each directory (host paths; a
+// file's path gives its directory): a journal is finished or rolled back,
+// and every temporary file that no live writer holds is removed. Returns one text for people per
+// journal found ("DIR: ... was finished"), also when it could not be dealt
+// with. For the start of the program, each load and --script.
+std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths);
+
+// Undoes the commit under way: before its last rename the replaced targets
+// get their old files back; after it nothing is put back. Temporary files,
+// kept old files and the journals go. Async-signal safe (renameat and
+// unlinkat on names fixed before they are listed); for the end clean-up of
 // the console, which runs it on every way out that skips main.
 void RemoveLiveTemporaries();
 
-// Test seam: called before each step with the step and the file index; a
-// non-zero result makes that step fail with that error number (for Keep,
-// the hard link: EPERM then makes the commit keep a copy instead). Directory
-// steps (Lock, DirectoryFsync) pass the index of the first file in that
-// directory. Not set by the program itself.
-using CommitFault = int (*)(CommitStep step, std::size_t file);
-void SetCommitFaultForTesting(CommitFault fault);
+// For a program without the terminal's handlers (the command line): every
+// signal that would end the process first runs RemoveLiveTemporaries, then
+// ends it as it would have. SIGXFSZ is ignored (a write then fails EFBIG).
+void EndCommitsOnSignals();
 
 // The step's name in messages and test output ("create", "rename", ...).
 const char* CommitStepName(CommitStep step);

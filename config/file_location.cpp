@@ -6,21 +6,14 @@
 #include <system_error>
 #include <vector>
 
+#include "config/ascii_case.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // The drive a path without one is on. The program never changes drives.
 constexpr char kCurrentDrive = 'C';
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 bool IsDirectory(const fs::path& path) {
   std::error_code ec;
@@ -39,10 +32,52 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
   if (ec) return best;
   for (const fs::directory_entry& entry : it) {
     const std::string candidate = entry.path().filename().string();
-    if (!SameIgnoringCase(candidate, name) || IsDirectory(entry.path()) != wantDirectory) continue;
+    if (!EqualsIgnoringCase(candidate, name) || IsDirectory(entry.path()) != wantDirectory) continue;
     if (!best || candidate < *best) best = candidate;
   }
   return best;
+}
+
+// How many levels ".." may climb from the current directory: up to the
+// root of the current drive when the current directory is on it, else none.
+int LevelsAboveCurrentDirectory() {
+  const char* mapped = std::getenv(("ASKWRITE_DRIVE_" + std::string(1, kCurrentDrive)).c_str());
+  if (mapped == nullptr || *mapped == '\0') return 0;
+  std::error_code ec;
+  const fs::path root = fs::canonical(mapped, ec);
+  if (ec) return 0;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return 0;
+  const fs::path below = here.lexically_relative(root);
+  if (below.empty() || *below.begin() == "..") return 0;
+  int levels = 0;
+  for (const fs::path& part : below)
+    if (part != ".") ++levels;
+  return levels;
+}
+
+// The components of a path, with "." and empty ones dropped and ".."
+// applied: at the start it stays only levelsUp times.
+std::vector<std::string> Components(std::string_view rest, int levelsUp) {
+  std::vector<std::string> parts;
+  int climbed = 0;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.emplace_back(part);
+    } else if (!parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (climbed < levelsUp) {
+      parts.emplace_back("..");
+      ++climbed;
+    }
+  }
+  return parts;
 }
 
 }  // namespace
@@ -83,25 +118,13 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     }
     base = mapped;
     rooted = true;
+    result.root = base;
+  } else {
+    result.root = ".";
   }
-
-  // The components, with "." and empty ones dropped and ".." applied.
-  std::vector<std::string> parts;
-  std::size_t start = 0;
+  // A path without a drive is on the current one: ".." stops at its root.
+  const std::vector<std::string> parts = Components(rest, rooted ? 0 : LevelsAboveCurrentDirectory());
   const bool endsWithSeparator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
-  while (start <= rest.size()) {
-    std::size_t end = rest.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = rest.size();
-    const std::string_view part = rest.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (!rooted) parts.emplace_back("..");
-      continue;
-    }
-    parts.emplace_back(part);
-  }
 
   fs::path current = base.empty() ? fs::path(".") : fs::path(base);
   std::string out = base;

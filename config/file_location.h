@@ -13,7 +13,9 @@
 // entry regardless of case, so "C:\RA\" finds /srv/bbs/c/ra/. The file
 // name is kept as written unless a file of that name exists in another
 // case. "." is dropped and ".." goes up one level, but never above a
-// drive's root.
+// drive's root; a path without a drive is on the current drive, so its
+// ".." climbs from the current directory at most to that drive's root (and
+// not at all when the current directory is on no mapped drive).
 
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@
 struct HostPath {
   std::string path;   // the host path, when error is empty
   std::string error;  // why the DOS path has no host path
+  // The drive's directory that path starts with, or "." for the current
+  // directory: the part a commit opens as it is (config/file_commit.h).
+  std::string root;
   bool ok() const { return error.empty(); }
 };
 

@@ -57,3 +57,19 @@ RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxByte
   read.bytes.resize(got);
   return read;
 }
+
+int WriteAll(int fd, std::string_view bytes, std::size_t* put) {
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (put != nullptr) *put = done;
+  return error;
+}

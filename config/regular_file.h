@@ -20,3 +20,10 @@ struct RegularFileRead {
 // regular file gives EISDIR for a directory, else EINVAL, with a reason
 // that says what it is ("not a regular file: a FIFO").
 RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes);
+
+#include <string_view>
+
+// Writes all of bytes to the descriptor, again after EINTR. Returns 0, or
+// the error number (EIO when the system wrote nothing). put, when given,
+// says how many bytes went out.
+int WriteAll(int fd, std::string_view bytes, std::size_t* put = nullptr);

@@ -1,7 +1,5 @@
 #include "config/stale_temps.h"
 
-#include <string_view>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,39 +9,48 @@
 namespace {
 
 constexpr std::string_view kTempMark = ".askwrite-";
+constexpr std::string_view kKeptMark = ".askwrite-old-";
+constexpr std::size_t kSuffixLength = 6;
 
 bool IsTempSuffix(std::string_view suffix) {
-  if (suffix.size() != 6) return false;
+  if (suffix.size() != kSuffixLength) return false;
   for (char c : suffix)
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
-}  // namespace
-
-std::string TempTemplateFor(const std::string& hostTarget) {
-  return hostTarget + std::string(kTempMark) + "XXXXXX";
+bool IsTempName(std::string_view name, const std::set<std::string, std::less<>>& targets) {
+  if (name.size() <= kTempMark.size() + kSuffixLength) return false;
+  const std::size_t mark = name.size() - kSuffixLength - kTempMark.size();
+  return name.substr(mark, kTempMark.size()) == kTempMark && IsTempSuffix(name.substr(mark + kTempMark.size())) &&
+         (targets.empty() || targets.contains(name.substr(0, mark)));
 }
 
-void RemoveStaleTemps(const std::string& hostTarget) {
-  const std::size_t slash = hostTarget.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : hostTarget.substr(0, slash + 1);
-  const std::string prefix = slash == std::string::npos ? "" : directory;
-  const std::string base = (slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1)) + std::string(kTempMark);
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
+}  // namespace
+
+std::string TempName(std::string_view target, std::string_view suffix) {
+  return std::string(target) + std::string(kTempMark) + std::string(suffix);
+}
+
+std::string KeptName(std::string_view target, std::string_view suffix) {
+  return std::string(target) + std::string(kKeptMark) + std::string(suffix);
+}
+
+void RemoveStaleTemps(int dirFd, const std::set<std::string, std::less<>>& targets) {
+  const int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scanFd < 0) return;
+  DIR* dir = ::fdopendir(scanFd);
+  if (dir == nullptr) {
+    ::close(scanFd);
+    return;
+  }
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != base.size() + 6 || name.substr(0, base.size()) != base) continue;
-    if (!IsTempSuffix(name.substr(base.size()))) continue;
-    const std::string path = prefix + std::string(name);
-    // A writer that is still alive holds an flock on its temporary file;
-    // only a file whose lock we get is left over from a run that is gone.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (!IsTempName(entry->d_name, targets)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(path.c_str());
+      ::unlinkat(dirFd, entry->d_name, 0);
     ::close(fd);
   }
   ::closedir(dir);

@@ -9,34 +9,12 @@ void AppendEscape(std::string& out, unsigned char byte) {
   out += kHex[byte & 15];
 }
 
-// The length of the valid UTF-8 character at the start of text, or 0.
+// The length of the valid UTF-8 character at the start of text that is not
+// a C1 control, or 0.
 std::size_t Utf8Length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  // Overlong forms, surrogates, beyond U+10FFFF and the C1 controls.
-  if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp <= 0x9F))
-    return 0;
-  return length;
+  const Utf8Char c = DecodeUtf8(text);
+  if (c.kind != Utf8Char::Kind::Valid || (c.codePoint >= 0x80 && c.codePoint <= 0x9F)) return 0;
+  return c.length;
 }
 
 }  // namespace
@@ -64,4 +42,39 @@ std::string VisibleControls(std::string_view text, bool keepLineEnds) {
     }
   }
   return out;
+}
+
+Utf8Char DecodeUtf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  Utf8Char c;
+  if (lead < 0x80) return {Utf8Char::Kind::Valid, 1, lead};
+  std::size_t need = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    need = 2;
+    c.codePoint = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    need = 3;
+    c.codePoint = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    need = 4;
+    c.codePoint = lead & 0x07;
+  } else {
+    return c;  // a stray continuation byte, C0, C1 or F5 to FF
+  }
+  for (std::size_t i = 1; i < need; ++i) {
+    if (i >= text.size()) return {Utf8Char::Kind::Incomplete, text.size(), 0};
+    unsigned char lo = 0x80, hi = 0xbf;
+    if (i == 1) {  // no overlong forms, no surrogates, nothing above U+10FFFF
+      if (lead == 0xe0) lo = 0xa0;
+      if (lead == 0xed) hi = 0x9f;
+      if (lead == 0xf0) lo = 0x90;
+      if (lead == 0xf4) hi = 0x8f;
+    }
+    if (byte(i) < lo || byte(i) > hi) return {Utf8Char::Kind::Invalid, i, 0};
+    c.codePoint = (c.codePoint << 6) | (byte(i) & 0x3f);
+  }
+  c.kind = Utf8Char::Kind::Valid;
+  c.length = need;
+  return c;
 }

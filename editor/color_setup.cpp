@@ -62,26 +62,18 @@ void ColorSetup(Run& run) {
   OpenTitledWindow(s, run.palette, 19, 7, 62, 15, " Questionnaire Color Setup ", 0);
   for (const ColorItem& item : kItems) DrawMenuItem(s, 2, item.row, item.label, 15, 15, 0);
 
-  for (;;) {
-    HideCursor(s);
+  auto draw = [&run, &s] {
     SetBackground(s, 0);
     for (const ColorItem& item : kItems) DrawColour(run, run.questionnaire.*item.colour, item.row);
     const ColorItem& selected = kItems[run.colorItem - 1];
     DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
-
-    const std::uint8_t k = ReadKeyByte(s);
-    // The highlight comes off before the key acts; after Enter it stays.
+  };
+  // The highlight comes off before the key acts; after Enter it stays.
+  auto keyRead = [&run, &s](std::uint8_t k) {
+    const ColorItem& selected = kItems[run.colorItem - 1];
     if (k != Key::Enter) DrawMenuItem(s, 2, selected.row, selected.label, 15, 15, 0);
-    if (k == Key::Esc) break;
-    if (k == Key::Enter || k == Key::Space) {
-      StepColour(run, run.colorItem);
-    } else if (k == 0) {
-      run.colorItem = static_cast<std::uint8_t>(run.colorItem + ReadArrowStep(s));
-    } else {
-      Beep(s);
-    }
-    WrapSelection(run.colorItem, 3);
-  }
+  };
+  RunWindowMenu(s, run.colorItem, 3, true, draw, keyRead, [&run] { StepColour(run, run.colorItem); });
 
   CloseWindow(s, 19, 7, 62, 15);
 }

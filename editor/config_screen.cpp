@@ -78,10 +78,8 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
   OpenTitledWindow(s, run.palette, 5, 5, 76, 21, " Askwrite v2.0 Configuration ", run.palette.windowBack);
 
   int item = 1;
-  bool leave = false;
   bool changed = false;
-  while (!leave) {
-    HideCursor(s);
+  auto draw = [&run, &s, &item] {
     for (const ConfigItem& entry : kConfigItems)
       DrawMenuItem(s, 2, entry.row, entry.label, run.palette.itemFore, run.palette.itemFore, run.palette.windowBack);
     SetForeground(s, run.palette.valueFore);
@@ -93,25 +91,17 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
     WriteXY(s, kValueColumn, 12, YesNoText(run.settings.monochrome));
     const ConfigItem& selected = kConfigItems[static_cast<std::size_t>(item - 1)];
     DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
-
-    const std::uint8_t key = ReadKeyByte(s);
-    if (key == Key::Enter) {
-      changed = true;
-      DoItem(run, item);
-      SetBackground(s, run.palette.windowBack);
-      GotoCell(s, kValueColumn, 2);
-      ClearToLineEnd(s);
-      GotoCell(s, kValueColumn, 4);
-      ClearToLineEnd(s);
-    } else if (key == Key::Esc) {
-      leave = true;
-    } else if (key == 0) {
-      item += ReadArrowStep(s);
-    } else {
-      Beep(s);
-    }
-    WrapSelection(item, 7);
-  }
+  };
+  auto act = [&run, &s, &item, &changed] {
+    changed = true;
+    DoItem(run, item);
+    SetBackground(s, run.palette.windowBack);
+    GotoCell(s, kValueColumn, 2);
+    ClearToLineEnd(s);
+    GotoCell(s, kValueColumn, 4);
+    ClearToLineEnd(s);
+  };
+  RunWindowMenu(s, item, 7, false, draw, [](std::uint8_t) {}, act);
 
   if (changed)
     if (const int error = SaveConfig(run.settings); error != 0) ReportSaveFailure(run, error);

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "config/file_commit.h"
 #include "config/file_location.h"
 #include "config/settings.h"
+#include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "editor/save_screen.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
 
@@ -16,6 +19,7 @@ void LoadDefinition(Run& run, std::string_view name) {
     ShowLoadError(run, dosPath, host.error);
     return;
   }
+  ShowRecoveredCommits(run, RecoverCommits({host.path}));
   DefinitionRecord record;
   std::string reason;
   if (!ReadDefinitionRecord(host.path, record, reason)) {
@@ -25,6 +29,8 @@ void LoadDefinition(Run& run, std::string_view name) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = QuestionnaireFromRecord(record);
   run.questionnaire.questionLimit = limit;
+  NoteQuestionnaireKept(run);
+  run.fromRecoveryFile = false;
 }
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {

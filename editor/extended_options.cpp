@@ -1,6 +1,9 @@
 #include "editor/extended_options.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "editor/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
@@ -97,12 +100,13 @@ void EditSecurity(Run& run) {
   // At most five digits, so the number can't overflow; an empty text is 0.
   // A negative level (only a loaded file brings one) starts the field with a
   // minus sign; left in place it reads as below 0 and changes nothing.
-  long number = 0;
-  for (std::uint8_t ch : working.View()) {
-    if (ch < '0' || ch > '9') return;
-    number = number * 10 + (ch - '0');
+  const std::string_view digits = working.View();
+  unsigned long number = 0;
+  if (!digits.empty()) {
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) return;
   }
-  if (number <= kHighestSecurity) run.questionnaire.security = static_cast<std::int16_t>(number);
+  if (number <= static_cast<unsigned long>(kHighestSecurity)) run.questionnaire.security = static_cast<std::int16_t>(number);
 }
 
 void DrawOptions(Run& run) {

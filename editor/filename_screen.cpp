@@ -57,8 +57,7 @@ void FilenameScreen(Run& run) {
   if (run.filenameItem < 1 || run.filenameItem > 2) run.filenameItem = 1;
   OpenTitledWindow(s, run.palette, 20, 8, 60, 14, " Questionnaire Filenames ", 0);
 
-  for (;;) {
-    HideCursor(s);
+  auto draw = [&run, &s] {
     for (const FilenameItem& item : kItems) DrawMenuItem(s, 2, item.row, item.label, 15, 15, 0);
     SetForeground(s, run.palette.valueFore);
     SetBackground(s, 0);
@@ -66,26 +65,19 @@ void FilenameScreen(Run& run) {
     WriteXY(s, 35, 2, ".Q-A");
     const FilenameItem& selected = kItems[run.filenameItem - 1];
     DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
-
-    const std::uint8_t k = ReadKeyByte(s);
-    if (k == Key::Esc) break;
-    if (k == Key::Enter) {
-      if (run.filenameItem == 1)
-        EditOutputName(run, kNameColumn, 2);
-      else
-        LoadByName(run);
-      SetBackground(s, 0);
-      GotoCell(s, kNameColumn, 2);
-      ClearToLineEnd(s);
-      GotoCell(s, kNameColumn, 4);
-      ClearToLineEnd(s);
-    } else if (k == 0) {
-      run.filenameItem = static_cast<std::uint8_t>(run.filenameItem + ReadArrowStep(s));
-    } else {
-      Beep(s);
-    }
-    WrapSelection(run.filenameItem, 2);
-  }
+  };
+  auto act = [&run, &s] {
+    if (run.filenameItem == 1)
+      EditOutputName(run, kNameColumn, 2);
+    else
+      LoadByName(run);
+    SetBackground(s, 0);
+    GotoCell(s, kNameColumn, 2);
+    ClearToLineEnd(s);
+    GotoCell(s, kNameColumn, 4);
+    ClearToLineEnd(s);
+  };
+  RunWindowMenu(s, run.filenameItem, 2, false, draw, [](std::uint8_t) {}, act);
 
   CloseWindow(s, 20, 8, 60, 14);
 }

@@ -82,12 +82,30 @@ void DrawPass(Run& run) {
                run.palette.selectFore, run.palette.selectBack);
 }
 
+// The scan code of an extended key: the slot keys move between slots (the
+// wrap comes after), the arrows between fields, F1 and F2 insert and delete.
+void HandleExtendedKey(Run& run, std::uint8_t scan) {
+  std::uint8_t& question = run.currentQuestion;
+  std::uint8_t& field = run.currentField;
+  switch (scan) {
+    case Key::PgUp: question = static_cast<std::uint8_t>(question - 1); break;
+    case Key::PgDn: question = static_cast<std::uint8_t>(question + 1); break;
+    case Key::CtrlPgUp: question = 1; break;
+    case Key::CtrlPgDn: question = run.questionnaire.questionLimit; break;
+    case Key::Up: field = static_cast<std::uint8_t>(field - 1); break;
+    case Key::Down: field = static_cast<std::uint8_t>(field + 1); break;
+    case Key::Home: field = 1; break;
+    case Key::End: field = 3; break;
+    case Key::F1: InsertQuestion(run, question); break;
+    case Key::F2: DeleteQuestion(run, question); break;
+    default: Beep(run.screen); break;
+  }
+}
+
 // Acts on one key. Returns true after Esc.
 bool HandleKey(Run& run) {
   DosScreen& s = run.screen;
-  const std::uint8_t limit = run.questionnaire.questionLimit;
-  const std::uint8_t k = ReadKeyByte(s);
-  switch (k) {
+  switch (ReadKeyByte(s)) {
     case Key::Enter:
       EditQuestionField(run, run.currentField, run.currentQuestion);
       return false;
@@ -97,47 +115,12 @@ bool HandleKey(Run& run) {
     case Key::Esc:
       return true;
     case 0:
-      break;
+      HandleExtendedKey(run, ReadKeyByte(s));
+      return false;
     default:
       Beep(s);
       return false;
   }
-  switch (ReadKeyByte(s)) {
-    case Key::PgUp:
-      run.currentQuestion = static_cast<std::uint8_t>(run.currentQuestion - 1);
-      break;
-    case Key::PgDn:
-      run.currentQuestion = static_cast<std::uint8_t>(run.currentQuestion + 1);
-      break;
-    case Key::CtrlPgUp:
-      run.currentQuestion = 1;
-      break;
-    case Key::CtrlPgDn:
-      run.currentQuestion = limit;
-      break;
-    case Key::Up:
-      run.currentField = static_cast<std::uint8_t>(run.currentField - 1);
-      break;
-    case Key::Down:
-      run.currentField = static_cast<std::uint8_t>(run.currentField + 1);
-      break;
-    case Key::Home:
-      run.currentField = 1;
-      break;
-    case Key::End:
-      run.currentField = 3;
-      break;
-    case Key::F1:
-      InsertQuestion(run, run.currentQuestion);
-      break;
-    case Key::F2:
-      DeleteQuestion(run, run.currentQuestion);
-      break;
-    default:
-      Beep(s);
-      break;
-  }
-  return false;
 }
 
 // Whether the slot is one this screen may change.

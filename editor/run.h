@@ -9,7 +9,10 @@
 #include <cstdint>
 
 #include "config/counted_text.h"
+#include "config/file_commit.h"
 #include "config/settings.h"
+#include "questionnaire/board_model.h"
+#include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "screen/drawing.h"
 #include "screen/text_screen.h"
@@ -25,6 +28,16 @@ struct Run {
   Palette palette;
   WorkingSettings settings;
   Questionnaire questionnaire;
+  // The board the sysop runs: Save writes the script it reads, the preview
+  // shows what it shows, a loaded script is read as written for it. Set
+  // once from the command line; ASKWRITE.CFG doesn't hold it.
+  Board board = Board::RemoteAccess;
+  // The questionnaire as it was last loaded or saved (at first, the one a
+  // new run starts with). A run that ends without Save keeps a questionnaire
+  // that differs from it in ASKWRITE.RCV (editor/recovery_file.h).
+  DefinitionRecord keptRecord = BuildDefinitionRecord(questionnaire);
+  // The questionnaire was loaded from ASKWRITE.RCV; a Save removes the file.
+  bool fromRecoveryFile = false;
 
   // The screens' own state, kept between visits; 1 at start-up.
   std::uint8_t mainMenuPos = 1;      // the main menu's highlighted item, 1 to 6
@@ -37,4 +50,6 @@ struct Run {
   // The answers typed in the preview, slot q at [q - 1]. Each preview
   // empties those of slots 1 to questionLimit when it starts.
   std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+  // The test seam of Save's commit; never set by the program.
+  CommitFault commitFault = nullptr;
 };

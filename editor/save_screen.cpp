@@ -6,7 +6,9 @@
 
 #include "config/file_commit.h"
 #include "config/file_location.h"
+#include "config/visible_text.h"
 #include "config/settings.h"
+#include "editor/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/script_writer.h"
@@ -14,14 +16,6 @@
 #include "screen/text_screen.h"
 
 namespace {
-
-// Printable stand-ins for the bytes of a refused name that would move the
-// cursor or vanish on screen.
-std::string Shown(std::string_view name) {
-  std::string shown;
-  for (char c : name) shown += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-  return shown;
-}
 
 void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
@@ -35,7 +29,7 @@ void ShowNameRefusal(Run& run, std::string_view name) {
   SetBackground(s, 0);
   ClearWindow(s);
   SetForeground(s, 12);
-  WriteAtCursor(s, "Cannot save - the output name \"" + Shown(name) + "\" is not a plain file name.");
+  WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
   SetForeground(s, 7);
   WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
@@ -70,8 +64,10 @@ void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) 
     ShowWriteError(run, commit.message, "The two files no longer belong together.");
 }
 
-// The echo: each script line scrolls through the three rows of the window.
-void EchoScript(Run& run, const std::vector<std::string>& lines) {
+// The echo: each script line scrolls through the three rows of the window,
+// shown on the terminal as it goes, since the exit screen follows at once.
+// A Ctrl-Break or an ending signal stops it; returns false then.
+bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   DosScreen& s = run.screen;
   SetWindow(s, 3, 6, 78, 18);
   FillWindow(s, 176, 7);
@@ -82,13 +78,43 @@ void EchoScript(Run& run, const std::vector<std::string>& lines) {
   SetWindow(s, 4, 11, 77, 13);
   SetForeground(s, 5);
   SetBackground(s, 0);
+  ShowScreen(s);
   for (const std::string& line : lines) {
     WriteAtCursor(s, line);
+    // "^C" goes on after the line it cut.
+    if (EndRequested(s)) return false;
+    // Shown before its line end scrolls the window, so the last frame
+    // holds the last three lines.
+    ShowScreen(s);
     WriteLineEnd(s);
   }
+  return true;
 }
 
 }  // namespace
+
+void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
+  if (said.empty()) return;
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 14);
+  for (const std::string& text : said) {
+    WriteGlyphsAtCursor(s, text);
+    WriteLineEnd(s);
+  }
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Press any key to go on.");
+  WaitForKey(run);
+}
+
+std::vector<std::string> RecoverSaveDirectories(const Run& run) {
+  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
+  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
+    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
+  return RecoverCommits(hostPaths);
+}
 
 SaveOutcome SaveQuestionnaire(Run& run) {
   std::vector<SavedFile> saved;
@@ -114,17 +140,27 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
     return SaveOutcome::NotSaved;
   }
 
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings));
-  std::string script;
-  for (const std::string& line : lines) script += line + "\r\n";
+  const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches, run.board);
   // The definition file first, as it holds the questionnaire itself; the
   // echo runs once both temporary files are complete, so Ctrl-Break during
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath},
-      {scriptHost.path, script, scriptPath},
+      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
+      {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
   };
-  const CommitResult commit = CommitFiles(files, [&run, &lines] { EchoScript(run, lines); });
+  // An end that comes during the echo stops the commit before any target
+  // is replaced, and ends the run only once the commit has let go of its
+  // files, so the end can still keep the questionnaire in ASKWRITE.RCV.
+  CommitOptions options;
+  options.whenStaged = [&run, &lines] { return EchoScript(run, lines); };
+  options.fault = run.commitFault;
+  run.screen.endsHeld = true;
+  const CommitResult commit = CommitFiles(files, options);
+  run.screen.endsHeld = false;
+  if (commit.ok()) NoteQuestionnaireSaved(run);
+  EndIfRequested(run.screen);
+  ShowRecoveredCommits(run, commit.recovered);
   if (!commit.ok()) {
     ShowCommitFailure(run, commit, files.size());
     return SaveOutcome::NotSaved;

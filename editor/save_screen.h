@@ -32,3 +32,13 @@ struct SavedFile {
   std::string hostPath;  // the file it is on this system
 };
 SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved);
+
+// What a look at the save directories found of a save that was cut off
+// (config/file_commit.h, RecoverCommits), shown until a key is pressed;
+// nothing when said is empty.
+void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said);
+
+// Finishes or rolls back a save that was cut off in the configured
+// directories or the current one (ASKWRITE.CFG), and removes stale
+// temporary files there. Returns what was done, for ShowRecoveredCommits.
+std::vector<std::string> RecoverSaveDirectories(const Run& run);

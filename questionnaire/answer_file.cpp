@@ -22,24 +22,23 @@ struct Utf8Table {
   std::array<std::array<char, 4>, 256> bytes{};
   std::array<unsigned char, 256> size{};
 
-  Utf8Table() {
+  constexpr Utf8Table() {
     for (int b = 0; b < 256; ++b) {
-      std::string utf8;
-      if (b < 32 || b == 127) utf8 = " ";
-      else AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(b)));
-      utf8.copy(bytes[b].data(), bytes[b].size());
-      size[b] = static_cast<unsigned char>(utf8.size());
+      if (b < 32 || b == 127) {
+        bytes[b][0] = ' ';
+        size[b] = 1;
+      } else {
+        const int n = EncodeUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)), bytes[b].data());
+        size[b] = static_cast<unsigned char>(n);
+      }
     }
   }
 };
 
-const Utf8Table& Table() {
-  static const Utf8Table table;
-  return table;
-}
+constexpr Utf8Table kUtf8Table{};
 
 void AppendUtf8Text(std::string& out, std::string_view text) {
-  const Utf8Table& table = Table();
+  const Utf8Table& table = kUtf8Table;
   std::size_t run = 0;  // start of the printable ASCII not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -231,7 +230,7 @@ void AppendField(std::string& out, char separator, std::string_view text, CellGu
   if (separator != 0) out.push_back(separator);
   if (needs & kQuoted) out.push_back('"');
   if (mark) out.push_back('\'');
-  const Utf8Table& table = Table();
+  const Utf8Table& table = kUtf8Table;
   std::size_t run = 0;  // start of the plain bytes not yet copied
   for (std::size_t k = 0; k < text.size(); ++k) {
     const auto b = static_cast<unsigned char>(text[k]);

@@ -40,7 +40,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .backslash = TextReading::Unknown, .backtick = TextReading::Unknown, .byte255 = TextReading::Unknown,
      .tab = TextReading::Unknown, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
-     .colourAfterClearScreen = -1, .colourAfterAsk = -1, .commands = kRemoteAccessCommands},
+     .colourAfterClearScreen = -1, .colourAfterAsk = -1, .askDropsColour = false,
+     .commands = kRemoteAccessCommands},
     {.board = Board::EleBBS, .key = "elebbs", .name = "EleBBS",
      .firstAnswer = 1, .lastAnswer = 50, .outOfRange = OutOfRange::Ignored, .answerSource = "EleBBS",
      .longestAsk = 255, .askBuffer = 0, .longestLine = 255,
@@ -49,7 +50,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .backslash = TextReading::Removed, .backtick = TextReading::Code, .byte255 = TextReading::Literal,
      .tab = TextReading::Literal, .displayAppendsAnswer = true, .restOfLineArguments = true,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
-     .colourAfterClearScreen = 3, .colourAfterAsk = -1, .commands = kEleBBSCommands},
+     .colourAfterClearScreen = 3, .colourAfterAsk = -1, .askDropsColour = true,
+     .commands = kEleBBSCommands},
     {.board = Board::ProBoard, .key = "proboard", .name = "ProBoard",
      .firstAnswer = 1, .lastAnswer = 30, .outOfRange = OutOfRange::OverwritesMemory, .answerSource = "ProBoard",
      .longestAsk = 79, .askBuffer = 80, .longestLine = 299,
@@ -58,7 +60,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .backslash = TextReading::Literal, .backtick = TextReading::Literal, .byte255 = TextReading::Removed,
      .tab = TextReading::Code, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::AnsiBright, .changeColorBackground = false,
-     .colourAfterClearScreen = 15, .colourAfterAsk = -1, .commands = kProBoardCommands},
+     .colourAfterClearScreen = 15, .colourAfterAsk = -1, .askDropsColour = false,
+     .commands = kProBoardCommands},
 }};
 
 constexpr A kNone = A::Word;  // filler for unused argument places
@@ -245,6 +248,24 @@ std::uint8_t ShownAttribute(Board board, int foreground, int background) {
 }
 
 int ProBoardColourFor(int dosForeground) { return kDosAnsi[dosForeground & 7]; }
+
+int BoardColourNumber(Board board, int dosColour) {
+  if (DescriptionOf(board).colourOrder == ColourOrder::AnsiBright) return ProBoardColourFor(dosColour);
+  return dosColour;
+}
+
+std::uint8_t ShownTextAttribute(Board board, int colourNumber) {
+  if (board == Board::RemoteAccess) {
+    const int colour = colourNumber & 255;
+    return static_cast<std::uint8_t>(colour >= 16 ? colour % 16 + 128 : colour);
+  }
+  return ShownAttribute(board, colourNumber, 0);
+}
+
+int DosColourOf(Board board, int colourNumber) {
+  if (DescriptionOf(board).colourOrder == ColourOrder::AnsiBright) return ShownAttribute(board, colourNumber, 0) & 15;
+  return colourNumber;
+}
 
 std::optional<long> BoardNumber(std::string_view word) {
   const bool negative = !word.empty() && word.front() == '-';

@@ -127,6 +127,9 @@ struct BoardDescription {
   // The DOS attribute the board shows text in after Ask, -1 when the colour
   // in effect carries on (or it is unknown).
   int colourAfterAsk;
+  // True when text after an Ask shows in a colour of the board's own (its
+  // configured normal colour), not the script's: the script's colour is lost.
+  bool askDropsColour;
 
   std::array<CommandReading, 25> commands;  // by ScriptCommand
   CommandReading Reads(ScriptCommand c) const { return commands[static_cast<std::size_t>(c)]; }
@@ -180,6 +183,18 @@ std::uint8_t ShownAttribute(Board board, int foreground, int background);
 // The ProBoard colour number that shows the DOS foreground colour, or the
 // nearest it can show (ProBoard has only the eight bright colours).
 int ProBoardColourFor(int dosForeground);
+
+// The number ChangeColor gives the board so that it shows the DOS
+// foreground colour, or the nearest it can show: ProBoard's own number,
+// the colour itself elsewhere.
+int BoardColourNumber(Board board, int dosColour);
+// The DOS attribute of text the board shows after ChangeColor N 0, on the
+// preview's screen. For RemoteAccess, whose reading of 16 and above no
+// source gives, the DOS screen's text colour: 16 and above blink.
+std::uint8_t ShownTextAttribute(Board board, int colourNumber);
+// The DOS colour a ChangeColor number of the board stands for, as the
+// importer reads a script written for it (ProBoard's 3 is yellow, 14).
+int DosColourOf(Board board, int colourNumber);
 
 // A number as a script writes it: decimal digits, an optional "-" in front;
 // nullopt for anything else. Huge numbers stay huge (cut near 10^9).

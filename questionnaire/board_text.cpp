@@ -1,5 +1,16 @@
 #include "questionnaire/board_text.h"
 
+#include "questionnaire/board_model.h"
+#include <charconv>
+#include <climits>
+#include <system_error>
+
+namespace {
+
+constexpr unsigned kMaxLength = INT_MAX;
+
+}  // namespace
+
 std::string BoardText(std::string_view text) {
   std::string mended(text);
   for (char& c : mended) {
@@ -19,15 +30,15 @@ int AnswerLengthNumber(std::string_view lengthText) {
   // bring one.
   int sign = 1;
   if (i < lengthText.size() && (lengthText[i] == '-' || lengthText[i] == '+')) sign = lengthText[i++] == '-' ? -1 : 1;
-  int value = 0;
-  bool any = false;
-  for (; i < lengthText.size(); ++i) {
-    const char c = lengthText[i];
-    if (c < '0' || c > '9') return 0;
-    if (value < 100000) value = value * 10 + (c - '0');
-    any = true;
-  }
-  return any ? sign * value : 0;
+  // Only digits may follow; a number past an int's range counts as the
+  // largest, so that no text of digits wraps round to a small length.
+  const char* first = lengthText.data() + i;
+  const char* last = lengthText.data() + lengthText.size();
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end != last || error == std::errc::invalid_argument) return 0;
+  if (error == std::errc::result_out_of_range || value > kMaxLength) value = kMaxLength;
+  return sign * static_cast<int>(value);
 }
 
 int BoardAnswerLength(std::string_view lengthText) {
@@ -42,4 +53,48 @@ std::string BoardAnswerLengthText(std::string_view lengthText) {
                      digits.find_first_not_of("0123456789") == std::string_view::npos;
   if (plain) return std::string(digits);
   return std::to_string(BoardAnswerLength(lengthText));
+}
+
+namespace {
+
+// BoardText without the bytes the board drops from a quoted text; with
+// backtick codes read, each backtick doubled, the board's literal backtick.
+std::string ReadableText(const BoardDescription& d, std::string_view text, bool display, bool doubleTicks) {
+  std::string out;
+  for (const char c : BoardText(text)) {
+    if (c == '\\' && d.backslash == TextReading::Removed) continue;
+    if (!display) {
+      out += c;
+      continue;
+    }
+    if (c == '\xFF' && d.byte255 == TextReading::Removed) continue;
+    if (c == '`' && d.backtick == TextReading::Code && doubleTicks) out += c;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string BoardScriptText(Board board, std::string_view text) {
+  return ReadableText(DescriptionOf(board), text, true, true);
+}
+
+std::string BoardShownText(Board board, std::string_view text) {
+  return ReadableText(DescriptionOf(board), text, true, false);
+}
+
+std::string BoardLabelText(Board board, std::string_view text) {
+  return ReadableText(DescriptionOf(board), text, false, false);
+}
+
+int BoardAskLength(Board board, std::string_view lengthText) {
+  const int length = BoardAnswerLength(lengthText);
+  const int longest = DescriptionOf(board).longestAsk;
+  return length > longest ? longest : length;
+}
+
+std::string BoardAskLengthText(Board board, std::string_view lengthText) {
+  if (BoardAnswerLength(lengthText) > DescriptionOf(board).longestAsk) return std::to_string(BoardAskLength(board, lengthText));
+  return BoardAnswerLengthText(lengthText);
 }

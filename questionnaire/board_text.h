@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "questionnaire/board_model.h"
+
 // A question text, output label or header as a quoted script text holds it:
 // a double quote becomes "'" (the board would end the text there and read
 // the rest of the line as more arguments), and each control byte (0 to 31)
@@ -30,3 +32,22 @@ int BoardAnswerLength(std::string_view lengthText);
 // "5"); any other text as the decimal BoardAnswerLength ("-3" and TAB "5"
 // give "0", "+5" gives "5").
 std::string BoardAnswerLengthText(std::string_view lengthText);
+
+// The same texts for one board (questionnaire/board_model.h). What the
+// board would drop it is not given (a backslash on EleBBS, byte 255 on
+// ProBoard), and what it would read as a code is written as the board's
+// own form of the character (a backtick as "``" on EleBBS). For
+// RemoteAccess each is BoardText itself.
+// A Display text as the script writes it.
+std::string BoardScriptText(Board board, std::string_view text);
+// The Display text as the board shows it on the caller's screen.
+std::string BoardShownText(Board board, std::string_view text);
+// An OutputAnswer label as the script writes it, which is also the label
+// the board writes to the answer file.
+std::string BoardLabelText(Board board, std::string_view text);
+
+// The Ask length for the board: BoardAnswerLength, cut to the longest
+// answer the board reads safely (79 on ProBoard).
+int BoardAskLength(Board board, std::string_view lengthText);
+// As the Ask line writes it: BoardAnswerLengthText, or the cut length.
+std::string BoardAskLengthText(Board board, std::string_view lengthText);

@@ -1,6 +1,7 @@
 #include "questionnaire/script_import.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "config/cp437.h"
 #include "config/regular_file.h"
@@ -71,7 +72,7 @@ bool IsDashes(const ScriptLine& l) { return l.text.find_first_not_of('-') == std
 // The state of the reading: what has been taken so far.
 class Importer {
  public:
-  explicit Importer(const ScriptSwitches& fallback) { import_.switches = fallback; }
+  Importer(const ScriptSwitches& fallback, Board board) : board_(board) { import_.switches = fallback; }
   void Take(const ScriptLine& line);
   ScriptImport Finish();
 
@@ -96,6 +97,7 @@ class Importer {
   ScriptImport import_;
   std::vector<std::string> headers_;  // as written, without the bar
   bool postInfo_ = false, clearScreens_ = false, headersDone_ = false, quit_ = false;
+  Board board_;
   bool questionColourSet_ = false, sawQuestion_ = false, sawPlainQuestion_ = false, sawMarkoff_ = false;
   int colour_ = -1, colourLine_ = 0;
   std::optional<ScriptLine> pendingText_;
@@ -152,7 +154,7 @@ void Importer::Take(const ScriptLine& line) {
       const std::optional<long> fore = NumberAt(line, 0), back = NumberAt(line, 1);
       if (line.quoted || line.words.size() != 2 || !fore || !back || *back != 0 || *fore < 0 || *fore > 255)
         return NotKept(line, "a questionnaire's colours are foreground numbers on black");
-      colour_ = static_cast<int>(*fore);
+      colour_ = DosColourOf(board_, static_cast<int>(*fore));
       colourLine_ = line.number;
       if (!headersDone_) {  // the colour of the headers and questions
         Q().questionColor = static_cast<std::uint8_t>(colour_);
@@ -393,11 +395,27 @@ ScriptImport Importer::Finish() {
 
 }  // namespace
 
-ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback) {
+// A Display line as the board shows its text: a backtick the board reads as
+// a code is written doubled, and is one backtick.
+std::optional<std::string> ShownDisplayLine(std::string_view raw, Board board) {
+  if (DescriptionOf(board).backtick != TextReading::Code || raw.find("``") == std::string_view::npos) return std::nullopt;
+  const ScriptLine parsed = ParseLine(0, raw);
+  if (!Is(parsed, ScriptCommand::Display)) return std::nullopt;
+  std::string shown;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    shown += raw[i];
+    if (raw[i] == '`' && i + 1 < raw.size() && raw[i + 1] == '`') ++i;
+  }
+  return shown;
+}
+
+ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback, Board board) {
   const std::size_t lastText = bytes.find_last_not_of("\x1a\r\n");
   const std::size_t mark = bytes.find('\x1a', lastText == std::string_view::npos ? 0 : lastText + 1);
   if (mark != std::string_view::npos) bytes = bytes.substr(0, mark);
-  Importer importer(fallback);
+  Importer importer(fallback, board);
+  // Lines read otherwise for the board; the importer keeps views into them.
+  std::deque<std::string> rewritten;
   int number = 0;
   while (!bytes.empty()) {
     const std::size_t lf = bytes.find('\n');
@@ -407,6 +425,7 @@ ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback
     ++number;
     const std::size_t start = raw.find_first_not_of(' ');
     if (start == std::string_view::npos || raw[start] == ';') continue;
+    if (std::optional<std::string> shown = ShownDisplayLine(raw, board)) raw = rewritten.emplace_back(std::move(*shown));
     importer.Take(ParseLine(number, raw));
   }
   return importer.Finish();
@@ -446,7 +465,7 @@ bool IsScriptFileName(std::string_view path) {
   return path.size() >= 4 && SameWord(path.substr(path.size() - 4), ".Q-A");
 }
 
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, ScriptImport& out,
+bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
                       std::string& reason) {
   const RegularFileRead read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
   if (read.error != 0) {
@@ -457,7 +476,7 @@ bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallbac
     reason = "is over 1 MB; a questionnaire script is a few kilobytes";
     return false;
   }
-  out = ImportScript(read.bytes, fallback);
+  out = ImportScript(read.bytes, fallback, board);
   out.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
   if (!out.ok) reason = out.refusal;
   return out.ok;

@@ -46,7 +46,11 @@ struct ScriptImport {
 // Reads a script's bytes (code page 437; CR LF or LF line ends; a DOS
 // end-of-file mark after the last line is allowed). fallback gives the
 // switches the script doesn't show.
-ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback);
+// The script is read as written for board (script_writer.h): its colour
+// numbers as the colours the board shows, its texts as the board shows
+// them (EleBBS's "``" is one backtick), so Save for the same board writes
+// the same script again.
+ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback, Board board = Board::RemoteAccess);
 
 // The output name for a script's file name, as the Filename screen takes a
 // typed name: the base name up to its first "." with only letters, "-" and
@@ -72,5 +76,5 @@ bool IsScriptFileName(std::string_view path);
 // kLargestImportedScript bytes), with the output name from its file name.
 // Returns false with the reason when it can't be read or holds no
 // questionnaire (out then says which lines it held).
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, ScriptImport& out,
+bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
                       std::string& reason);

@@ -15,39 +15,78 @@ CountedText<61> HeaderOutput(const Questionnaire& q, const CountedText<61>& head
 }
 
 // Right-aligned to 20 characters when justifying; an empty label stays empty.
-std::string LabelOutput(const Question& question, const ScriptSwitches& switches) {
+// The blanks in front count the label as the board writes it (a character
+// the board drops leaves no gap).
+std::string LabelBlanks(const Question& question, const ScriptSwitches& switches, Board board) {
   const CountedText<20>& label = question.outputLabel;
-  if (!switches.justifyLabels || label.Empty()) return BoardText(label.View());
-  return std::string(20 - label.Size(), ' ') + BoardText(label.View());
+  if (!switches.justifyLabels || label.Empty()) return "";
+  return std::string(20 - BoardLabelText(board, label.View()).size(), ' ');
 }
 
+std::string LabelOutput(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelBlanks(question, switches, board) + BoardLabelText(board, question.outputLabel.View());
+}
+
+// The label for the review's Display line, before the board's reading.
+std::string JustifiedLabel(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelBlanks(question, switches, board) + std::string(question.outputLabel.View());
+}
+
+// Writes the lines for one board. Where the board shows text in a colour
+// of its own after ClearScreen or Ask, the last ChangeColor is written
+// again before the next text that shows.
 class Script {
  public:
-  explicit Script(std::vector<std::string>& lines) : lines_(lines) {}
+  Script(std::vector<std::string>& lines, Board board) : lines_(lines), board_(DescriptionOf(board)) {}
   void Line(std::string text) { lines_.push_back(std::move(text)); }
-  void Color(int colour) { Line("ChangeColor " + std::to_string(colour) + " 0"); }
+  void Color(int colour) {
+    lastColour_ = "ChangeColor " + std::to_string(BoardColourNumber(board_.board, colour)) + " 0";
+    colourLost_ = false;
+    Line(lastColour_);
+  }
+  void Display(std::string_view text) {
+    const std::string written = BoardScriptText(board_.board, text);
+    if (colourLost_ && !lastColour_.empty() && written.find_first_not_of('|') != std::string::npos) {
+      colourLost_ = false;
+      Line(lastColour_);
+    }
+    Line("Display \"" + written + "\"");
+  }
+  void ClearScreen() {
+    Line("ClearScreen");
+    if (board_.colourAfterClearScreen >= 0) colourLost_ = true;
+  }
+  void Ask(std::string_view lengthText, int slot) {
+    Line("Ask " + BoardAskLengthText(board_.board, lengthText) + " " + std::to_string(slot));
+    if (board_.askDropsColour) colourLost_ = true;
+  }
   void Slot(std::string_view before, int slot) { Line(std::string(before) + std::to_string(slot)); }
+  Board board() const { return board_.board; }
 
  private:
   std::vector<std::string>& lines_;
+  const BoardDescription& board_;
+  std::string lastColour_;
+  bool colourLost_ = false;
 };
 
 void QuestionBlock(Script& out, const Questionnaire& qn, int slot, const ScriptSwitches& switches) {
   const Question& question = qn.Slot(slot);
   if (switches.useMarkoffs) {
-    const int dashes = BoardAnswerLength(question.answerLength.View());
+    const int dashes = BoardAskLength(out.board(), question.answerLength.View());
     out.Color(qn.borderColor);
-    out.Line("Display \"" + std::string(question.questionText.Size(), ' ') + "[\"");
+    // The bracket stands above the blank after the question as it shows.
+    out.Display(std::string(BoardShownText(out.board(), question.questionText.View()).size(), ' ') + "[");
     out.Color(qn.markoffColor);
-    out.Line("Display \"" + std::string(static_cast<std::size_t>(dashes), '-') + "\"");
+    out.Display(std::string(static_cast<std::size_t>(dashes), '-'));
     out.Color(qn.borderColor);
-    out.Line("Display \"]|\"");
+    out.Display("]|");
   }
   out.Color(qn.questionColor);
-  out.Line("Display \"" + BoardText(question.questionText.View()) + " \"");
-  out.Slot("Ask " + BoardAnswerLengthText(question.answerLength.View()) + " ", slot);
-  if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches) + "\" ", slot);
-  out.Line("Display \"|\"");
+  out.Display(std::string(question.questionText.View()) + " ");
+  out.Ask(question.answerLength.View(), slot);
+  if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches, out.board()) + "\" ", slot);
+  out.Display("|");
 }
 
 }  // namespace
@@ -56,39 +95,39 @@ ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings) {
   return {settings.useMarkoffs != 0, settings.askBeforeSaving != 0, settings.justifyLabels != 0};
 }
 
-std::string ScriptLabel(const Question& question, const ScriptSwitches& switches) {
-  return LabelOutput(question, switches) + " ";
+std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelOutput(question, switches, board) + " ";
 }
 
-std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitches& switches) {
+std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitches& switches, Board board) {
   std::vector<std::string> lines;
-  Script out(lines);
+  Script out(lines, board);
   const bool ask = switches.askBeforeSaving;
   const int limit = qn.questionLimit < kQuestionSlots ? qn.questionLimit : kQuestionSlots;
   const auto complete = [&qn](int q) { return IsComplete(qn.Slot(q)); };
   out.Line("PostInfo");
-  out.Line("ClearScreen");
+  out.ClearScreen();
   out.Color(qn.questionColor);
   for (const CountedText<61>& header : qn.headers) {
     const CountedText<61> output = HeaderOutput(qn, header);
-    if (!output.Empty()) out.Line("Display \"" + BoardText(output.View()) + "|\"");
+    if (!output.Empty()) out.Display(std::string(output.View()) + "|");
   }
-  out.Line("Display \"|\"");
+  out.Display("|");
   for (int q = 1; q <= limit; ++q)
     if (complete(q)) QuestionBlock(out, qn, q, switches);
   if (ask) {
-    out.Line("ClearScreen");
+    out.ClearScreen();
     for (int q = 1; q <= limit; ++q) {
       if (!complete(q)) continue;
-      out.Line("Display \"" + ScriptLabel(qn.Slot(q), switches) + "\"");
+      out.Display(JustifiedLabel(qn.Slot(q), switches, board) + " ");
       out.Slot("ListAnswer ", q);
     }
     out.Color(qn.questionColor);
-    out.Line("Display \"|Save these answers (Y/N)? \"");
+    out.Display("|Save these answers (Y/N)? ");
     out.Line("GetChoice YN 20");
     out.Line("If 20 = \"Y\"");
     for (int q = 1; q <= limit; ++q)
-      if (complete(q)) out.Slot("OutputAnswer \"" + ScriptLabel(qn.Slot(q), switches) + "\" ", q);
+      if (complete(q)) out.Slot("OutputAnswer \"" + ScriptLabel(qn.Slot(q), switches, board) + "\" ", q);
   }
   if (qn.security > 0) out.Line("SetSecurity " + std::to_string(qn.security));
   for (int letter = 1; letter <= 4; ++letter) {
@@ -109,13 +148,24 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
   return lines;
 }
 
-std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches) {
+std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
   std::string bytes;
-  for (const std::string& line : ScriptLines(q, switches)) {
+  for (const std::string& line : ScriptLines(q, switches, board)) {
     bytes += line;
     bytes += "\r\n";
   }
   return bytes;
+}
+
+std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
+  std::vector<int> cut;
+  const int limit = q.questionLimit < kQuestionSlots ? q.questionLimit : kQuestionSlots;
+  for (int slot = 1; slot <= limit; ++slot) {
+    const Question& question = q.Slot(slot);
+    if (IsComplete(question) && BoardAskLength(board, question.answerLength.View()) < BoardAnswerLength(question.answerLength.View()))
+      cut.push_back(slot);
+  }
+  return cut;
 }
 
 bool IsPlainFileName(std::string_view name) {

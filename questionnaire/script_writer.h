@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "questionnaire/board_model.h"
 #include "questionnaire/questionnaire.h"
 
 // Follows "; Created using Askwrite v2.0" in the script's comment line.
@@ -33,15 +34,27 @@ ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings);
 // is mended, so a file can't end a line, add commands of its own, or give
 // the caller a field other than the preview's. Everything the fields accept
 // is written as it stands.
-std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitches& switches);
+//
+// The script is for one board, so that it shows what the sysop chose
+// where the board would otherwise read it otherwise (board_text.h): the
+// colours in the board's numbering, Ask lengths cut to what it reads
+// safely, texts in its reading, and the colour in effect written again
+// where the board falls back to a colour of its own (after ClearScreen,
+// after Ask). For RemoteAccess the script is the questionnaire as typed.
+std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitches& switches,
+                                     Board board = Board::RemoteAccess);
 
 // The whole .Q-A as bytes, as Save writes it: every line ended by CR LF,
 // nothing after the last line end (no end-of-file byte).
-std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches);
+std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board = Board::RemoteAccess);
+
+// The complete slots whose answer length the board cuts (ProBoard: over
+// 79), in slot order; empty for every questionnaire on RemoteAccess.
+std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board);
 
 // The output label text exactly as the script writes it in OutputAnswer
 // (justified or not, trailing blank included), for a complete slot.
-std::string ScriptLabel(const Question& question, const ScriptSwitches& switches);
+std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board = Board::RemoteAccess);
 
 // True when the name can be used as the base of a file in the configured
 // directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),

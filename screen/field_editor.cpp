@@ -1,5 +1,6 @@
 #include "screen/field_editor.h"
 
+#include "config/ascii_case.h"
 #include "terminal/keys.h"
 #include "screen/text_screen.h"
 
@@ -22,7 +23,7 @@ bool EditFieldBytes(DosScreen& s, std::uint8_t& length, std::uint8_t* chars, int
     if (k == Key::Esc) return true;
     if (k >= 32 && k <= 126 && allowed.Contains(k) && length < capacity) {
       std::uint8_t stored = k;
-      if (upperCase && stored >= 'a' && stored <= 'z') stored = static_cast<std::uint8_t>(stored - 32);
+      if (upperCase) stored = UpperAscii(stored);
       chars[length++] = stored;
       WriteCharAtCursor(s, masked ? 254 : stored);
     } else if (k == Key::Backspace && length > 0) {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "config/ascii_case.h"
+
+#include "screen/drawing.h"
 #include "screen/text_screen.h"
 #include "terminal/keys.h"
 
@@ -39,11 +42,36 @@ constexpr void WrapSelection(Selection& selection, int count) {
   else if (selection < 1) selection = static_cast<Selection>(count);
 }
 
+// The key loop of the small framed windows (configuration, filenames,
+// colour setup). Each pass hides the cursor, calls draw (labels, values and
+// the highlight of item selected), reads a key and hands it to keyRead
+// before it acts: Esc ends the loop, Enter (and Space where spaceActs)
+// calls act(), an extended key moves the selection with the arrows
+// (ReadArrowStep), and any other key beeps. The selection wraps in
+// 1..count.
+template <typename Selection, typename Draw, typename KeyRead, typename Act>
+void RunWindowMenu(DosScreen& s, Selection& selected, int count, bool spaceActs, Draw draw, KeyRead keyRead,
+                   Act act) {
+  for (;;) {
+    HideCursor(s);
+    draw();
+    const std::uint8_t k = ReadKeyByte(s);
+    keyRead(k);
+    if (k == Key::Esc) return;
+    if (k == Key::Enter || (spaceActs && k == Key::Space)) {
+      act();
+    } else if (k == 0) {
+      selected = static_cast<Selection>(selected + ReadArrowStep(s));
+    } else {
+      Beep(s);
+    }
+    WrapSelection(selected, count);
+  }
+}
+
 // The help screens: every key byte but Esc sounds the beep (an extended key
 // beeps twice, for its 0 byte and its scan code); returns on Esc.
 void BeepUntilEsc(DosScreen& s);
 
 // Hot keys count in either case: a to z become A to Z, other bytes stay.
-constexpr std::uint8_t UpperCaseKey(std::uint8_t k) {
-  return (k >= 'a' && k <= 'z') ? static_cast<std::uint8_t>(k - 'a' + 'A') : k;
-}
+constexpr std::uint8_t UpperCaseKey(std::uint8_t k) { return UpperAscii(k); }

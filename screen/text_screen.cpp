@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "terminal/console.h"
 
@@ -58,12 +59,11 @@ void PutByte(DosScreen& s, std::uint8_t byte) {
 }
 
 // Output is where a break or an ending signal that came outside a key read
-// is noticed, so a long stretch of output (Save's echo) ends promptly.
+// is noticed, so a long stretch of output ends promptly; while ends are
+// held it is only remembered.
 void CheckBreak(DosScreen& s) {
-  Console& console = s.console;
-  if (console.BreakRequested()) s.breakPending = true;
-  if (s.breakPending) HandleBreak(s);
-  if (const int code = console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
+  if (s.console.BreakRequested()) s.breakPending = true;
+  if (!s.endsHeld) EndIfRequested(s);
 }
 
 }  // namespace
@@ -143,6 +143,20 @@ void WriteNumberAtCursor(DosScreen& s, long number) { WriteAtCursor(s, std::to_s
 
 void WriteLineEnd(DosScreen& s) { WriteAtCursor(s, "\r\n"); }
 
+void ShowScreen(DosScreen& s) { s.console.Present(s); }
+
+bool EndRequested(DosScreen& s) {
+  if (s.console.BreakRequested()) s.breakPending = true;
+  return s.breakPending || s.console.EndRequested() != 0;
+}
+
+void EndIfRequested(DosScreen& s) {
+  Console& console = s.console;
+  if (console.BreakRequested()) s.breakPending = true;
+  if (s.breakPending) HandleBreak(s);
+  if (const int code = console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
+}
+
 std::uint8_t ReadKeyByte(DosScreen& s) {
   if (s.pendingScanCode != 0) {
     const std::uint8_t scan = s.pendingScanCode;
@@ -216,8 +230,15 @@ void ShowCursor(DosScreen& s) { SetCursorShape(s, GetVideoMode(s) == 7 ? kEditCu
 void RestoreCursor(DosScreen& s) { SetCursorShape(s, s.savedCursorShape); }
 
 void EndProgram(DosScreen& s, int exitCode, EndKind kind, std::string_view message) {
+  std::string text(message);
+  // Once only: whatever the hook does must not end the program through it
+  // again.
+  if (std::function<std::string(EndKind)> beforeEnd = std::exchange(s.beforeEnd, nullptr)) {
+    const std::string more = beforeEnd(kind);
+    if (!more.empty()) text += (text.empty() ? "" : "\n") + more;
+  }
   RestoreCursor(s);
-  s.console.Terminate(exitCode, kind, message, s);
+  s.console.Terminate(exitCode, kind, text, s);
   std::abort();  // a console's Terminate never returns
 }
 

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "terminal/console.h"
@@ -24,6 +26,15 @@ struct DosScreen : TextScreen {
   // for the exit.
   explicit DosScreen(Console& console);
   Console& console;
+  // Runs once, in EndProgram, before the console ends the run: in ordinary
+  // code (never in a signal handler), with the terminal still held. What it
+  // returns, when not empty, is printed after the end's own lines. The
+  // program sets it to keep an unsaved questionnaire.
+  std::function<std::string(EndKind)> beforeEnd;
+  // While set, a Ctrl-Break or an ending signal noticed at output is only
+  // remembered; EndIfRequested acts on it. For work that must be unwound
+  // first (a Save's commit).
+  bool endsHeld = false;
 };
 
 // 4000 bytes: row by row, each cell its character byte then its attribute.
@@ -47,6 +58,17 @@ void WriteGlyphsAtCursor(DosScreen& s, std::string_view text);
 void WriteGlyphAtCursor(DosScreen& s, std::uint8_t ch);
 void WriteLineEnd(DosScreen& s);  // the bytes 13, 10
 
+// Shows the cells on the terminal now, without waiting: for output that
+// stands only a moment (Save's echo before the exit screen).
+void ShowScreen(DosScreen& s);
+
+// True when a Ctrl-Break or an ending signal has come and not been acted
+// on. Consumes nothing.
+bool EndRequested(DosScreen& s);
+// Ends the program as output would on a Ctrl-Break or an ending signal that
+// has come; otherwise returns.
+void EndIfRequested(DosScreen& s);
+
 std::uint8_t ReadKeyByte(DosScreen& s);
 bool KeyWaiting(DosScreen& s);
 
@@ -62,8 +84,9 @@ void HideCursor(DosScreen& s);
 void ShowCursor(DosScreen& s);
 void RestoreCursor(DosScreen& s);
 
-// Ends the program: puts the start-up cursor shape back and hands over to
-// the console, which restores the terminal and exits with the code.
+// Ends the program: runs beforeEnd, puts the start-up cursor shape back and
+// hands over to the console, which restores the terminal and exits with the
+// code. message, and then what beforeEnd returns, follow the end's lines.
 [[noreturn]] void EndProgram(DosScreen& s, int exitCode, EndKind kind = EndKind::Normal,
                              std::string_view message = {});
 

@@ -3,7 +3,8 @@
 # key against each key's own lower bound, typed characters under three
 # TERMs, write calls per frame and wake-ups while idle under strace,
 # instructions per key under callgrind), start-up and peak memory against
-# dialog in paired rounds, and Save / .SVY load timings. Builds into
+# dialog in paired rounds, Save / .SVY load timings, and --script -d's cost
+# a file at 100, 1,000 and 10,000 files against a plain fsync-and-rename loop. Builds into
 # build-bench/ and prints one table: each budget row gives the value, the
 # budget, their ratio and met or MISSED. It measures; it never fails on a
 # missed budget, only when a measurement can't be made. Not a ctest test.
@@ -62,11 +63,14 @@ done
 "$bench/askwrite_bench_pty" run --count-writes -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" repaint --count-writes -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" idle "$idle" -- "$askwrite" >>"$out/pty"
+# Save seen on the terminal: the saving window, the echo, the exit screen.
+"$bench/askwrite_bench_pty" save -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" startup "$rounds" -- "$askwrite" >"$out/startup"
 "$bench/askwrite_bench_files" --benchmark_min_time=0.5 --benchmark_format=csv \
   2>/dev/null >"$out/files"
+"$bench/askwrite_bench_script_dir" "$askwrite" 100 1000 10000 >"$out/script_dir"
 
-cat "$out/frames" "$out/pty" "$out/startup" >"$out/all"
+cat "$out/frames" "$out/pty" "$out/startup" "$out/script_dir" >"$out/all"
 {
   echo "pty_full_ir $pty_full_ir"
   echo "pty_base_ir $pty_base_ir"
@@ -138,8 +142,20 @@ awk '
 
     row("Save, full 20 slots: instructions", sprintf("%.0f", v["save_ir"] / 20), "", "", "")
     row("Save, full 20 slots: us (wall)", sprintf("%.0f", v["save_us"]), "", "", "")
+    atmost("Save on the pty, Enter to the exit screen: ms", v["save_pty_ms"], 50, "%.1f")
+    row("  Save on the pty: bytes to the terminal", v["save_pty_bytes"], "", "", "")
     row(".SVY load: instructions", sprintf("%.0f", v["load_ir"] / 20), "", "", "")
     row(".SVY load: us (wall)", sprintf("%.2f", v["load_us"]), "", "", "")
+
+    # --script -d over old targets, all or none through the journal, against
+    # a plain write, fsync and rename loop: at most twice its cost a file.
+    split("100 1000 10000", counts, " ")
+    for (i = 1; i <= 3; ++i) {
+      n = counts[i]
+      per = v["script_dir_" n "_us_per_file"]
+      floor_ = v["script_dir_" n "_floor_us_per_file"]
+      atmost(sprintf("--script -d, %d files: us a file / 2 x the fsync-and-rename floor", n), per, 2 * floor_, "%.1f")
+    }
   }' "$out/all"
 
 # The answer file as CSV at a busy board's size, in the same columns.

@@ -552,7 +552,7 @@ void FrameWriter::Shape(CursorLook look, std::string& out) {
 void FrameWriter::Cursor(const Frame& frame, std::string& out) {
   if (frame.look == CursorLook::Hidden) return;
   const TextScreen& s = *frame.screen;
-  const int row = std::clamp(static_cast<int>(s.cursorRow), 1, kScreenRows) - 1;
+  const int row = std::clamp(static_cast<int>(s.cursorRow), 1, ShownRows()) - 1;
   const int col = std::clamp(static_cast<int>(s.cursorCol), 1, kScreenCols) - 1;
   if (row != row_ || col != col_) {
     if (!caps_.moveInStandout && (pen_.bold || pen_.blink || pen_.reverse || pen_.underline)) {
@@ -581,7 +581,7 @@ void FrameWriter::Render(const Frame& frame, std::string& out) {
     out += clear_;  // clears and homes the cursor
     row_ = col_ = 0;
   }
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < ShownRows(); ++row) {
     const auto& want = next.cells[row];
     auto& have = shown_.cells[row];
     if (cellsKnown_ && want == have) continue;
@@ -612,7 +612,7 @@ void FrameWriter::RenderSizeNotice(std::string& out) {
   }
   out += clear_;
   const std::string notice[2] = {
-      "Askwrite needs a terminal of at least 80 x 25.",
+      "Askwrite needs a terminal of at least 80 x 24.",
       "This one is " + std::to_string(termCols_) + " x " + std::to_string(termRows_) + "; please make it larger."};
   int row = std::max(0, termRows_ / 2 - 1);
   for (const std::string& text : notice) {

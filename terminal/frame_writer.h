@@ -12,6 +12,7 @@
 // with its padding ("$<5>") left out: the program never waits for the
 // terminal). It writes nothing; the caller sends the bytes in one write.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -72,14 +73,16 @@ class FrameWriter {
  public:
   explicit FrameWriter(const TerminalCapabilities& caps);
 
-  // The terminal's size; the frame is drawn in its top-left 80 x 25 cells.
+  // The terminal's size; the frame is drawn in its top-left 80 x 25 cells,
+  // or where it has 24 rows, its first 24 rows in the terminal's 24 (the
+  // caller chooses which part: ShownPart).
   void SetTerminalSize(int rows, int cols);
 
   // Appends the bytes that change what the terminal shows into `frame`.
   void Render(const Frame& frame, std::string& out);
 
   // Appends the size notice shown while the terminal is smaller than
-  // 80 x 25: a cleared screen, the two lines centred, the cursor hidden.
+  // 80 x 24: a cleared screen, the two lines centred, the cursor hidden.
   // The next Render repaints everything.
   void RenderSizeNotice(std::string& out);
 
@@ -153,6 +156,8 @@ class FrameWriter {
   void Cursor(const Frame& frame, std::string& out);
   bool IsCorner(int row, int col) const;
   std::string RepSuffix(int count) const;
+  // The frame's rows that the terminal has room for.
+  int ShownRows() const { return std::min(termRows_, kScreenRows); }
 
   TerminalCapabilities caps_;
   // Fixed strings, expanded once.

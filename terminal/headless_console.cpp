@@ -115,6 +115,8 @@ KeyRead HeadlessConsole::ReadKey() {
   // Every key read follows a Present, so shown_ is the screen the user sees.
   const TextScreen& screen = shown_ != nullptr ? *shown_ : TextScreen{};
   if (onKeyRead) onKeyRead(screen);
+  // As on the terminal, an end asked for by a signal ends the wait.
+  if (endRequested != 0) return {KeyRead::Kind::Closed, {}, endRequested};
   if (next_ >= script_.size())
     throw ScriptExhausted("the key script ran out after " + std::to_string(script_.size()) +
                           " keys; the screen was:\n" + ScreenDump(screen));

@@ -1,5 +1,7 @@
 #include "terminal/key_parser.h"
 
+#include "config/visible_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "config/cp437.h"
+#include "config/visible_text.h"
 #include "terminal/keys.h"
 
 namespace {
@@ -278,37 +281,9 @@ KeyParser::Scan KeyParser::ScanEscape(std::string_view in, bool escDelayExpired)
 }
 
 KeyParser::Scan KeyParser::ScanUtf8(std::string_view in, bool escDelayExpired) const {
-  const std::size_t n = in.size();
-  auto bytes = [&](std::size_t i) { return static_cast<unsigned char>(in[i]); };
-  const unsigned char lead = bytes(0);
-  std::size_t need = 0;
-  char32_t cp = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    need = 2;
-    cp = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    need = 3;
-    cp = lead & 0x0f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    need = 4;
-    cp = lead & 0x07;
-  } else {
-    return {Scan::State::Key, 1, kUnknownKey};  // a stray continuation byte, C0, C1, F5..FF
-  }
-  for (std::size_t i = 1; i < need; ++i) {
-    if (i >= n) {
-      if (escDelayExpired) return {Scan::State::Key, n, kUnknownKey};
-      return {Scan::State::Incomplete, 0, {}};
-    }
-    unsigned char lo = 0x80, hi = 0xbf;
-    if (i == 1) {  // no overlong forms, no surrogates, nothing above U+10FFFF
-      if (lead == 0xe0) lo = 0xa0;
-      if (lead == 0xed) hi = 0x9f;
-      if (lead == 0xf0) lo = 0x90;
-      if (lead == 0xf4) hi = 0x8f;
-    }
-    if (bytes(i) < lo || bytes(i) > hi) return {Scan::State::Key, i, kUnknownKey};
-    cp = (cp << 6) | (bytes(i) & 0x3f);
-  }
-  return {Scan::State::Key, need, CharacterKey(cp)};
+  const Utf8Char c = DecodeUtf8(in);
+  if (c.kind == Utf8Char::Kind::Incomplete)
+    return escDelayExpired ? Scan{Scan::State::Key, in.size(), kUnknownKey} : Scan{Scan::State::Incomplete, 0, {}};
+  if (c.kind == Utf8Char::Kind::Invalid) return {Scan::State::Key, c.length, kUnknownKey};
+  return {Scan::State::Key, c.length, CharacterKey(c.codePoint)};
 }

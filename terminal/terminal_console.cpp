@@ -23,6 +23,7 @@
 
 #include "terminal/child_process.h"
 #include "config/cp437.h"
+#include "config/regular_file.h"
 #include "terminal/frame_writer.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_parser.h"
@@ -82,14 +83,24 @@ const std::vector<int>& EndingSignals() {
   return signals;
 }
 
-// Async-signal-safe: the handlers write with it too.
-void WriteAll(int fd, std::string_view bytes) {
+// Async-signal-safe: the handlers write with it too. False when the bytes
+// could not all be written: the terminal is gone (EIO after a hang-up), and
+// there is nothing more to tell it.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more to tell it
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left non-blocking by another program: wait for room.
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes); }
@@ -225,6 +236,15 @@ int EscDelayMs() {
   return static_cast<int>(ms);
 }
 
+// The message as lines for the normal screen, each control byte visible,
+// the last one ended; nothing for an empty message.
+std::string Lines(std::string_view message) {
+  if (message.empty()) return {};
+  std::string out = VisibleControls(message, true);
+  if (out.back() != '\n') out += '\n';
+  return out;
+}
+
 std::string DescribeTerm(const char* termName) {
   if (termName == nullptr || *termName == '\0') return "TERM is not set";
   return "TERM=" + VisibleControls(termName);
@@ -239,7 +259,7 @@ class TerminalConsole final : public Console {
   KeyRead ReadKey() override;
   bool KeyAvailable() override;
   bool BreakRequested() override;
-  int EndRequested() override { return endSignal != 0 ? 128 + endSignal : 0; }
+  int EndRequested() override;
   CursorShape InitialCursorShape() override { return kTerminalOwnCursor; }
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   std::uint8_t VideoMode() override { return hasColour_ ? 3 : 7; }
@@ -251,7 +271,7 @@ class TerminalConsole final : public Console {
 
  private:
   static CursorLook LookOf(CursorShape shape);
-  bool TooSmall() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  bool TooSmall() const { return rows_ < kLeastTerminalRows || cols_ < kScreenCols; }
   bool LoadTerminal(const char* termName, std::string& error);
   void PrepareHandlerState();
   void QuerySize();
@@ -275,7 +295,15 @@ class TerminalConsole final : public Console {
   bool noticeShown_ = false;
   CursorShape shape_ = kTerminalOwnCursor;
   std::deque<DecodedKey> pendingKeys_;  // keys that KeyAvailable read ahead
+  bool outputGone_ = false;  // a frame could not be written: the terminal is gone
 };
+
+// The terminal gone on output ends the run as it does on input, as after a
+// hang-up.
+int TerminalConsole::EndRequested() {
+  if (endSignal != 0) return 128 + endSignal;
+  return outputGone_ ? 128 + SIGHUP : 0;
+}
 
 TerminalConsole::~TerminalConsole() { Restore(); }
 
@@ -373,7 +401,7 @@ void TerminalConsole::Send(const std::string& bytes) {
   const sigset_t handled = HandledSignals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
-  WriteAll(STDOUT_FILENO, bytes);
+  if (!WriteAll(STDOUT_FILENO, bytes)) outputGone_ = true;
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -405,7 +433,9 @@ void TerminalConsole::Draw() {
     noticeShown_ = true;
   } else {
     noticeShown_ = false;
-    writer_->Render({&frame_, LookOf(shape_)}, out);
+    // A terminal of 24 rows shows the 24 that matter now.
+    const TextScreen shown = ShownPart(frame_, FirstShownRow(frame_, rows_));
+    writer_->Render({&shown, LookOf(shape_)}, out);
   }
   shapeChanged = writer_->ShapeChanged() ? 1 : 0;
   Send(out);
@@ -457,7 +487,7 @@ std::optional<DecodedKey> TerminalConsole::NextKey(bool escDelayExpired) {
 KeyRead TerminalConsole::ReadKey() {
   bool escDelayExpired = false;
   for (;;) {
-    if (endSignal != 0) return {KeyRead::Kind::Closed, {}, 128 + endSignal};
+    if (const int code = EndRequested(); code != 0) return {KeyRead::Kind::Closed, {}, code};
     if (breakSignal != 0) {
       breakSignal = 0;
       return {KeyRead::Kind::Break, {}, 255};
@@ -608,21 +638,19 @@ void TerminalConsole::Terminate(int exitCode, EndKind kind, std::string_view mes
   Restore();
   switch (kind) {
     case EndKind::Normal: {
-      std::string out = ClosingLines(screen);
-      if (!message.empty()) {
-        out += VisibleControls(message, true);
-        if (out.back() != '\n') out += '\n';
-      }
-      WriteAll(STDOUT_FILENO, out);
+      WriteAll(STDOUT_FILENO, ClosingLines(screen) + Lines(message));
       break;
     }
     case EndKind::Break:
-      WriteAll(STDOUT_FILENO, "^C\n");
+      WriteAll(STDOUT_FILENO, "^C\n" + Lines(message));
       break;
     case EndKind::Fatal:
-      WriteAll(STDERR_FILENO, VisibleControls(message) + "\n");
+      WriteAll(STDERR_FILENO, Lines(message));
       break;
     case EndKind::InputEnded:
+      // The terminal may be gone: what there is to say goes to standard
+      // error, which may be somewhere else.
+      WriteAll(STDERR_FILENO, Lines(message));
       break;
   }
   RunEndCleanup();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
+#include <cstring>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,16 +15,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "config/config_file.h"
+#include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "support/headless_run.h"
+#include "support/scoped_env.h"
 
 extern char** environ;
 
@@ -77,9 +83,12 @@ ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
 }
 
 // The built askwrite with the arguments, in the current directory, with
-// standard input from stdinPath (default /dev/null).
-ProgramRun Askwrite(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
-  std::vector<std::string> all = {ASKWRITE_BINARY};
+// standard input from stdinPath (default /dev/null); wrapper, when given,
+// runs it (strace and its options, the program named by its path).
+ProgramRun Askwrite(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
+                    const std::vector<std::string>& wrapper = {}) {
+  std::vector<std::string> all = wrapper;
+  all.push_back(ASKWRITE_BINARY);
   all.insert(all.end(), args.begin(), args.end());
   return Run(std::move(all), stdinPath);
 }
@@ -521,6 +530,157 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
     const CommandLine line = ParseCommandLine(args);
     EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
   }
+}
+
+// --- --script -d: all the scripts or none.
+
+// The program under strace with the options. The leak check of a
+// sanitized build can't run under ptrace, so it is off there.
+std::vector<std::string> Strace(const std::string& log, const std::string& inject = {}) {
+  std::vector<std::string> wrapper = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", log};
+  if (!inject.empty()) wrapper.insert(wrapper.end(), {"-e", "inject=" + inject});
+  return wrapper;
+}
+
+// count definitions D0.SVY ... with the output names N0 ...; returns their names.
+std::vector<std::string> Definitions(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    names.push_back("D" + std::to_string(i) + ".SVY");
+    WriteAll(names.back(), WithOutputName(EmptyDefinition(), "N" + std::to_string(i)));
+  }
+  return names;
+}
+
+// out holds exactly N0.Q-A ... N(count-1).Q-A, each old or new: "old",
+// "new", "mixed", or "stray NAME" when anything else is there.
+std::string ScriptsInOut(int count, const std::string& newScript) {
+  int olds = 0, news = 0;
+  for (const std::string& name : Listing("out")) {
+    const std::string bytes = ReadAll("out/" + name);
+    const bool target = name.size() > 4 && name.starts_with("N") && name.ends_with(".Q-A");
+    if (!target) return "stray " + name;
+    olds += bytes == "old\r\n";
+    news += bytes == newScript;
+  }
+  if (olds == count) return "old";
+  if (news == count) return "new";
+  return "mixed";
+}
+
+void OldScripts(int count) {
+  fs::remove_all("out");
+  fs::create_directory("out");
+  for (int i = 0; i < count; ++i) WriteAll("out/N" + std::to_string(i) + ".Q-A", "old\r\n");
+}
+
+std::string NewScript() {
+  const ProgramRun run = Askwrite({"--script", "D0.SVY"});
+  return run.out;
+}
+
+// Forty files over forty old ones: no limit of the program's own, and
+// nothing but the scripts is left.
+TEST(ScriptDirectoryTest, ManyFilesOverOldOnesAreAllWrittenAndNothingElseIsLeft) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(40)) args.push_back(name);
+  OldScripts(40);
+  const ProgramRun run = Askwrite(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ScriptsInOut(40, NewScript()), "new");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 40) << run.err;
+}
+
+int SignalNumber(const std::string& name) {
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (const char* abbrev = sigabbrev_np(sig); abbrev != nullptr && name == abbrev) return sig;
+  return -1;
+}
+
+// A signal while the scripts are replaced (at the second rename) ends the
+// run with the old set whole and no temporary file or journal.
+TEST(ScriptDirectoryTest, ASignalDuringTheRenamesLeavesTheOldSet) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(3)) args.push_back(name);
+  for (const char* sig : {"INT", "TERM", "HUP", "USR1", "ALRM", "XCPU", "PWR"}) {
+    SCOPED_TRACE(sig);
+    OldScripts(3);
+    const ProgramRun run =
+        Askwrite(args, "/dev/null", Strace("/dev/null", std::string("renameat:signal=") + sig + ":when=2"));
+    EXPECT_EQ(run.status, 128 + SignalNumber(sig)) << run.err;
+    EXPECT_EQ(ScriptsInOut(3, NewScript()), "old");
+  }
+}
+
+// SIGKILL at every system call of --script -d with three files, each
+// followed by the next run (which looks for the journal first): the set is
+// all old or all new, with nothing beside it.
+TEST(ScriptDirectoryTest, AKillAtEverySystemCallLeavesTheNextRunAWholeSet) {
+  // Many runs, each with its flushes: a memory file system keeps them cheap.
+  ScopedEnv tmpdir("TMPDIR", ::access("/dev/shm", W_OK) == 0 ? std::optional<std::string>("/dev/shm") : std::nullopt);
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(3)) args.push_back(name);
+  const std::string newScript = NewScript();
+  // Every system call of one whole run, by name and count.
+  OldScripts(3);
+  ASSERT_EQ(Askwrite(args, "/dev/null", Strace("calls.log")).status, 0);
+  std::map<std::string, int> calls;
+  {
+    std::ifstream log("calls.log");
+    for (std::string line; std::getline(log, line);)
+      if (const std::size_t paren = line.find('('); paren != std::string::npos && !line.starts_with("+++"))
+        ++calls[line.substr(0, paren)];
+  }
+  fs::remove("calls.log");
+  ASSERT_GT(calls["renameat"], 2);
+  int points = 0, mixed = 0, stray = 0, olds = 0, news = 0;
+  for (const auto& [call, count] : calls) {
+    if (call == "execve" || call == "exit_group") continue;
+    for (int n = 1; n <= count; ++n) {
+      OldScripts(3);
+      const ProgramRun run = Askwrite(args, "/dev/null", Strace("/dev/null", call + ":signal=KILL:when=" + std::to_string(n)));
+      ++points;
+      std::vector<std::string> targets;
+      for (int i = 0; i < 3; ++i) targets.push_back("out/N" + std::to_string(i) + ".Q-A");
+      RecoverCommits(targets);
+      const std::string onDisk = ScriptsInOut(3, newScript);
+      EXPECT_TRUE(onDisk == "old" || onDisk == "new") << call << " #" << n << ": " << onDisk << "; status " << run.status;
+      mixed += onDisk == "mixed";
+      stray += onDisk.starts_with("stray");
+      olds += onDisk == "old";
+      news += onDisk == "new";
+    }
+  }
+  std::cout << "--script -d kill sweep: " << points << " system calls, " << olds << " old, " << news << " new, "
+            << mixed << " mixed, " << stray << " stray\n";
+  EXPECT_EQ(mixed + stray, 0);
+}
+
+// Names from outside never reach the terminal as sequences: a script name
+// for --check, the directory in the "wrote" lines, the answer file's name in
+// the --answers reports.
+TEST(ScriptDirectoryTest, NamesFromOutsideAreShownEscaped) {
+  ScratchDir dir;
+  const std::string hostile = "x\x1b]0;PWNED\x07";
+  WriteAll(hostile + ".q-a", "PostInfo\r\nFormat C:\r\n");
+  const ProgramRun check = Askwrite({"--check", hostile + ".q-a", hostile + "missing.q-a"});
+  fs::create_directory(hostile);
+  Definitions(1);
+  const ProgramRun wrote = Askwrite({"--script", "-d", hostile, "D0.SVY"});
+  WriteAll(hostile + ".ASW", "\xc2\x9b" "2J nonsense\r\n");
+  const ProgramRun answers = Askwrite({"--answers", "D0.SVY", hostile + ".ASW"});
+  for (const ProgramRun* run : {&check, &wrote, &answers}) {
+    const std::string all = run->out + run->err;
+    EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+    EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+    EXPECT_EQ(all.find("\xc2\x9b"), std::string::npos) << all;
+  }
+  EXPECT_NE(check.out.find("x\\x1b]0;PWNED\\x07.q-a:2: error"), std::string::npos) << check.out;
+  EXPECT_NE(check.err.find("x\\x1b]0;PWNED\\x07missing.q-a: "), std::string::npos) << check.err;
+  EXPECT_EQ(wrote.err, "askwrite: wrote x\\x1b]0;PWNED\\x07/N0.Q-A\n");
 }
 
 // --import writes the definition file of a script's questionnaire: the

@@ -121,8 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CheckWithoutFile", {"--check"}, Command::UsageError, {}, "", "", "--check needs a .Q-A file"},
         ParseCase{"UnknownBoard", {"--check", "--board", "ra,wildcat", "A.Q-A"}, Command::UsageError, {}, "", "",
                   "unknown board 'wildcat' (ra, elebbs, proboard or all)"},
-        ParseCase{"BoardWithoutCheck", {"--board", "ra", "A.SVY"}, Command::UsageError, {}, "", "",
-                  "--board goes with --check"},
+        ParseCase{"BoardListWithoutCheck", {"--board", "ra,elebbs", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "--board names one board here (ra, elebbs or proboard); a list goes with --check"},
+        ParseCase{"AllWithoutCheck", {"--script", "--board=all", "A.SVY"}, Command::UsageError, {}, "", "",
+                  "--board names one board here (ra, elebbs or proboard); a list goes with --check"},
         ParseCase{"ImportTwoFiles", {"--import", "A.Q-A", "B.Q-A"}, Command::UsageError, {}, "", "",
                   "--import needs one .Q-A file"},
         ParseCase{"TwoModes", {"--script", "--answers", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
@@ -148,6 +150,42 @@ TEST(ParseCommandLineTest, RawCellsAndIsoDatesGoWithAnswers) {
   EXPECT_TRUE(both.rawCells);
   EXPECT_TRUE(both.isoDates);
   EXPECT_EQ(both.files, (std::vector<std::string>{"A.SVY", "A.ASW"}));
+}
+
+// --board chooses the run's board for every mode; ASKWRITE_BOARD is the
+// default, the option wins over it, and RemoteAccess is left when neither.
+TEST(ParseCommandLineTest, TheBoardComesFromTheOptionThenTheVariable) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* variable;
+    Board board;
+    BoardSet checked;
+  };
+  const std::vector<Case> cases = {
+      {{"A.SVY"}, nullptr, Board::RemoteAccess, {Board::RemoteAccess}},
+      {{"A.SVY"}, "", Board::RemoteAccess, {Board::RemoteAccess}},
+      {{"--board", "proboard", "A.SVY"}, nullptr, Board::ProBoard, {Board::RemoteAccess}},
+      {{"--script", "A.SVY"}, "elebbs", Board::EleBBS, {Board::EleBBS}},
+      {{"--script", "--board=ra", "A.SVY"}, "elebbs", Board::RemoteAccess, {Board::RemoteAccess}},
+      {{"--import", "--board=elebbs", "A.Q-A"}, nullptr, Board::EleBBS, {Board::EleBBS}},
+      {{"--check", "A.Q-A"}, "proboard", Board::ProBoard, {Board::ProBoard}},
+      {{"--check", "--board=elebbs,proboard", "A.Q-A"}, "ra", Board::EleBBS, {Board::EleBBS, Board::ProBoard}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ApplyBoardVariable(ParseCommandLine(c.args), c.variable);
+    SCOPED_TRACE(c.args.front() + " " + (c.variable ? c.variable : "(unset)"));
+    ASSERT_NE(line.command, Command::UsageError) << line.error;
+    EXPECT_EQ(line.board, c.board);
+    if (line.command == Command::Check) {
+      EXPECT_EQ(line.boards, c.checked);
+    }
+  }
+  for (const char* bad : {"wildcat", "ra,elebbs", "all", "RA"}) {
+    const CommandLine line = ApplyBoardVariable(ParseCommandLine({"A.SVY"}), bad);
+    EXPECT_EQ(line.command, Command::UsageError) << bad;
+    EXPECT_EQ(line.error, "ASKWRITE_BOARD=" + std::string(bad) + " names no board (ra, elebbs or proboard)");
+  }
+  EXPECT_EQ(ApplyBoardVariable(ParseCommandLine({"--help"}), "wildcat").command, Command::Help);
 }
 
 TEST(ParseCommandLineTest, VersionIsTheProgramsNameAndATwoPointZeroRelease) {

@@ -68,8 +68,9 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
       {"C:\\..\\..\\ETC\\PASSWD", c + "/ETC/PASSWD", ""},
       {"C:\\RA\\..\\RA\\", c + "/ra/", ""},
       {"C:\\RA/../../X", c + "/X", ""},
-      {"..\\X.Q-A", "../X.Q-A", ""},
-      {"A\\..\\..\\X", "../X", ""},
+      // The current directory is on no drive here: ".." stops at it.
+      {"..\\X.Q-A", "X.Q-A", ""},
+      {"A\\..\\..\\X", "X", ""},
       // A leading separator without a drive: the root of the current drive, C:.
       {"\\", c + "/", ""},
       {"\\RA\\", c + "/ra/", ""},
@@ -95,6 +96,37 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
       EXPECT_EQ(got.error.find('/'), std::string::npos);
     }
   }
+}
+
+// A relative path is on the current drive, C:, when the current directory
+// is inside C:'s directory: ".." climbs at most to that drive's root, never
+// out of it through the host's root.
+TEST(FileLocationTest, RelativeDotDotStaysOnTheCurrentDrive) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "c" / "ra" / "askwrite");
+  const std::string c = (dir.path() / "c").string();
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", c);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path() / "c" / "ra" / "askwrite");
+  struct Case {
+    std::string dos, host;
+  };
+  const std::vector<Case> cases = {
+      {"..\\X.Q-A", "../X.Q-A"},
+      {"..\\..\\X.Q-A", "../../X.Q-A"},
+      {"..\\..\\..\\..\\..\\..\\TMP\\ESCAPE\\", "../../TMP/ESCAPE/"},
+      {"A\\..\\..\\..\\..\\X", "../../X"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.dos);
+    const HostPath got = ResolveDosPath(k.dos);
+    EXPECT_EQ(got.path, k.host);
+    EXPECT_EQ(got.root, ".");
+  }
+  // The same path with the current directory on no drive stays in it.
+  fs::current_path(dir.path());
+  EXPECT_EQ(ResolveDosPath("..\\..\\..\\TMP\\ESCAPE\\").path, "TMP/ESCAPE/");
+  fs::current_path(before);
 }
 
 // With no directory for C:, a path on the current drive is the same clear

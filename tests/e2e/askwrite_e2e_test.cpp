@@ -17,12 +17,10 @@
 
 #include <vterm.h>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace {
-
-std::string askwriteBinary;
-std::string probeBinary;  // the terminal backend alone, showing the keys it reads
 
 // ANSI palette indexes of the DOS colours the screens use.
 constexpr int kAnsiWhite = 15, kAnsiMagenta = 5, kAnsiBlack = 0, kAnsiLightGrey = 7,
@@ -250,12 +248,61 @@ TEST_F(E2eTest, ATooSmallTerminalShowsANoticeUntilItIsBigEnough) {
   TerminalSession s(askwriteBinary, small);
   ASSERT_TRUE(s.WaitFor([&] {
     const std::string shown = s.Dump();
-    return shown.find("needs a terminal of at least 80 x 25") != std::string::npos &&
+    return shown.find("needs a terminal of at least 80 x 24") != std::string::npos &&
            shown.find("This one is 60 x 20") != std::string::npos;
   })) << s.Dump();
   s.Resize(25, 80);
   StartAtTitle(s);
   EXPECT_EQ(s.Text(5, 10, 1), "╔");
+}
+
+// The size most terminals open at: every screen runs in 24 of the 25 rows.
+// The main screen gives up its status line; menus, windows, fields and the
+// cursor stay where they are. A resize to 25 rows and back redraws.
+TEST_F(E2eTest, AWholeRunWorksOnAn80By24Terminal) {
+  OwnDir drive("askwrite-24");
+  std::filesystem::create_directories(drive.path / "RA" / "ASKWRITE");
+  SessionOptions options;
+  options.rows = 24;
+  options.env = {{"ASKWRITE_DRIVE_C", drive.path.string()}};
+  TerminalSession s(askwriteBinary, options);
+  StartAtTitle(s);
+  EXPECT_EQ(s.Text(5, 10, 1), "╔");
+  s.Send(" ");
+  ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+  ASSERT_TRUE(s.WaitForText(24, 1, "───")) << s.Dump();
+  EXPECT_EQ(s.Text(2, 1, 1), "═");
+
+  // Setup's window, and back.
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Text(5, 5, 1) != "░"; })) << s.Dump();
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForText(5, 5, "░")) << s.Dump();
+
+  // Question-entry mode, a question typed with the cursor on its field.
+  s.Send("E\r");
+  ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
+  s.Send("E\r\x1bOH\rWhat is your name");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("What is your name") != std::string::npos; })) << s.Dump();
+  EXPECT_TRUE(s.cursorVisible());
+  const auto [row, col] = s.cursorPosition();
+  EXPECT_EQ(s.Text(row, col - 4, 4), "name") << s.Dump();
+  s.Send("?\r\x1bOB\rName\r\x1bOB\r20\r\x1b");
+  ASSERT_TRUE(s.WaitForText(6, 3, "░")) << s.Dump();
+
+  // The preview asks the question on screen as the board would.
+  s.Send("O\r");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("What is your name?") != std::string::npos; })) << s.Dump();
+  s.Send("Sam\r");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("Sam") != std::string::npos; })) << s.Dump();
+
+  // 25 rows show the status line; 24 give it up again.
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForText(25, 2, "Askwrite 2.0")) << s.Dump();
+  s.Resize(24, 80);
+  ASSERT_TRUE(s.WaitForText(24, 1, "─")) << s.Dump();
+  EXPECT_NE(s.Dump().find("Sam"), std::string::npos) << s.Dump();
+  EXPECT_EQ(s.Dump().find("Askwrite 2.0"), std::string::npos) << s.Dump();
 }
 
 TEST_F(E2eTest, WithoutAUtf8LocaleTheFrameUsesLineDrawingLookAlikes) {
@@ -497,14 +544,3 @@ TEST_F(ProbeTest, AChildThatCannotStartIsReported) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite path/to/askwrite_terminal_probe\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = std::filesystem::absolute(argv[1]).string();
-  probeBinary = std::filesystem::absolute(argv[2]).string();
-  return RUN_ALL_TESTS();
-}

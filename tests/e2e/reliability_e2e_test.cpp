@@ -18,13 +18,12 @@
 #include <string>
 #include <string_view>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string askwriteBinary;
 
 // The modes a fresh pty starts with: what the program finds before start.
 termios FreshPtyModes() {
@@ -312,13 +311,3 @@ INSTANTIATE_TEST_SUITE_P(Locales, EscapeSafetyTest, ::testing::Values("C.UTF-8",
                          [](const auto& info) { return std::string(std::string_view(info.param) == "C" ? "C" : "Utf8"); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = fs::absolute(argv[1]).string();
-  return RUN_ALL_TESTS();
-}

@@ -1,27 +1,32 @@
 // The real askwrite binary on a pseudo-terminal, ended by a signal while
 // Save runs: the old pair of files stays as it was and no temporary file is
 // left. Save is slowed down under strace (the fchmod of its first temporary
-// file waits), so the signal lands while the temporary files exist.
+// file waits), so the signal lands while the temporary files exist. Save's
+// window reaches the terminal before the exit screen, and a run that ends
+// without Save keeps the questions typed in ASKWRITE.RCV.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string askwriteBinary;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -131,6 +136,17 @@ TEST_P(SaveSignalTest, ASignalDuringSaveLeavesTheOldPairAndNoTemporaryFile) {
   }
 }
 
+// strace's options for an injection at the second rename (the script's).
+std::string AtTheSecondRename(const std::string& injection) {
+  return "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:" + injection + ":when=2";
+}
+
+SessionOptions OnDriveC(const fs::path& drive) {
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.string()});
+  return options;
+}
+
 // The second rename (the script's) fails: the old definition file goes
 // back, the screen says nothing was saved, and any key returns to
 // question-entry mode.
@@ -139,11 +155,7 @@ TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
   OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
-  SessionOptions options;
-  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
-  TerminalSession s(StraceWrapper(drive.path, "-e trace=rename,renameat,renameat2 "
-                                              "-e inject=rename,renameat,renameat2:error=EACCES:when=2"),
-                    options);
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename("error=EACCES")), OnDriveC(drive.path));
   StartSave(s);
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(1).find("Error writing to file - C:\\RA\\FILENAME.Q-A") == 0; }, 10000))
       << s.Dump();
@@ -157,6 +169,209 @@ TEST(SaveRenameTest, AFailedSecondRenameLeavesTheOldPairAndSaysSo) {
   EXPECT_EQ(Files(ra), before);
 }
 
+// Replays what the program wrote into a terminal of its own, row by row:
+// the text of rows 1 to 25 after each escape sequence is complete.
+class Replay {
+ public:
+  Replay() : vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Replay() { vterm_free(vt_); }
+  Replay(const Replay&) = delete;
+  Replay& operator=(const Replay&) = delete;
+
+  // Feeds the log in pieces that end before each ESC; calls seen after each.
+  void Feed(const std::string& log, const std::function<void()>& seen) {
+    std::size_t from = 0;
+    while (from < log.size()) {
+      std::size_t next = log.find('\x1b', from + 1);
+      if (next == std::string::npos) next = log.size();
+      vterm_input_write(vt_, log.data() + from, next - from);
+      from = next;
+      seen();
+    }
+  }
+
+  // The cells as UTF-8; cols 1-based.
+  std::string Text(int row, int first = 1, int last = 80) const {
+    std::string out;
+    for (int col = first; col <= last; ++col) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+      const uint32_t c = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+  bool Shows(std::string_view text) const {
+    for (int row = 1; row <= 25; ++row)
+      if (Text(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+std::vector<std::string> Lines(const std::string& crlfText) {
+  std::vector<std::string> lines;
+  std::istringstream in(crlfText);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The saving window and the script's last three lines in it reach the
+// terminal, in that order, before the exit screen.
+TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
+  OwnDir drive("askwrite-save");
+  fs::create_directories(drive.path / "RA" / "ASKWRITE");
+  SessionOptions options;
+  options.env.push_back({"ASKWRITE_DRIVE_C", drive.path.string()});
+  TerminalSession s(askwriteBinary, options);
+  StartSave(s);
+  ASSERT_EQ(s.WaitExit(10000), 0) << s.Dump();
+  const std::vector<std::string> script = Lines(ReadAll(drive.path / "RA" / "FILENAME.Q-A"));
+  ASSERT_GE(script.size(), 3u);
+  // As the window's 74 columns show them.
+  std::vector<std::string> last(script.end() - 3, script.end());
+  for (std::string& line : last) {
+    ASSERT_LE(line.size(), 74u) << line;
+    line.resize(74, ' ');
+  }
+
+  Replay replay;
+  int stage = 0;  // 1: the window's title seen; 2: its last three lines; 3: the exit screen
+  replay.Feed(s.output(), [&] {
+    if (stage == 0 && replay.Text(9, 28, 52) == " Saving questionnaire... ") stage = 1;
+    if (stage == 1 && replay.Text(11, 4, 77) == last[0] && replay.Text(12, 4, 77) == last[1] &&
+        replay.Text(13, 4, 77) == last[2])
+      stage = 2;
+    if (replay.Shows("Thank you for using Askwrite!") && stage >= 0 && stage < 3) {
+      stage = stage == 2 ? 3 : -1;
+    }
+  });
+  EXPECT_EQ(stage, 3) << "-1: the exit screen came first; 0: no saving window; 1: not the last lines";
+}
+
+// A wrapper that copies the kept file into the session's directory and
+// opens it, as `askwrite ASKWRITE.RCV` does.
+std::string OpenKeptWrapper(const fs::path& dir, const fs::path& kept) {
+  const fs::path script = dir / "open-kept.sh";
+  std::ofstream(script) << "#!/bin/sh\ncp '" << kept.string() << "' ASKWRITE.RCV || exit 99\nexec '" << askwriteBinary
+                        << "' ASKWRITE.RCV\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script.string();
+}
+
+struct HangUpCase {
+  const char* name;
+  std::function<int(TerminalSession&)> end;  // returns the exit code
+  int exitCode;
+  bool messageSeen;  // the terminal is still there to show the closing line
+};
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+struct KeptQuestionsTest : ::testing::TestWithParam<HangUpCase> {};
+
+// Two questions typed and a third half typed when the run ends from
+// outside: ASKWRITE.RCV holds the two, and opening it shows them.
+TEST_P(KeptQuestionsTest, TheQuestionsTypedBeforeAreKept) {
+  const HangUpCase& c = GetParam();
+  OwnDir own("askwrite-rcv");
+  fs::path kept = own.path / "kept.rcv";
+  {
+    TerminalSession s(askwriteBinary);
+    ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find("press any key to continue") != std::string::npos; }))
+        << s.Dump();
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+    s.Send("E\r");
+    ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
+    s.Send("E\r");
+    for (int q = 1; q <= 2; ++q) {
+      const std::string n = std::to_string(q);
+      s.Send("\x1bOH\rFirst thing number " + n + "?\r\x1bOB\rLabel" + n + "\r\x1bOB\r1" + n + "\r\x1b[6~");
+    }
+    s.Send("\x1bOH\rHalf typ");
+    ASSERT_TRUE(s.WaitFor([&] { return s.Dump().find("Half typ") != std::string::npos; })) << s.Dump();
+    EXPECT_EQ(c.end(s), c.exitCode);
+    ASSERT_TRUE(fs::exists(s.dir() / "ASKWRITE.RCV")) << s.Dump();
+    fs::copy_file(s.dir() / "ASKWRITE.RCV", kept);
+    if (c.messageSeen) {
+      EXPECT_NE(s.output().find("askwrite: unsaved questionnaire kept in ASKWRITE.RCV (askwrite ASKWRITE.RCV opens it)"),
+                std::string::npos)
+          << s.Dump();
+    }
+  }
+  EXPECT_EQ(fs::file_size(kept), 1839u);
+  TerminalSession again(OpenKeptWrapper(own.path, kept));
+  ASSERT_TRUE(again.WaitFor([&] { return again.RowText(19).find("press any key to continue") != std::string::npos; }))
+      << again.Dump();
+  again.Send(" ");
+  ASSERT_TRUE(again.WaitForText(1, 2, "Setup")) << again.Dump();
+  again.Send("E\rE\r");
+  ASSERT_TRUE(again.WaitFor([&] { return again.Dump().find("First thing number 1?") != std::string::npos; }))
+      << again.Dump();
+  again.Send("\x1b[6~");
+  ASSERT_TRUE(again.WaitFor([&] { return again.Dump().find("First thing number 2?") != std::string::npos; }))
+      << again.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, KeptQuestionsTest,
+    ::testing::Values(HangUpCase{"SIGHUP",
+                                 [](TerminalSession& s) {
+                                   ::kill(s.pid(), SIGHUP);
+                                   return s.WaitExit();
+                                 },
+                                 128 + SIGHUP, true},
+                      HangUpCase{"SIGTERM",
+                                 [](TerminalSession& s) {
+                                   ::kill(s.pid(), SIGTERM);
+                                   return s.WaitExit();
+                                 },
+                                 128 + SIGTERM, true},
+                      HangUpCase{"TerminalClosed", [](TerminalSession& s) { return s.HangUp(); }, 128 + SIGHUP, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// A signal that ends the program, delivered as the script's rename (the
+// last one) returns: the commit is past its point of no return, so the end
+// clean-up leaves both new files in place and puts no old one back.
+struct LastRenameSignalTest : ::testing::TestWithParam<const char*> {};
+
+TEST_P(LastRenameSignalTest, ASignalAtTheLastRenameLeavesTheNewPairWhole) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  OwnDir drive("askwrite-save");
+  const fs::path ra = OldPairOnDriveC(drive.path);
+  const auto before = Files(ra);
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename(std::string("signal=") + GetParam())), OnDriveC(drive.path));
+  StartSave(s);
+  EXPECT_GE(s.WaitExit(10000), 128) << s.Dump();
+  const auto after = Files(ra);
+  EXPECT_EQ(after.size(), 2u);
+  EXPECT_NE(after.at("FILENAME.Q-A"), before.at("FILENAME.Q-A"));
+  EXPECT_NE(after.at("ASKWRITE/FILENAME.SVY"), before.at("ASKWRITE/FILENAME.SVY"));
+  EXPECT_FALSE(HasTemporary(ra) || HasTemporary(ra / "ASKWRITE"));
+  EXPECT_FALSE(fs::exists(ra / ".askwrite-journal") || fs::exists(ra / "ASKWRITE" / ".askwrite-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LastRenameSignalTest, ::testing::Values("USR1", "ALRM", "XCPU", "PWR"),
+                         [](const auto& info) { return std::string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Signals, SaveSignalTest, ::testing::Values(SignalCase{"SIGINT", SIGINT, 255}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -167,13 +382,3 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, SaveSignalTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = fs::absolute(argv[1]).string();
-  return RUN_ALL_TESTS();
-}

@@ -16,14 +16,12 @@
 #include <string>
 #include <thread>
 
+#include "e2e_main.h"
 #include "terminal_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string askwriteBinary;
-std::string probeBinary;  // the terminal backend alone (see terminal_probe.cpp)
 
 const char* kPressAnyKey = "press any key to continue";
 
@@ -289,14 +287,3 @@ TEST(TerminalMessageTest, ANormalEndPrintsItsMessageAfterTheClosingLines) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s path/to/askwrite path/to/askwrite_terminal_probe\n", argv[0]);
-    return 2;
-  }
-  askwriteBinary = fs::absolute(argv[1]).string();
-  probeBinary = fs::absolute(argv[2]).string();
-  return RUN_ALL_TESTS();
-}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -262,8 +263,10 @@ TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
       {h30, "Y", Blanks(25) + h30},
       {h30, "y", h30},
       {h40, "Y", Blanks(20) + h40},
-      {h61, "N", h61.substr(0, 60)},
-      {h61, "Y", Blanks(10) + h61.substr(0, 50)},
+      // A 61-character header, which only a loaded file brings, is shown
+      // whole, and centred is cut to 61 as the script cuts it.
+      {h61, "N", h61},
+      {h61, "Y", Blanks(9) + h61.substr(0, 52)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -312,35 +315,37 @@ TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
     for (int r : {1, 2, 24, 25}) EXPECT_EQ(Row(*s, r), std::string(80, '#')) << r;
 }
 
-TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
+TEST_F(ExamplePreviewTest, AnswerFieldLongerThanTheRowRunsOnAsOnTheBoard) {
   // A 55-character question leaves columns 57 to 79 for the field, so an
-  // answer of 23 is shown whole, as on the board; a longer answer scrolls
-  // left inside those cells, and the markoff frames them. A markoff whose
-  // bracket lands in column 80 wraps the row there, and the line end after
-  // it leaves an empty row, as the board's "]|" does.
+  // answer of 23 is shown whole on the row. A longer markoff has all its
+  // dashes and runs on into the next row, as the board's Display does, and
+  // so does the field: the answer fills its cells in order.
   const std::string text = std::string(54, 'q') + "?";
   std::string typed100;
   for (int i = 0; i < 100; ++i) typed100 += static_cast<char>('A' + i % 26);
+  std::string backspaces10;
+  for (int i = 0; i < 10; ++i) backspaces10 += "<BS>";
   struct Case {
     const char* length;
     std::string keys;
-    std::string markoff;  // columns 56 to 80 of the markoff row
-    int questionRow;      // 5 right under the markoff, 6 after a wrapped one
-    std::string field;    // columns 57 to 80 of the question row
-    int cursorCol;
+    std::vector<std::string> rows;  // screen rows 4 on, up to the answer's last row
+    int cursorRow, cursorCol;
     std::string answer;
   };
-  std::string backspaces10;
-  for (int i = 0; i < 10; ++i) backspaces10 += "<BS>";
-  const std::string fits = "[" + std::string(22, '-') + "] ";
-  const std::string full = "[" + std::string(23, '-') + "]";
+  const std::string q = text + " ";
   const std::vector<Case> cases = {
-      {"22", typed100.substr(0, 30), fits, 5, typed100.substr(0, 22) + "  ", 79, typed100.substr(0, 22)},
-      {"23", typed100.substr(0, 30), full, 6, typed100.substr(0, 23) + " ", 80, typed100.substr(0, 23)},
-      {"99", typed100.substr(0, 60), full, 6, typed100.substr(38, 22) + "  ", 79, typed100.substr(0, 60)},
-      {"99", typed100, full, 6, typed100.substr(77, 22) + "  ", 79, typed100.substr(0, 99)},
-      {"99", typed100.substr(0, 30) + backspaces10, full, 6, typed100.substr(0, 20) + "    ", 77, typed100.substr(0, 20)},
-      {"99", "ab<Left><F1>", full, 6, "ab" + Blanks(22), 59, "ab"},
+      {"22", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(22, '-') + "]", q + typed100.substr(0, 22)}, 5, 79,
+       typed100.substr(0, 22)},
+      {"23", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(23, '-') + "]", "", q + typed100.substr(0, 23)}, 6,
+       80, typed100.substr(0, 23)},
+      {"24", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(24, '-'), "]", q + typed100.substr(0, 24), ""}, 7,
+       1, typed100.substr(0, 24)},
+      {"99", typed100, {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + typed100.substr(0, 24),
+        typed100.substr(24, 75)}, 7, 76, typed100.substr(0, 99)},
+      {"99", typed100.substr(0, 30) + backspaces10, {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]",
+        q + typed100.substr(0, 20), ""}, 6, 77, typed100.substr(0, 20)},
+      {"99", "ab<Left><F1>", {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + "ab", ""}, 6, 59,
+       "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.length) + " " + c.keys);
@@ -349,14 +354,10 @@ TEST_F(ExamplePreviewTest, AnswerFieldThatDoesNotFitScrollsWithinTheRow) {
     r.settings.useMarkoffs = 1;
     Preview(r, c.keys + "<Enter>x<Wait>x");
     const TextScreen& before = r.screens.at(r.screens.size() - 4);  // just before Enter
-    EXPECT_EQ(Row(before, 4, 1, 55), Blanks(55));
-    EXPECT_EQ(Row(before, 4, 56, 80), c.markoff);
-    for (int row = 5; row < c.questionRow; ++row) EXPECT_EQ(Row(before, row), Line(""));
-    EXPECT_EQ(Row(before, c.questionRow, 1, 56), text + " ");
-    EXPECT_EQ(Row(before, c.questionRow, 57, 80), c.field);
-    EXPECT_EQ(before.cursorRow, c.questionRow);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(Row(before, 4 + static_cast<int>(i)), Line(c.rows[i])) << "row " << 4 + i << "\n" << ScreenDump(before);
+    EXPECT_EQ(before.cursorRow, c.cursorRow);
     EXPECT_EQ(before.cursorCol, c.cursorCol);
-    EXPECT_EQ(Row(before, c.questionRow + 1), Line(""));
     EXPECT_EQ(r.previewAnswers[0].View(), c.answer);
   }
 }
@@ -370,6 +371,8 @@ struct BoardCase {
   std::vector<std::string> questions;  // window rows from the top to the last question's empty row
   std::vector<std::string> answerFile;  // the example answer file's rows after the completion line
   std::vector<std::string> script;      // lines the script must hold for the same rows on the board
+  Board board = Board::RemoteAccess;    // the run's board: the script is written for it
+  std::vector<std::array<int, 3>> cells = {};  // column, screen row and attribute at the first pause
 };
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -386,18 +389,25 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
   run.questionnaire = QuestionnaireFromRecord(BuildDefinitionRecord(run.questionnaire));
   run.questionnaire.questionLimit = limit;
 
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings));
+  run.board = c.board;
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, ScriptSwitchesOf(run.settings), c.board);
   for (const std::string& line : c.script)
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no line: " << line;
   std::string script;
   for (const std::string& line : lines) script += line + "\r\n";
-  for (const ScriptFinding& finding : CheckScript(script))
+  for (const ScriptFinding& finding : CheckScript(script, {c.board}))
     EXPECT_NE(finding.severity, FindingSeverity::Error) << FormatFinding("LOADED.Q-A", finding);
 
   Preview(c.keys + "x<Wait>x");
   std::vector<std::string> first = c.questions;
   first.insert(first.end(), {"", kSysOp, "No security change", kPause});
   ExpectWindow(FirstPause(), first);
+  for (const auto& [col, row, attr] : c.cells)
+    EXPECT_EQ(FirstPause().At(col, row).attr, attr) << "column " << col << ", row " << row;
+  // The board is named at the right end of row 2, above the window; for
+  // RemoteAccess nothing is.
+  const std::string named = c.board == Board::RemoteAccess ? "" : " Board: " + std::string(DescriptionOf(c.board).name) + " ";
+  EXPECT_EQ(Row(FirstPause(), 2), std::string(80 - 2 - named.size(), ' ') + named + "  ");
   std::vector<std::string> second = first;
   second.insert(second.end(), {"", kExample, kCompletion});
   second.insert(second.end(), c.answerFile.begin(), c.answerFile.end());
@@ -407,6 +417,7 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
 
 const std::string kFull55 = std::string(54, 'q') + "?";
 const std::string kTyped23 = "ABCDEFGHIJKLMNOPQRSTUVW";
+const std::string kX80(80, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Loaded, PreviewFollowsTheBoardTest,
@@ -462,7 +473,71 @@ INSTANTIATE_TEST_SUITE_P(
                   kTyped23 + "X<Enter>",
                   {"", Blanks(55) + "[" + std::string(23, '-') + "]", "", kFull55 + " " + kTyped23, ""},
                   {Blanks(16) + "Long " + kTyped23},
-                  {"Display \"" + Blanks(55) + "[\"", "Display \"" + std::string(23, '-') + "\"", "Ask 23 1"}}),
+                  {"Display \"" + Blanks(55) + "[\"", "Display \"" + std::string(23, '-') + "\"", "Ask 23 1"}},
+        // Each board's differences: the script it reads as the sysop meant,
+        // and the rows it shows.
+        BoardCase{"ProBoardColoursInItsNumbering",
+                  [](::Run& run) {
+                    run.questionnaire.headers[0].Assign("Hi");
+                    run.questionnaire.questionColor = 6;  // brown: ProBoard's nearest is yellow
+                    SetSlot(run, 1, "Name?", "Name", "5");
+                  },
+                  "abc<Enter>",
+                  {"Hi", "", Blanks(5) + "[-----]", "Name? abc", ""},
+                  {Blanks(16) + "Name abc"},
+                  {"ChangeColor 3 0", "ChangeColor 1 0", "ChangeColor 7 0", "Ask 5 1"},
+                  Board::ProBoard,
+                  {{{1, 3, 14}, {6, 5, 12}, {7, 5, 15}, {1, 6, 14}}}},
+        BoardCase{"ProBoardCutsAnswerLengthsAt79",
+                  [](::Run& run) { SetSlot(run, 1, "Why?", "Why", "99"); },
+                  kX80 + "<Enter>",
+                  {"", Blanks(4) + "[" + std::string(75, '-'), "----]", "Why? " + kX80.substr(0, 75), "xxxx", ""},
+                  {Blanks(17) + "Why " + kX80.substr(0, 59), kX80.substr(0, 20)},
+                  {"Ask 79 1", "Display \"" + std::string(79, '-') + "\""},
+                  Board::ProBoard},
+        BoardCase{"ProBoardNeverSendsByte255",
+                  [](::Run& run) { SetSlot(run, 1, "Hi\xFFthere?", "Greet", "2"); },
+                  "ab<Enter>",
+                  {"", Blanks(8) + "[--]", "Hithere? ab", ""},
+                  {Blanks(15) + "Greet ab"},
+                  {"Display \"Hithere? \"", "Display \"" + Blanks(8) + "[\""},
+                  Board::ProBoard},
+        BoardCase{"EleBBSBacktickIsWrittenAsItsLiteralBacktick",
+                  [](::Run& run) { SetSlot(run, 1, "Say `hi`?", "Say", "2"); },
+                  "ab<Enter>",
+                  {"", Blanks(9) + "[--]", "Say `hi`? ab", ""},
+                  {Blanks(17) + "Say ab"},
+                  {"Display \"Say ``hi``? \"", "Display \"" + Blanks(9) + "[\""},
+                  Board::EleBBS},
+        BoardCase{"EleBBSShowsNoBackslash",
+                  [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path?", "C:\\Path", "2"); },
+                  "ab<Enter>",
+                  {"", Blanks(17) + "[--]", "Your C:DOOR path? ab", ""},
+                  {Blanks(14) + "C:Path ab"},
+                  {"Display \"Your C:DOOR path? \"", "OutputAnswer \"" + Blanks(14) + "C:Path \" 1"},
+                  Board::EleBBS},
+        BoardCase{"EleBBSShowsColoursAbove15Steady",
+                  [](::Run& run) {
+                    run.questionnaire.questionColor = 20;
+                    SetSlot(run, 1, "Age?", "Age", "2");
+                  },
+                  "ab<Enter>",
+                  {"", Blanks(4) + "[--]", "Age? ab", ""},
+                  {Blanks(17) + "Age ab"},
+                  {"ChangeColor 20 0"},
+                  Board::EleBBS,
+                  {{{1, 5, 4}}}},
+        BoardCase{"RemoteAccessBlinksColoursAbove15",
+                  [](::Run& run) {
+                    run.questionnaire.questionColor = 20;
+                    SetSlot(run, 1, "Age?", "Age", "2");
+                  },
+                  "ab<Enter>",
+                  {"", Blanks(4) + "[--]", "Age? ab", ""},
+                  {Blanks(17) + "Age ab"},
+                  {"ChangeColor 20 0"},
+                  Board::RemoteAccess,
+                  {{{1, 5, 0x84}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {

@@ -25,6 +25,15 @@ void FillAllSlots(Run& run) {
   }
 }
 
+// The editor on every slot filled, with the question limit, the keys and
+// then Esc.
+void RunFullEditor(HeadlessRun& run, const std::string& keys, int limit) {
+  RunEditorScreen(run, keys + "<Esc>", QuestionEditor, [&] {
+    FillAllSlots(run);
+    run.questionnaire.questionLimit = static_cast<std::uint8_t>(limit);
+  });
+}
+
 // Which original slot each slot now holds (0 when empty); -1 when a slot
 // holds something that is neither.
 int SlotOrigin(const Run& run, int slot) {
@@ -90,10 +99,7 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
-    RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [&] {
-      FillAllSlots(run);
-      run.questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
-    });
+    RunFullEditor(run, c.keys, c.limit);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     EXPECT_EQ(run.currentQuestion, c.question);
     EXPECT_EQ(run.currentField, c.field);
@@ -145,10 +151,7 @@ TEST(QuestionEditorTest, InsertDeleteAndClearWorkOnUsableSlotsOnly) {
   for (const SlotCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
-    RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [&] {
-      FillAllSlots(run);
-      run.questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
-    });
+    RunFullEditor(run, c.keys, c.limit);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     ASSERT_EQ(c.slots.size(), 20u);
     for (int i = 1; i <= 20; ++i) EXPECT_EQ(SlotOrigin(run, i), c.slots[i - 1]) << "slot " << i;

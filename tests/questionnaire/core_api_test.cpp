@@ -11,7 +11,7 @@
 #include "config/settings.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/script_writer.h"
-#include "save_fixture.h"
+#include "support/golden.h"
 
 namespace {
 

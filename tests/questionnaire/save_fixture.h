@@ -13,20 +13,8 @@
 #include "app/entry_menu.h"
 #include "config/settings.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string Golden(const std::string& name) {
-  return ReadBytes(std::filesystem::path(ASKWRITE_TEST_DATA) / name);
-}
 
 inline void SetSlot(Run& run, int q, std::string_view text, std::string_view label, std::string_view length) {
   Question& slot = run.questionnaire.Slot(q);

@@ -333,7 +333,7 @@ void PrintTo(const CommitFaultCase& c, std::ostream* os) { *os << c.name; }
 
 struct SaveCommitFaultTest : SaveFixture, ::testing::WithParamInterface<CommitFaultCase> {
   void TearDown() override {
-    SetCommitFaultForTesting(nullptr);
+    run.commitFault = nullptr;
     injectedFaults.clear();
   }
 };
@@ -349,7 +349,7 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   const std::string newRecord = BuildDefinitionRecord(run.questionnaire).Bytes();
   const std::string newScript = ScriptBytes(run.questionnaire, ScriptSwitchesOf(run.settings));
   injectedFaults = c.faults;
-  SetCommitFaultForTesting(InjectedFault);
+  run.commitFault = InjectedFault;
   run.entryMenuPos = 6;
   RunScreenHeadless(run, "<Enter><Space><Wait><Esc>", EntryMenu);
   EXPECT_FALSE(run.ended);
@@ -446,12 +446,12 @@ TEST_F(SaveFixture, CtrlBreakWhileTheFilesAreReplacedFinishesTheSaveThenBreaks) 
   const std::string newRecord = BuildDefinitionRecord(run.questionnaire).Bytes();
   const std::string newScript = ScriptBytes(run.questionnaire, ScriptSwitchesOf(run.settings));
   breakingConsole = &run.console;
-  SetCommitFaultForTesting([](CommitStep step, std::size_t file) {
+  run.commitFault = ([](CommitStep step, std::size_t file) {
     if (step == CommitStep::Rename && file == 0) breakingConsole->breakRequested = true;
     return 0;
   });
   Save();
-  SetCommitFaultForTesting(nullptr);
+  run.commitFault = nullptr;
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->kind, EndKind::Break);
   EXPECT_EQ(run.ended->exitCode, 255);

@@ -1,6 +1,7 @@
 // Every script Save writes passes the checker without an error, whatever a
 // loaded .SVY holds: the .SVY fuzzer's corpus and hostile questionnaires,
-// under each of the eight combinations of the three switches.
+// under each of the eight combinations of the three switches, for each board
+// checked for that board.
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Errors(const std::string& script) {
+std::string Errors(const std::string& script, Board board) {
   std::string errors;
-  for (const ScriptFinding& f : CheckScript(script))
+  for (const ScriptFinding& f : CheckScript(script, {board}))
     if (f.severity == FindingSeverity::Error) errors += FormatFinding("SAVED.Q-A", f) + "\n";
   return errors;
 }
@@ -27,8 +28,12 @@ void ExpectCleanUnderEverySwitch(Questionnaire q, const std::string& what) {
   for (int bits = 0; bits < 8; ++bits) {
     const ScriptSwitches switches{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
     q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
-    const std::string script = ScriptBytes(q, switches);
-    EXPECT_EQ(Errors(script), "") << what << ", switches " << bits << "\n" << script;
+    // A script written for a board is clean when checked for that board.
+    for (Board board : kBoards) {
+      const std::string script = ScriptBytes(q, switches, board);
+      EXPECT_EQ(Errors(script, board), "") << what << ", switches " << bits << ", board "
+                                           << DescriptionOf(board).key << "\n" << script;
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // Save killed with SIGKILL at many points: each target must afterwards hold
 // exactly its old bytes or exactly the new ones, never a mix or a cut file.
-// Temporary files may be left by a kill; the next Save that succeeds must
-// remove them.
+// A kill may leave temporary files and the journal; the next run finishes
+// or rolls the save back, so the pair is whole and nothing else is left.
 //
 // Half the runs are killed at the k-th screen write of Save (the console is
 // asked for Ctrl-Break at each), which hits every line of the echo, once
@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "config/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/save_fixture.h"
 #include "editor/save_screen.h"
@@ -60,6 +61,7 @@ int SaveInChild(const Run& parent, long killAt, std::chrono::microseconds killAf
     Run run(console);
     run.questionnaire = parent.questionnaire;
     run.settings = parent.settings;
+    run.commitFault = parent.commitFault;
     try {
       if (SaveQuestionnaire(run) == SaveOutcome::Saved) ::_exit(0);
     } catch (const ProgramEnded&) {
@@ -76,12 +78,6 @@ int SaveInChild(const Run& parent, long killAt, std::chrono::microseconds killAf
   int status = 0;
   ::waitpid(child, &status, 0);
   return status;
-}
-
-bool IsTemp(const std::string& file) {
-  for (const char* target : {"FILENAME.Q-A.askwrite-", "FILENAME.SVY.askwrite-"})
-    if (file.rfind(target, 0) == 0 && file.size() == std::string(target).size() + 6) return true;
-  return false;
 }
 
 struct KilledSaveTest : SaveFixture {};
@@ -118,7 +114,7 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   // Every kill at a break check lands; a delayed one may come after Save
   // finished, so the loop runs until 60 runs were killed.
   constexpr int kKilledRuns = 60;
-  int runs = 0, killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, newRecordOldScript = 0, finished = 0;
+  int runs = 0, killed = 0, runsLeavingTemps = 0, partial = 0, bothOld = 0, bothNew = 0, mixed = 0, finished = 0;
   for (int round = 0; killed < kKilledRuns && round < 10 * kKilledRuns; ++round, ++runs) {
     WriteBytes(out / "FILENAME.Q-A", kOldScript);
     WriteBytes(out / "FILENAME.SVY", kOldRecord);
@@ -133,39 +129,45 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++finished;
     else ADD_FAILURE() << "run " << round << ": Save ended with status " << status;
 
+    // Each file is whole, old or new, even before the next run.
     const std::string script = ReadBytes(out / "FILENAME.Q-A");
     const std::string record = ReadBytes(out / "FILENAME.SVY");
     const bool scriptOk = script == kOldScript || script == newScript;
     const bool recordOk = record == kOldRecord || record == newRecord;
     if (!scriptOk || !recordOk) {
       ++partial;
-      ADD_FAILURE() << "run " << round << ": script " << script.size() << " bytes, record " << record.size();
+      ADD_FAILURE() << "round " << round << ": script " << script.size() << " bytes, record " << record.size();
     }
-    bothOld += script == kOldScript && record == kOldRecord;
-    bothNew += script == newScript && record == newRecord;
-    // The record is replaced first, so a kill between the renames leaves
-    // the new record with the old script; never the other way round.
-    newRecordOldScript += script == kOldScript && record == newRecord;
-    EXPECT_FALSE(script == newScript && record == kOldRecord) << "run " << round;
-    int temps = 0;
+    int left = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string file = entry.path().filename().string();
-      temps += IsTemp(file);
-      EXPECT_TRUE(file == "FILENAME.Q-A" || file == "FILENAME.SVY" || IsTemp(file)) << file;
+      left += file != "FILENAME.Q-A" && file != "FILENAME.SVY";
     }
-    // A Save that finished removed what the killed ones had left.
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(temps, 0) << "run " << round;
+    if (WIFSIGNALED(status) && left > 0) ++runsLeavingTemps;
+    // The next run finishes or rolls back what the kill left: the pair is
+    // whole, and nothing else is left beside it.
+    RecoverCommits({(out / "FILENAME.SVY").string(), (out / "FILENAME.Q-A").string()});
+    const std::string nextScript = ReadBytes(out / "FILENAME.Q-A");
+    const std::string nextRecord = ReadBytes(out / "FILENAME.SVY");
+    bothOld += nextScript == kOldScript && nextRecord == kOldRecord;
+    bothNew += nextScript == newScript && nextRecord == newRecord;
+    if ((nextScript == kOldScript) != (nextRecord == kOldRecord)) {
+      ++mixed;
+      ADD_FAILURE() << "round " << round << ": a mixed pair";
     }
-    if (WIFSIGNALED(status) && temps > 0) ++runsLeavingTemps;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string file = entry.path().filename().string();
+      EXPECT_TRUE(file == "FILENAME.Q-A" || file == "FILENAME.SVY") << "round " << round << ": " << file;
+    }
   }
 
   EXPECT_EQ(killed, kKilledRuns);
   EXPECT_EQ(partial, 0);
+  EXPECT_EQ(mixed, 0);
   std::cout << "save runs: " << runs << " (" << killed << " killed, " << finished
-            << " finished first); partial files: " << partial << "; both old: " << bothOld
-            << ", both new: " << bothNew << ", new record with old script: " << newRecordOldScript
-            << "; killed runs that left temporary files: " << runsLeavingTemps << "\n";
+            << " finished first); partial files: " << partial << "; after the next run both old: " << bothOld
+            << ", both new: " << bothNew << ", mixed: " << mixed
+            << "; killed runs that left a journal or temporary files: " << runsLeavingTemps << "\n";
 
   ASSERT_EQ(SaveInChild(run, -1, std::chrono::microseconds(-1)), 0);
   std::vector<std::string> files;
@@ -174,6 +176,55 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   EXPECT_EQ(files, (std::vector<std::string>{"FILENAME.Q-A", "FILENAME.SVY"}));
   EXPECT_EQ(ReadBytes(out / "FILENAME.Q-A"), newScript);
   EXPECT_EQ(ReadBytes(out / "FILENAME.SVY"), newRecord);
+}
+
+// Save's commit killed at each of its steps in turn (the seam raises
+// SIGKILL there), each followed by the next run: the pair is all old or all
+// new, with nothing beside it.
+int saveKillAt = -1;
+int saveSteps = 0;
+int KillAtSaveStep(CommitStep, std::size_t) {
+  if (saveSteps++ == saveKillAt) ::raise(SIGKILL);
+  return 0;
+}
+
+TEST_F(KilledSaveTest, AKillAtEachStepOfTheCommitLeavesTheNextRunAWholePair) {
+  SetUpLargeQuestionnaire(run);
+  fs::create_directories(dir.path() / "out");
+  run.settings.qaPath.Assign("out\\");
+  run.settings.svyPath.Assign("out\\");
+  const fs::path out = dir.path() / "out";
+  run.commitFault = KillAtSaveStep;
+  int points = 0, old = 0, fresh = 0, mixed = 0, stray = 0;
+  for (saveKillAt = 0;; ++saveKillAt) {
+    WriteBytes(out / "FILENAME.Q-A", kOldScript);
+    WriteBytes(out / "FILENAME.SVY", kOldRecord);
+    saveSteps = 0;
+    const int status = SaveInChild(run, -1, std::chrono::microseconds(-1));
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ++points;
+    RecoverCommits({(out / "FILENAME.SVY").string(), (out / "FILENAME.Q-A").string()});
+    const bool scriptOld = ReadBytes(out / "FILENAME.Q-A") == kOldScript;
+    const bool recordOld = ReadBytes(out / "FILENAME.SVY") == kOldRecord;
+    old += scriptOld && recordOld;
+    fresh += !scriptOld && !recordOld;
+    mixed += scriptOld != recordOld;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string file = entry.path().filename().string();
+      stray += file != "FILENAME.Q-A" && file != "FILENAME.SVY";
+    }
+  }
+  run.commitFault = nullptr;
+  std::cout << "save kill sweep: " << points << " steps, " << old << " old, " << fresh << " new, " << mixed
+            << " mixed, " << stray << " stray files\n";
+  EXPECT_GT(points, 15);
+  EXPECT_GT(fresh, 0);
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(stray, 0);
 }
 
 }  // namespace

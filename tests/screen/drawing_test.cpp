@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/patterned_screen.h"
 #include "terminal/headless_console.h"
-#include "support/headless_run.h"
 
 namespace {
 
-struct DrawingTest : ::testing::Test {
-  HeadlessConsole console;
-  DosScreen screen{console};
-  void SetUp() override {
-    // The screen as a new run starts it.
-    static_cast<TextScreen&>(screen) = DosScreen(console);
-    for (auto& row : screen.cells)
-      for (Cell& c : row) c = Cell{'x', 7};
-  }
+struct DrawingTest : PatternedScreenTest {
   std::string Window() const {
     const TextScreen& s = screen;
     return std::to_string(s.windowLeft) + "-" + std::to_string(s.windowRight) + " x " +
@@ -52,7 +44,7 @@ TEST_F(DrawingTest, FrameWindowDrawsTheEdgesAndNarrowsTheWindow) {
     FrameWindow(screen, c.title, BoxDoubleHoriz, 0x1C, 0x1F);
     EXPECT_EQ(Window(), c.inside);
     if (!c.topRow.empty()) {
-      EXPECT_EQ(Row(screen, c.top, c.left, c.right), c.topRow);
+      EXPECT_EQ(RowText(screen, c.top, c.left, c.right), c.topRow);
     }
     // The cursor and the current attribute are not touched.
     EXPECT_EQ(screen.cursorCol, c.left);
@@ -67,7 +59,7 @@ TEST_F(DrawingTest, FrameWindowDrawsTheEdgesAndNarrowsTheWindow) {
 TEST_F(DrawingTest, SavingFrameTitleStandsAtColumn28) {
   SetWindow(screen, 3, 9, 78, 14);
   FrameWindow(screen, " Saving questionnaire... ", BoxDoubleHoriz, 0x8A, 15);
-  EXPECT_EQ(Row(screen, 9, 28, 52), " Saving questionnaire... ");
+  EXPECT_EQ(RowText(screen, 9, 28, 52), " Saving questionnaire... ");
   EXPECT_EQ(AttrAt(screen, 28, 9), 0x8A);
   EXPECT_EQ(CharAt(screen, 27, 9), 0xCD);
   EXPECT_EQ(Window(), "4-77 x 10-13");
@@ -99,8 +91,8 @@ TEST_F(DrawingTest, DirectWritesStayOnTheirRowInsideTheWindow) {
     SetWindow(screen, 3, 4, 78, 6);
     if (!c.text.empty()) FastWrite(screen, c.x, c.y, c.text, 0x1F);
     else FillChars(screen, c.x, c.y, c.count, '=', 0x1F);
-    EXPECT_EQ(Row(screen, 5), c.row5);
-    EXPECT_EQ(Row(screen, 6), base);
+    EXPECT_EQ(RowText(screen, 5), c.row5);
+    EXPECT_EQ(RowText(screen, 6), base);
     EXPECT_EQ(screen.cursorCol, 3);
     EXPECT_EQ(screen.cursorRow, 4);
   }
@@ -116,7 +108,7 @@ TEST_F(DrawingTest, WriteXYChecksAgainstTheWholeScreen) {
   SetWindow(screen, 1, 1, 80, 25);
   screen.currentAttr = 0x0E;
   WriteXY(screen, 81, 1, "lost");
-  EXPECT_EQ(Row(screen, 25, 1, 34), "Error: Invalid WriteXY coordinates");
+  EXPECT_EQ(RowText(screen, 25, 1, 34), "Error: Invalid WriteXY coordinates");
   EXPECT_EQ(CharAt(screen, 1, 1), 'x');
   SetUp();
   SetWindow(screen, 1, 1, 80, 25);
@@ -150,7 +142,7 @@ TEST_F(DrawingTest, CenterLineLeavesTheOddColumnOnTheLeft) {
     if (c.column > c.left) {
       EXPECT_EQ(CharAt(screen, c.column - 1, 2), 'x') << c.text;
     }
-    EXPECT_EQ(Row(screen, 2, c.column, c.column + 1), c.text.substr(0, 2)) << c.text;
+    EXPECT_EQ(RowText(screen, 2, c.column, c.column + 1), c.text.substr(0, 2)) << c.text;
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "config/counted_text.h"
 #include "screen/drawing.h"
-#include "support/headless_run.h"
+#include "support/headless_screen.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(FieldEditorTest, EditsInPlaceWithItsCharacterSetAndCapacity) {
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessRun run;
+    HeadlessScreen run;
     for (int col = 1; col <= 80; ++col) run.screen.At(col, 5) = Cell{'x', 7};
     CountedText<20> text{c.start};
     bool cancelled = false;
@@ -59,21 +59,21 @@ TEST(FieldEditorTest, EditsInPlaceWithItsCharacterSetAndCapacity) {
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_EQ(text.Str(), c.text);
-    EXPECT_EQ(Row(run.Last(), 5, 10, 9 + static_cast<int>(c.cells.size())), c.cells);
+    EXPECT_EQ(RowText(run.Last(), 5, 10, 9 + static_cast<int>(c.cells.size())), c.cells);
     EXPECT_EQ(run.Last().cursorCol, c.cursorCol);
     EXPECT_EQ(AttrAt(run.Last(), 10, 5), 0x4F);
   }
 }
 
 TEST(FieldEditorTest, MaskedShowsTypedCharactersAsBlocks) {
-  HeadlessRun run;
+  HeadlessScreen run;
   CountedText<10> text{"ok"};
   RunScreenHeadless(run, "pw<Enter>", [&] {
     GotoCell(run.screen, 1, 1);
     EditField(run.screen, text, PrintableChars, 6, false, true, ' ');
   });
   EXPECT_EQ(text.Str(), "okpw");
-  EXPECT_EQ(Row(run.Last(), 1, 1, 4), "ok\xFE\xFE");
+  EXPECT_EQ(RowText(run.Last(), 1, 1, 4), "ok\xFE\xFE");
 }
 
 TEST(FieldEditorTest, CharacterSetsHoldExactlyTheirMembers) {

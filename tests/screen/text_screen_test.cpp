@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/patterned_screen.h"
+#include "support/headless_screen.h"
 #include "terminal/headless_console.h"
-#include "support/headless_run.h"
 
 namespace {
 
@@ -20,17 +21,7 @@ struct CellCheck {
   std::uint8_t attr;
 };
 
-struct TextScreenTest : ::testing::Test {
-  HeadlessConsole console;
-  DosScreen screen{console};
-  void SetUp() override {
-    // The screen as a new run starts it.
-    static_cast<TextScreen&>(screen) = DosScreen(console);
-    // A pattern under everything, so a write outside the window shows.
-    for (auto& row : screen.cells)
-      for (Cell& c : row) c = Cell{'x', 7};
-  }
-};
+using TextScreenTest = PatternedScreenTest;
 
 struct WriteCase {
   const char* name;
@@ -162,7 +153,7 @@ TEST_F(TextScreenTest, ExtendedKeyArrivesAsZeroThenItsScanCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    HeadlessRun run;
+    HeadlessScreen run;
     std::vector<int> seen;
     RunScreenHeadless(run, c.keys, [&] {
       seen.push_back(KeyWaiting(run.screen));
@@ -186,7 +177,7 @@ TEST_F(TextScreenTest, CtrlBreakWritesCaretCAndEndsWith255) {
   };
   for (const Case& c : {Case{"the key", false}, Case{"a signal during output", true}}) {
     SCOPED_TRACE(c.name);
-    HeadlessRun run;
+    HeadlessScreen run;
     RunScreenHeadless(run, c.fromSignal ? "" : "<Break>", [&] {
       GotoCell(run.screen, 1, 3);
       if (c.fromSignal) run.console.breakRequested = true;
@@ -197,7 +188,7 @@ TEST_F(TextScreenTest, CtrlBreakWritesCaretCAndEndsWith255) {
     EXPECT_EQ(run.ended->exitCode, 255);
     EXPECT_EQ(run.ended->kind, EndKind::Break);
     const std::string expected = "ab^C";
-    EXPECT_EQ(Row(run.Last(), 3, 1, static_cast<int>(expected.size())), expected);
+    EXPECT_EQ(RowText(run.Last(), 3, 1, static_cast<int>(expected.size())), expected);
     // The exit puts the start-up cursor shape back.
     EXPECT_EQ(run.console.cursorShape, run.console.initialCursorShape);
   }

@@ -11,21 +11,8 @@
 #include "editor/run.h"
 #include "screen/text_screen.h"
 #include "terminal/headless_console.h"
-
-// A fresh directory that becomes the current directory for one test, so
-// ASKWRITE.CFG and saved files land there. Removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+#include "support/headless_screen.h"
+#include "support/scratch_dir.h"
 
 // Writes a valid ASKWRITE.CFG with the default settings into the current
 // directory, so that a whole-program run goes from the title screen
@@ -44,20 +31,11 @@ struct HeadlessConsoleHolder {
 // A new run on a headless console, and what it left behind. A test that
 // needs a fresh run makes a new object. Making one also installs the end
 // clean-up that removes a Save's temporary files, as the program does.
-struct HeadlessRun : HeadlessConsoleHolder, Run {
+struct HeadlessRun : HeadlessConsoleHolder, Run, HeadlessRecord {
   HeadlessRun();
   explicit HeadlessRun(const std::function<void(HeadlessConsole&)>& prepareConsole);
   HeadlessRun(const HeadlessRun&) = delete;
   HeadlessRun& operator=(const HeadlessRun&) = delete;
-
-  // screens[i] is the screen as it stood when key i was about to be read;
-  // the last entry is the screen when the run ended.
-  std::vector<TextScreen> screens;
-  std::optional<ProgramEnded> ended;  // set when the program ended
-  std::string exhausted;              // set when the script ran out
-
-  const TextScreen& Before(std::size_t key) const { return screens.at(key); }
-  const TextScreen& Last() const { return screens.back(); }
 };
 
 // Runs the whole program from start-up with the keys. The run ends when the

@@ -518,7 +518,7 @@ TEST_F(FrameWriterTest, AfterForgetOrTheSizeNoticeTheWholeFrameIsDrawnAgain) {
   w.Render(s);
   std::string notice;
   w.writer.RenderSizeNotice(notice);
-  EXPECT_NE(notice.find("Askwrite needs a terminal of at least 80 x 25."), std::string::npos);
+  EXPECT_NE(notice.find("Askwrite needs a terminal of at least 80 x 24."), std::string::npos);
   EXPECT_NE(notice.find("This one is 60 x 20; please make it larger."), std::string::npos);
   w.writer.SetTerminalSize(25, 80);
   const std::string full = w.Render(s);
@@ -544,6 +544,46 @@ TEST_F(FrameWriterTest, WithoutMoveInStandoutAttributesGoOffBeforeAMove) {
   ASSERT_NE(move, std::string::npos) << Shown(out);
   EXPECT_NE(out.find("\x1b[m", r), std::string::npos) << Shown(out);
   EXPECT_LT(out.find("\x1b[m", r), move) << Shown(out);
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal of 24 rows shows rows 1-24 (row 25, the main screen's status
+// line, is given up) unless the cursor is on row 25; then rows 2-25.
+TEST(ShownRowsTest, TwentyFourRowsGiveUpRow25UnlessTheCursorIsThere) {
+  struct Case {
+    int terminalRows, cursorRow, firstShown;
+  };
+  for (const Case& c : {Case{25, 25, 1}, Case{30, 25, 1}, Case{24, 1, 1}, Case{24, 24, 1}, Case{24, 25, 2}}) {
+    TextScreen s{};
+    s.cursorRow = static_cast<std::uint8_t>(c.cursorRow);
+    EXPECT_EQ(FirstShownRow(s, c.terminalRows), c.firstShown) << c.terminalRows << " rows, cursor on " << c.cursorRow;
+  }
+  TextScreen s{};
+  for (int row = 1; row <= kScreenRows; ++row) s.At(1, row) = Cell{static_cast<std::uint8_t>('A' + row - 1), 7};
+  s.cursorRow = 25;
+  const TextScreen shown = ShownPart(s, 2);
+  EXPECT_EQ(shown.At(1, 1).ch, 'B');
+  EXPECT_EQ(shown.At(1, 24).ch, 'Y');
+  EXPECT_EQ(shown.At(1, 25), Cell{});
+  EXPECT_EQ(shown.cursorRow, 24);
+}
+
+// On 24 rows the writer draws 24 rows and never moves to a 25th, which
+// would scroll the terminal.
+TEST(ShownRowsTest, TheWriterDrawsOnlyTheRowsTheTerminalHas) {
+  Writer w(Caps("xterm-256color"), 24, 80);
+  TextScreen s{};
+  s.At(5, 24) = Cell{'L', 7};
+  s.At(5, 25) = Cell{'Z', 7};
+  s.cursorRow = 25;
+  s.cursorCol = 5;
+  const std::string out = w.Render(s, CursorLook::TerminalOwn);
+  EXPECT_NE(out.find('L'), std::string::npos) << Shown(out);
+  EXPECT_EQ(out.find('Z'), std::string::npos) << Shown(out);
+  EXPECT_EQ(out.find("\x1b[25;"), std::string::npos) << Shown(out);
 }
 
 }  // namespace
