@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -116,7 +118,7 @@ constexpr std::size_t kLongestName = 15;
 constexpr std::size_t kNameCount = kForms.size() - 1 + 1 + std::size(kEleBBSOnly);
 constexpr std::size_t kBuckets = 32 * (kLongestName + 1);
 constexpr std::size_t NameBucket(char first, std::size_t size) {
-  return static_cast<std::size_t>(AsciiUpper(first) & 31) * (kLongestName + 1) + size;
+  return static_cast<std::size_t>(UpperAscii(first) & 31) * (kLongestName + 1) + size;
 }
 
 // A name compared a word at a time: its first and last 8 bytes (4 when
@@ -149,7 +151,7 @@ struct NameEntry {
 constexpr NameEntry EntryOf(std::string_view name, const CommandForm* form) {
   std::array<char, kLongestName> lower{}, fold{};
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool letter = AsciiUpper(name[i]) >= 'A' && AsciiUpper(name[i]) <= 'Z';
+    const bool letter = UpperAscii(name[i]) >= 'A' && UpperAscii(name[i]) <= 'Z';
     fold[i] = letter ? 0x20 : 0;
     lower[i] = static_cast<char>(name[i] | fold[i]);
   }
@@ -270,11 +272,10 @@ int DosColourOf(Board board, int colourNumber) {
 std::optional<long> BoardNumber(std::string_view word) {
   const bool negative = !word.empty() && word.front() == '-';
   if (negative) word.remove_prefix(1);
-  if (word.empty()) return std::nullopt;
+  if (word.empty() || word.front() < '0' || word.front() > '9') return std::nullopt;
   long value = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value < 1000000000L) value = value * 10 + (c - '0');
-  }
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (end != word.data() + word.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) value = std::numeric_limits<long>::max();
   return negative ? -value : value;
 }

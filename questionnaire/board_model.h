@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/ascii_case.h"
+
 enum class Board : std::uint8_t { RemoteAccess, EleBBS, ProBoard };
 inline constexpr std::array<Board, 3> kBoards = {Board::RemoteAccess, Board::EleBBS, Board::ProBoard};
 
@@ -197,15 +199,6 @@ std::uint8_t ShownTextAttribute(Board board, int colourNumber);
 int DosColourOf(Board board, int colourNumber);
 
 // A number as a script writes it: decimal digits, an optional "-" in front;
-// nullopt for anything else. Huge numbers stay huge (cut near 10^9).
+// nullopt for anything else. A number too large for a long is the largest long.
 std::optional<long> BoardNumber(std::string_view word);
 
-constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// True when the name matches regardless of ASCII case.
-constexpr bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}

@@ -400,7 +400,7 @@ void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& 
     case C::Ask:
       AskLength(words[0], form);
       Answer(words[1], form);
-      if (words.size() == 3 && SameWord(words[2].text, "YES"))
+      if (words.size() == 3 && EqualsIgnoringCase(words[2].text, "YES"))
         Issue(kNotLikeEleBBS, "\"YES\" turns on word wrap on EleBBS only");
       else if (words.size() > 2)
         Wrong(form);
@@ -429,7 +429,7 @@ void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& 
       Number(words[0], 0, 65535, "security level", form);
       return;
     case C::Capitalise:
-      if (!SameWord(words[0].text, "ON") && !SameWord(words[0].text, "OFF"))
+      if (!EqualsIgnoringCase(words[0].text, "ON") && !EqualsIgnoringCase(words[0].text, "OFF"))
         Issue(kAll, Quoted(words[0].text) + " is neither ON nor OFF");
       return;
     default:
@@ -535,7 +535,7 @@ void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form)
                     flag[1] >= '1' && flag[1] <= '8';
     if (!ok) Issue(kAll, "flag " + Quoted(flag) + " is not one of A1 to D8");
     const std::string_view action = args.before[i + 1].text;
-    if (!SameWord(action, "ON") && !SameWord(action, "OFF")) Issue(kAll, Quoted(action) + " is neither ON nor OFF");
+    if (!EqualsIgnoringCase(action, "ON") && !EqualsIgnoringCase(action, "OFF")) Issue(kAll, Quoted(action) + " is neither ON nor OFF");
   }
 }
 
@@ -552,7 +552,7 @@ void ScriptChecker::State::IfLine(const Arguments& args, const CommandForm& form
   const std::string_view op = words[1].text;
   if (op != "=" && op != "==") {
     const bool eleBBS = std::any_of(std::begin(kEleBBSOperators), std::end(kEleBBSOperators),
-                                    [op](std::string_view o) { return SameWord(o, op); });
+                                    [op](std::string_view o) { return EqualsIgnoringCase(o, op); });
     Issue(eleBBS ? kNotLikeEleBBS : kAll,
           Quoted(op) + " where \"=\" belongs: " +
               (eleBBS ? std::string("ProBoard ignores the operator and tests equality") : "the form is " + std::string(form.form)));

@@ -323,7 +323,7 @@ void Importer::TakeSetting(const ScriptLine& line) {
   const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
   const char letter = pair ? static_cast<char>(line.words[0][0] & ~0x20) : 0;
   const char number = pair ? line.words[0][1] : 0;
-  const bool on = pair && SameWord(line.words[1], "ON"), off = pair && SameWord(line.words[1], "OFF");
+  const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
   if (letter < 'A' || letter > 'D' || number < '1' || number > '8' || (!on && !off))
     return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
   Q().flagActions[static_cast<std::size_t>(letter - 'A')][static_cast<std::size_t>(number - '1')] = on ? 1 : 2;
@@ -438,7 +438,7 @@ std::string OutputNameFromFileName(std::string_view fileName) {
   std::string name;
   for (char c : fileName) {
     if (name.size() == 8) break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    c = UpperAscii(c);
     if ((c >= 'A' && c <= 'Z') || c == '-' || c == '_') name += c;
   }
   return name.empty() ? "FILENAME" : name;
@@ -462,7 +462,7 @@ std::string SwitchDifferences(const ScriptImport& import, const ScriptSwitches& 
 }
 
 bool IsScriptFileName(std::string_view path) {
-  return path.size() >= 4 && SameWord(path.substr(path.size() - 4), ".Q-A");
+  return path.size() >= 4 && EqualsIgnoringCase(path.substr(path.size() - 4), ".Q-A");
 }
 
 bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
