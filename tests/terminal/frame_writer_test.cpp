@@ -13,6 +13,8 @@
 
 #include <term.h>
 
+#include "config/visible_text.h"
+
 namespace {
 
 // Loads the terminfo entry as the backend does; the entry loaded before is
@@ -341,12 +343,10 @@ std::string ForeignBytes(const std::string& out) {
       ++i;
       continue;
     }
-    const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > out.size()) return "invalid UTF-8 at " + std::to_string(i);
-    char32_t cp = b & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
-    if (cp >= 0x80 && cp <= 0x9F) return "C1 control at " + std::to_string(i);
-    i += length;
+    const Utf8Char c = DecodeUtf8(std::string_view(out).substr(i));
+    if (c.kind != Utf8Char::Kind::Valid) return "invalid UTF-8 at " + std::to_string(i);
+    if (c.codePoint >= 0x80 && c.codePoint <= 0x9F) return "C1 control at " + std::to_string(i);
+    i += c.length;
   }
   return {};
 }
