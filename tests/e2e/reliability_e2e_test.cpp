@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/visible_text.h"
+#include "support/output_text.h"
 #include "e2e_main.h"
 #include "terminal_session.h"
 
@@ -217,14 +217,7 @@ std::string ForeignBytes(const std::string& out) {
       i = end + 1;
       continue;
     }
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Char c = DecodeUtf8(std::string_view(out).substr(i));
-    if (c.kind != Utf8Char::Kind::Valid) return "invalid UTF-8 at " + std::to_string(i);
-    if (c.codePoint >= 0x80 && c.codePoint <= 0x9F) return "C1 control at " + std::to_string(i);
-    i += c.length;
+    if (std::string wrong = StepOverCharacter(out, i); !wrong.empty()) return wrong;
   }
   return {};
 }

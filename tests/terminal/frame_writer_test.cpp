@@ -13,7 +13,7 @@
 
 #include <term.h>
 
-#include "config/visible_text.h"
+#include "support/output_text.h"
 
 namespace {
 
@@ -339,14 +339,7 @@ std::string ForeignBytes(const std::string& out) {
       continue;
     }
     if (b < 32 || b == 127) return "control byte " + std::to_string(b) + " at " + std::to_string(i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Char c = DecodeUtf8(std::string_view(out).substr(i));
-    if (c.kind != Utf8Char::Kind::Valid) return "invalid UTF-8 at " + std::to_string(i);
-    if (c.codePoint >= 0x80 && c.codePoint <= 0x9F) return "C1 control at " + std::to_string(i);
-    i += c.length;
+    if (std::string wrong = StepOverCharacter(out, i); !wrong.empty()) return wrong;
   }
   return {};
 }
