@@ -9,16 +9,10 @@
 # Usage: bench/answers_bench.sh [ASKWRITE]   (default build/askwrite)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. bench/bench_timing.sh
-askwrite="$(realpath "${1:-build/askwrite}")"
+. bench/bench_common.sh
 callers="${ANSWERS_CALLERS:-100000}"
 runs="${ANSWERS_RUNS:-5}"
-[ -x "$askwrite" ] || { echo "answers_bench: no program at $askwrite" >&2; exit 1; }
-[ -x /usr/bin/time ] || ./scripts/ensure-deps.sh time >&2
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_enter answers_bench "${1:-build/askwrite}"
 
 # A counted text of capacity $1 holding $2, its unused bytes "$3" (a printf
 # escape), as the definition file stores it.

@@ -9,17 +9,11 @@
 # Usage: bench/check_bench.sh [ASKWRITE]   (default build/askwrite)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. bench/bench_timing.sh
-askwrite="$(realpath "${1:-build/askwrite}")"
+. bench/bench_common.sh
 mb="${CHECK_MB:-200}"
 runs="${CHECK_RUNS:-5}"
 example="$PWD/tests/data/worked_example.Q-A"
-[ -x "$askwrite" ] || { echo "check_bench: no program at $askwrite" >&2; exit 1; }
-[ -x /usr/bin/time ] || ./scripts/ensure-deps.sh time >&2
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_enter check_bench "${1:-build/askwrite}"
 
 # The opening and one question block of the worked example, the block
 # repeated to the size, then Quit: a clean script of any length.

@@ -1,6 +1,19 @@
 # shellcheck shell=bash
-# Sourced by the shell benchmarks: wall time and peak memory of a command,
-# and the awk function that prints a row in the benchmark table's columns.
+# Sourced by the shell benchmarks: their start in a scratch directory, wall
+# time and peak memory of a command, and the awk function that prints a row
+# in the benchmark table's columns.
+
+# bench_enter NAME PROGRAM: sets askwrite to the program's full path, checks
+# it runs, installs /usr/bin/time when missing, and moves into a scratch
+# directory removed on exit. Run from the source tree's top.
+bench_enter() {
+  askwrite="$(realpath "$2")"
+  [ -x "$askwrite" ] || { echo "$1: no program at $askwrite" >&2; exit 1; }
+  [ -x /usr/bin/time ] || ./scripts/ensure-deps.sh time >&2
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+}
 
 now_ns() { date +%s%N; }
 
