@@ -9,15 +9,10 @@
 # Usage: bench/answers_bench.sh [ASKWRITE]   (default build/askwrite)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-askwrite="$(realpath "${1:-build/askwrite}")"
+. bench/bench_common.sh
 callers="${ANSWERS_CALLERS:-100000}"
 runs="${ANSWERS_RUNS:-5}"
-[ -x "$askwrite" ] || { echo "answers_bench: no program at $askwrite" >&2; exit 1; }
-[ -x /usr/bin/time ] || ./scripts/ensure-deps.sh time >&2
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_enter answers_bench "${1:-build/askwrite}"
 
 # A counted text of capacity $1 holding $2, its unused bytes "$3" (a printf
 # escape), as the definition file stores it.
@@ -59,32 +54,17 @@ generate() {
 generate "$callers" >BENCH.ASW
 generate "$((callers / 10))" >TENTH.ASW
 
-now_ns() { date +%s%N; }
-median_ms() {  # the command's median wall time over $runs runs, in ms
-  local times=() start
-  for ((i = 0; i < runs; i++)); do
-    start=$(now_ns)
-    "$@" >/dev/null
-    times+=($(($(now_ns) - start)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v r="$runs" '{t[NR] = $1} END {printf "%.1f", t[int((r + 1) / 2)] / 1e6}'
-}
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-
 rows=$("$askwrite" --answers BENCH.SVY BENCH.ASW 2>reports | wc -l)
 [ "$rows" -eq $((callers + 1)) ] || { echo "answers_bench: $rows CSV rows for $callers callers" >&2; exit 1; }
 [ ! -s reports ] || { echo "answers_bench: reports:" >&2; head reports >&2; exit 1; }
 
-wc_ms=$(median_ms wc -l BENCH.ASW)
-csv_ms=$(median_ms "$askwrite" --answers BENCH.SVY BENCH.ASW)
+wc_ms=$(median_ms "$runs" wc -l BENCH.ASW)
+csv_ms=$(median_ms "$runs" "$askwrite" --answers BENCH.SVY BENCH.ASW)
 tenth_kb=$(peak_kb "$askwrite" --answers BENCH.SVY TENTH.ASW)
 full_kb=$(peak_kb "$askwrite" --answers BENCH.SVY BENCH.ASW)
 mb=$(awk -v b="$(stat -c %s BENCH.ASW)" 'BEGIN {printf "%.1f", b / 1048576}')
 
-awk -v callers="$callers" -v mb="$mb" -v wc="$wc_ms" -v csv="$csv_ms" -v tenth="$tenth_kb" -v full="$full_kb" '
-  function row(name, value, budget, ratio, verdict) {
-    printf "%-58s %12s %16s %8s  %s\n", name, value, budget, ratio, verdict
-  }
+awk -v callers="$callers" -v mb="$mb" -v wc="$wc_ms" -v csv="$csv_ms" -v tenth="$tenth_kb" -v full="$full_kb" "$bench_row_awk"'
   BEGIN {
     r = csv / wc
     row(sprintf("--answers, %d callers (%s MB), ms", callers, mb), csv, "<= 10 x wc -l", sprintf("%.2f", r), r <= 10 ? "met" : "MISSED")

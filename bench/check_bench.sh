@@ -9,16 +9,11 @@
 # Usage: bench/check_bench.sh [ASKWRITE]   (default build/askwrite)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-askwrite="$(realpath "${1:-build/askwrite}")"
+. bench/bench_common.sh
 mb="${CHECK_MB:-200}"
 runs="${CHECK_RUNS:-5}"
 example="$PWD/tests/data/worked_example.Q-A"
-[ -x "$askwrite" ] || { echo "check_bench: no program at $askwrite" >&2; exit 1; }
-[ -x /usr/bin/time ] || ./scripts/ensure-deps.sh time >&2
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_enter check_bench "${1:-build/askwrite}"
 
 # The opening and one question block of the worked example, the block
 # repeated to the size, then Quit: a clean script of any length.
@@ -38,28 +33,13 @@ generate "$(( mb / 10 > 0 ? mb / 10 : 1 ))" TENTH.Q-A
 findings=$("$askwrite" --check BIG.Q-A | wc -l)
 [ "$findings" -eq 0 ] || { echo "check_bench: $findings findings on a clean script" >&2; exit 1; }
 
-now_ns() { date +%s%N; }
-median_ms() {
-  local times=() start
-  for ((i = 0; i < runs; i++)); do
-    start=$(now_ns)
-    "$@" >/dev/null
-    times+=($(($(now_ns) - start)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v r="$runs" '{t[NR] = $1} END {printf "%.1f", t[int((r + 1) / 2)] / 1e6}'
-}
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-
-wc_ms=$(median_ms wc -l BIG.Q-A)
-check_ms=$(median_ms "$askwrite" --check BIG.Q-A)
+wc_ms=$(median_ms "$runs" wc -l BIG.Q-A)
+check_ms=$(median_ms "$runs" "$askwrite" --check BIG.Q-A)
 tenth_kb=$(peak_kb "$askwrite" --check TENTH.Q-A)
 full_kb=$(peak_kb "$askwrite" --check BIG.Q-A)
 size_mb=$(awk -v b="$(stat -c %s BIG.Q-A)" 'BEGIN {printf "%.1f", b / 1048576}')
 
-awk -v mb="$size_mb" -v wc="$wc_ms" -v check="$check_ms" -v tenth="$tenth_kb" -v full="$full_kb" '
-  function row(name, value, budget, ratio, verdict) {
-    printf "%-58s %12s %16s %8s  %s\n", name, value, budget, ratio, verdict
-  }
+awk -v mb="$size_mb" -v wc="$wc_ms" -v check="$check_ms" -v tenth="$tenth_kb" -v full="$full_kb" "$bench_row_awk"'
   BEGIN {
     row(sprintf("--check, %s MB script, ms", mb), check, "", sprintf("%.1f", check / wc), "x wc -l")
     row("wc -l on the same file, ms", wc, "", "", "")

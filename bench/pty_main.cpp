@@ -408,6 +408,21 @@ std::vector<TextScreen> HeadlessFrames(const std::string& script, std::vector<in
 
 // Generous: only a hung program should reach it, also under callgrind.
 constexpr int kFrameTimeoutMs = 60000;
+
+// Waits for the title frame; a program that never draws it ends the bench.
+void AwaitTitle(PtyRun& pty, FrameMatcher& matcher, const TextScreen& title) {
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, title); }, kFrameTimeoutMs, Clock::now()))
+    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+}
+
+// The title frame, a key, then the main menu (frames 0 and 1 of the key
+// script).
+void ReachMainMenu(PtyRun& pty, FrameMatcher& matcher, const std::vector<TextScreen>& frames) {
+  AwaitTitle(pty, matcher, frames[0]);
+  pty.WriteMaster(" ");
+  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
+    Die("the main menu did not come; the terminal shows:\n" + pty.Dump());
+}
 // How long the program waits after a lone Esc before taking it as the Esc
 // key (the backend's default), with a margin.
 constexpr int kLoneEscWaitMs = 25 + 25;
@@ -492,8 +507,7 @@ struct KeyFigures {
 KeyFigures PlayScript(PtyRun& pty, const std::vector<TextScreen>& frames, const std::vector<KeyPress>& keys) {
   if (frames.size() != keys.size() + 1) Die("the headless run read a different number of keys");
   FrameMatcher matcher;
-  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+  AwaitTitle(pty, matcher, frames[0]);
   KeyFigures f;
   f.startupMs = Ms(pty.start(), pty.lastByte());
   f.firstFrameBytes = pty.output().size();
@@ -649,11 +663,7 @@ int Repaint(const Options& o) {
   const std::filesystem::path log = dir.path() / "writes.strace";
   PtyRun pty(CommandLine(o, log), dir.path(), o.term);
   FrameMatcher matcher;
-  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
-  pty.WriteMaster(" ");
-  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the main menu did not come; the terminal shows:\n" + pty.Dump());
+  ReachMainMenu(pty, matcher, frames);
   pty.Resize(kScreenRows + 5, kScreenCols + 20);
   pty.WaitSettled([] { return true; }, kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50));
   const std::size_t from = pty.output().size();
@@ -709,8 +719,7 @@ StartupFigures AskwriteStartup(const Options& o, const std::vector<TextScreen>& 
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
   PtyRun pty(o.program, dir.path(), o.term);
   FrameMatcher matcher;
-  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
+  AwaitTitle(pty, matcher, frames[0]);
   StartupFigures f;
   f.startupMs = Ms(pty.start(), pty.lastByte());
   pty.WriteMaster(" ");
@@ -789,11 +798,7 @@ int IdleRun(const Options& o, double seconds) {
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
   PtyRun pty(o.program, dir.path(), o.term, /*traced=*/false);
   FrameMatcher matcher;
-  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[0]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the title screen did not come; the terminal shows:\n" + pty.Dump());
-  pty.WriteMaster(" ");
-  if (!pty.WaitSettled([&] { return matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs, Clock::now()))
-    Die("the main menu did not come; the terminal shows:\n" + pty.Dump());
+  ReachMainMenu(pty, matcher, frames);
 
   const std::filesystem::path log = dir.path() / "idle.strace";
   const pid_t tracer = fork();

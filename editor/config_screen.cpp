@@ -64,10 +64,7 @@ std::string_view YesNoText(std::uint8_t value) { return value != 0 ? "Yes" : "No
 
 void EditPathField(Run& run, CountedText<40>& path, int row) {
   DosScreen& s = run.screen;
-  SetForeground(s, run.palette.fieldFore);
-  SetBackground(s, run.palette.fieldBack);
-  GotoCell(s, kValueColumn, row);
-  ShowCursor(s);
+  StartFieldEdit(s, run.palette, kValueColumn, row);
   CountedText<40> typed;
   const bool cancelled = EditField(s, typed, PathChars, 40, true, false, 250);
   if (!cancelled) path = typed;

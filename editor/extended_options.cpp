@@ -68,19 +68,11 @@ std::string FlagName(std::uint8_t state) {
   return name;
 }
 
-void StartFieldEdit(Run& run, int column, int row) {
-  DosScreen& s = run.screen;
-  SetForeground(s, run.palette.fieldFore);
-  SetBackground(s, run.palette.fieldBack);
-  GotoCell(s, column, row);
-  ShowCursor(s);
-}
-
 void EditHeader(Run& run, int n) {
   DosScreen& s = run.screen;
   CountedText<61>& header = run.questionnaire.headers[n - 1];
   CountedText<61> working = header;
-  StartFieldEdit(run, 13, n + 1);
+  StartFieldEdit(s, run.palette, 13, n + 1);
   // Enter stores even an empty text: that is how a header is removed.
   if (!EditField(s, working, QuotedTextChars, kHeaderCapacity, false, false, 250)) header = working;
 }
@@ -88,14 +80,14 @@ void EditHeader(Run& run, int n) {
 void EditCentre(Run& run) {
   DosScreen& s = run.screen;
   CountedText<1> working = run.questionnaire.centerHeaders;
-  StartFieldEdit(run, 17, 5);
+  StartFieldEdit(s, run.palette, 17, 5);
   if (!EditField(s, working, YesNoChars, 1, true, false, 250)) run.questionnaire.centerHeaders = working;
 }
 
 void EditSecurity(Run& run) {
   DosScreen& s = run.screen;
   CountedText<5> working{std::to_string(run.questionnaire.security)};
-  StartFieldEdit(run, 13, 7);
+  StartFieldEdit(s, run.palette, 13, 7);
   if (EditField(s, working, DigitChars, 5, false, false, 250)) return;
   // At most five digits, so the number can't overflow; an empty text is 0.
   // A negative level (only a loaded file brings one) starts the field with a

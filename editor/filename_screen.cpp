@@ -26,20 +26,12 @@ constexpr std::array<FilenameItem, 2> kItems = {{
 constexpr int kNameColumn = 27;
 constexpr int kNameCapacity = 8;
 
-void StartNameEdit(Run& run, int column, int row) {
-  DosScreen& s = run.screen;
-  SetForeground(s, run.palette.fieldFore);
-  SetBackground(s, run.palette.fieldBack);
-  GotoCell(s, column, row);
-  ShowCursor(s);
-}
-
 }  // namespace
 
 void EditOutputName(Run& run, int column, int row) {
   DosScreen& s = run.screen;
   CountedText<13> working = run.questionnaire.outputName;
-  StartNameEdit(run, column, row);
+  StartFieldEdit(s, run.palette, column, row);
   const bool cancelled = EditField(s, working, FileNameChars, kNameCapacity, true, false, 250);
   if (!cancelled && !working.Empty()) run.questionnaire.outputName = working;
 }
@@ -47,7 +39,7 @@ void EditOutputName(Run& run, int column, int row) {
 void LoadByName(Run& run) {
   DosScreen& s = run.screen;
   CountedText<kNameCapacity> working;
-  StartNameEdit(run, kNameColumn, 4);
+  StartFieldEdit(s, run.palette, kNameColumn, 4);
   const bool cancelled = EditField(s, working, FileNameChars, kNameCapacity, true, false, 250);
   if (!cancelled && !working.Empty()) LoadDefinition(run, working.View());
 }

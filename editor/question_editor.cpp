@@ -134,10 +134,7 @@ void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot) {
   DosScreen& s = run.screen;
   if (field < 1 || field > 3 || slot < 1 || slot > kQuestionSlots) return;
   const QuestionField& f = kFields[field - 1];
-  SetForeground(s, run.palette.fieldFore);
-  SetBackground(s, run.palette.fieldBack);
-  GotoCell(s, kValueColumn, f.row);
-  ShowCursor(s);
+  StartFieldEdit(s, run.palette, kValueColumn, f.row);
   Question& q = run.questionnaire.Slot(slot);
   switch (field) {
     case 1:

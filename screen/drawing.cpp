@@ -136,3 +136,10 @@ void DrawMenuItem(DosScreen& s, int x, int y, std::string_view text, std::uint8_
   SetForeground(s, restColor);
   WriteGlyphsAtCursor(s, text.substr(1));
 }
+
+void StartFieldEdit(DosScreen& s, const Palette& palette, int column, int row) {
+  SetForeground(s, palette.fieldFore);
+  SetBackground(s, palette.fieldBack);
+  GotoCell(s, column, row);
+  ShowCursor(s);
+}

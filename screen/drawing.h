@@ -62,6 +62,10 @@ void FastWrite(DosScreen& s, int x, int y, std::string_view text, std::uint8_t a
 void FillChars(DosScreen& s, int x, int y, int count, std::uint8_t ch, std::uint8_t attr);
 void FillWindow(DosScreen& s, std::uint8_t ch, std::uint8_t attr);
 
+// Readies a field for typing: the palette's field colours, the cursor at the
+// field's first cell (screen column and row), shown.
+void StartFieldEdit(DosScreen& s, const Palette& palette, int column, int row);
+
 // Positioned text: x 1..80 and y 1..25 pass, whatever the window; anything
 // else writes "Error: Invalid WriteXY coordinates" instead.
 void WriteXY(DosScreen& s, int x, int y, std::string_view text);

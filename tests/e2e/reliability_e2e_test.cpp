@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/output_text.h"
 #include "e2e_main.h"
 #include "terminal_session.h"
 
@@ -216,20 +217,7 @@ std::string ForeignBytes(const std::string& out) {
       i = end + 1;
       continue;
     }
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > out.size()) return "invalid UTF-8 at " + std::to_string(i);
-    char32_t cp = b & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) {
-      const auto c = static_cast<unsigned char>(out[i + k]);
-      if ((c & 0xC0) != 0x80) return "invalid UTF-8 at " + std::to_string(i);
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp >= 0x80 && cp <= 0x9F) return "C1 control at " + std::to_string(i);
-    i += length;
+    if (std::string wrong = StepOverCharacter(out, i); !wrong.empty()) return wrong;
   }
   return {};
 }

@@ -72,6 +72,19 @@ pid_t FirstChild(pid_t pid) {
   return static_cast<pid_t>(child);
 }
 
+// The program under a shell with job control: when the program stops, the
+// shell prints "stopped" and its status, and a line typed after that
+// continues it in the foreground.
+std::string JobShell(const fs::path& dir) {
+  return Script(dir, "job.sh", "set -m\n'" + askwriteBinary + "'\necho \"stopped $?\"\nread line\nfg\n");
+}
+
+// Waits for the shell's child, the program, and takes it to its main menu.
+void StartUnderJobShell(TerminalSession& s, pid_t& program) {
+  ASSERT_TRUE(s.WaitFor([&] { return (program = FirstChild(s.pid())) > 0; }));
+  StartAtMainMenu(s);
+}
+
 // Waiting for a key, the program sleeps: nothing wakes it while nothing
 // happens. (A wait with a timeout wakes up again and again.)
 TEST(TerminalWaitTest, AnIdleWaitForAKeyNeverWakesUp) {
@@ -116,12 +129,9 @@ TEST(TerminalSignalTest, EndingSignalsRestoreTheTerminalAndEndAsTheSignal) {
 // draws its whole frame.
 TEST(TerminalSignalTest, AStopGivesTheTerminalBackAndContinuingRedrawsIt) {
   OwnDir dir("askwrite-term");
-  const std::string wrapper =
-      Script(dir.path, "job.sh", "set -m\n'" + askwriteBinary + "'\necho \"stopped $?\"\nread line\nfg\n");
-  TerminalSession s(wrapper);
+  TerminalSession s(JobShell(dir.path));
   pid_t program = -1;
-  ASSERT_TRUE(s.WaitFor([&] { return (program = FirstChild(s.pid())) > 0; }));
-  StartAtMainMenu(s);
+  ASSERT_NO_FATAL_FAILURE(StartUnderJobShell(s, program));
   ::kill(program, SIGTSTP);
   ASSERT_TRUE(s.WaitFor([&] { return Shows(s, "stopped 148"); })) << s.Dump();
   EXPECT_EQ(ProcessState(program), 'T');
@@ -145,12 +155,9 @@ TEST(TerminalSignalTest, BackgroundStopsGiveTheTerminalBackToo) {
   for (int sig : {SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(sig);
     OwnDir dir("askwrite-term");
-    const std::string wrapper =
-        Script(dir.path, "job.sh", "set -m\n'" + askwriteBinary + "'\necho \"stopped $?\"\nread line\nfg\n");
-    TerminalSession s(wrapper);
+    TerminalSession s(JobShell(dir.path));
     pid_t program = -1;
-    ASSERT_TRUE(s.WaitFor([&] { return (program = FirstChild(s.pid())) > 0; }));
-    StartAtMainMenu(s);
+    ASSERT_NO_FATAL_FAILURE(StartUnderJobShell(s, program));
     ::kill(program, sig);
     ASSERT_TRUE(s.WaitFor([&] { return Shows(s, "stopped " + std::to_string(128 + sig)); })) << s.Dump();
     EXPECT_FALSE(s.altScreen());

@@ -26,6 +26,14 @@ inline void RunEditorScreen(HeadlessRun& run, std::string_view keys, const std::
   RunEditorScreen(run, keys, screen, [&](Run&) { setUp(); });
 }
 
+// Opens the screen again on the same run, recorded afresh: it starts from
+// what the first opening left in the run. Returns the run.
+inline HeadlessRun& ReopenScreen(HeadlessRun& run, std::string_view keys, const std::function<void(Run&)>& screen) {
+  run.screens.clear();
+  RunScreenHeadless(run, keys, screen);
+  return run;
+}
+
 // The screen when the last key of the script was about to be read: for a
 // script that ends with the Esc leaving the screen, the screen's last state.
 inline const TextScreen& BeforeLastKey(const HeadlessRun& run) {

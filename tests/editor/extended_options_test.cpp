@@ -128,9 +128,7 @@ TEST(ExtendedOptionsTest, ReopeningKeepsTheItem) {
   HeadlessRun run;
   RunEditorScreen(run, "<Down><Down><Esc>", ExtendedOptions);
   // The same run again, recorded afresh.
-  run.screens.clear();
-  HeadlessRun& again = run;
-  RunScreenHeadless(again, "<Esc>", ExtendedOptions);
+  HeadlessRun& again = ReopenScreen(run, "<Esc>", ExtendedOptions);
   ASSERT_TRUE(again.exhausted.empty()) << again.exhausted;
   EXPECT_EQ(again.optionsItem, 3);
   EXPECT_EQ(AttrAt(BeforeLastKey(again), 15, 9), Attr(again.palette.selectFore, again.palette.selectBack));

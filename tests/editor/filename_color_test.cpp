@@ -109,9 +109,7 @@ TEST(FilenameScreenTest, ReopeningKeepsTheItem) {
   HeadlessRun run;
   RunEditorScreen(run, "<Down><Esc>", FilenameScreen);
   // The same run again, recorded afresh.
-  run.screens.clear();
-  HeadlessRun& again = run;
-  RunScreenHeadless(again, "<Esc>", FilenameScreen);
+  HeadlessRun& again = ReopenScreen(run, "<Esc>", FilenameScreen);
   EXPECT_EQ(again.filenameItem, 2);
   EXPECT_EQ(AttrAt(BeforeLastKey(again), 22, 12), Attr(again.palette.selectFore, again.palette.selectBack));
 }
@@ -189,9 +187,7 @@ TEST(ColorSetupTest, DrawsItsWindowAndKeepsTheItem) {
   EXPECT_EQ(Row(s, 13, 21, 46), "Color for markoff border :");
   for (int row = 7; row <= 15; ++row) EXPECT_EQ(Row(run.Last(), row, 19, 62), std::string(44, '\xB0')) << row;
   // The same run again, recorded afresh.
-  run.screens.clear();
-  HeadlessRun& again = run;
-  RunScreenHeadless(again, "<Esc>", ColorSetup);
+  HeadlessRun& again = ReopenScreen(run, "<Esc>", ColorSetup);
   EXPECT_EQ(again.colorItem, 3);
   EXPECT_EQ(AttrAt(BeforeLastKey(again), 21, 13), Attr(again.palette.selectFore, again.palette.selectBack));
 }

@@ -223,9 +223,7 @@ TEST(QuestionEditorTest, ReopeningKeepsTheFieldAndShowsTheFirstSlot) {
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   EXPECT_EQ(run.currentQuestion, 3);
   // The same run again, recorded afresh.
-  run.screens.clear();
-  HeadlessRun& again = run;
-  RunScreenHeadless(again, "<Esc>", QuestionEditor);
+  HeadlessRun& again = ReopenScreen(run, "<Esc>", QuestionEditor);
   ASSERT_TRUE(again.exhausted.empty()) << again.exhausted;
   EXPECT_EQ(again.currentQuestion, 1);
   EXPECT_EQ(again.currentField, 2);

@@ -13,6 +13,8 @@
 
 #include <term.h>
 
+#include "support/output_text.h"
+
 namespace {
 
 // Loads the terminfo entry as the backend does; the entry loaded before is
@@ -337,16 +339,7 @@ std::string ForeignBytes(const std::string& out) {
       continue;
     }
     if (b < 32 || b == 127) return "control byte " + std::to_string(b) + " at " + std::to_string(i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > out.size()) return "invalid UTF-8 at " + std::to_string(i);
-    char32_t cp = b & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
-    if (cp >= 0x80 && cp <= 0x9F) return "C1 control at " + std::to_string(i);
-    i += length;
+    if (std::string wrong = StepOverCharacter(out, i); !wrong.empty()) return wrong;
   }
   return {};
 }
