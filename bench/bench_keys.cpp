@@ -46,6 +46,11 @@ std::string BenchKeyScript() {
 
 std::string BaselineKeyScript() { return "<Space><Wait>Q<Enter>"; }
 
+// Start-up, one question text typed and Quit: the run ends with a changed
+// questionnaire, so it keeps it in ASKWRITE.RCV as the whole script's run
+// does, and that one-off write is taken off with the rest.
+std::string KeptBaselineKeyScript() { return "<Space><Wait>E<Enter>E<Enter><Enter>Q<Enter><Esc><Esc>Q<Enter>"; }
+
 // The cursor keys and Home/End in application mode: the program switches
 // the keypad to transmit mode, as full-screen programs do.
 std::string XtermKeyBytes(KeyPress key) {

@@ -18,6 +18,9 @@ std::string SaveKeyScript();
 // Only what every run needs: the title key and Quit. Its cost is taken off
 // the whole run's so that start-up and exit don't count as work per key.
 std::string BaselineKeyScript();
+// The baseline of the per-key instruction counts: start-up, one change and
+// Quit, so that the end of the run costs what the whole script's end costs.
+std::string KeptBaselineKeyScript();
 
 // The bytes an xterm sends for the key, its keypad in transmit mode. Keys that xterm has no sequence for
 // come back empty.

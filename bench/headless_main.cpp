@@ -38,7 +38,7 @@ int Fail(const std::string& why) {
 int RunKeys(bool baseline) {
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) return Fail(e);
-  const std::string keys = baseline ? BaselineKeyScript() : BenchKeyScript();
+  const std::string keys = baseline ? KeptBaselineKeyScript() : BenchKeyScript();
   std::string why;
   if (!RunKeysHeadless(keys, [](const TextScreen&) {}, why)) return Fail(why);
   std::printf("keys %zu\n", ParseKeys(keys).size());
@@ -75,6 +75,7 @@ int Frames() {
   }
   const double total = static_cast<double>(std::accumulate(perKey.begin(), perKey.end(), std::size_t{0}));
   std::printf("keys %zu\n", keys);
+  std::printf("baseline_keys %zu\n", ParseKeys(KeptBaselineKeyScript()).size());
   std::printf("first_frame_bound %zu\n", firstFrame);
   // Frames handed to the console, for the write calls per frame: the
   // start-up and Quit run's are taken off, as its writes are.

@@ -640,15 +640,15 @@ int RunScript(const Options& o) {
   return 0;
 }
 
-// Only the title key and Quit, for a run under callgrind or strace whose
-// figures are taken off the whole script's.
+// Start-up, one change and Quit, for a run under callgrind whose figures
+// are taken off the whole script's.
 int Baseline(const Options& o) {
-  const std::vector<TextScreen> frames = HeadlessFrames(BaselineKeyScript());
+  const std::vector<TextScreen> frames = HeadlessFrames(KeptBaselineKeyScript());
   BenchScratchDir dir;
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
   PtyRun pty(o.program, dir.path(), o.term);
-  PlayScript(pty, frames, ParseKeys(BaselineKeyScript()));
-  std::printf("baseline_keys %zu\n", ParseKeys(BaselineKeyScript()).size());
+  PlayScript(pty, frames, ParseKeys(KeptBaselineKeyScript()));
+  std::printf("baseline_keys %zu\n", ParseKeys(KeptBaselineKeyScript()).size());
   return 0;
 }
 

@@ -68,7 +68,10 @@ double RunScriptDir(const std::string& askwrite, const std::vector<std::string>&
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // Its "wrote" lines (standard error, one a file) would bury the table;
+  // a failure still shows as the exit status below.
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, askwrite.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::exit(1);

@@ -62,8 +62,11 @@ void PutByte(DosScreen& s, std::uint8_t byte) {
 // is noticed, so a long stretch of output ends promptly; while ends are
 // held it is only remembered.
 void CheckBreak(DosScreen& s) {
-  if (s.console.BreakRequested()) s.breakPending = true;
-  if (!s.endsHeld) EndIfRequested(s);
+  Console& console = s.console;
+  if (console.BreakRequested()) s.breakPending = true;
+  if (s.endsHeld) return;
+  if (s.breakPending) HandleBreak(s);
+  if (const int code = console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
 }
 
 }  // namespace

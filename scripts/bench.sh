@@ -123,9 +123,9 @@ awk '
     atmost(sprintf("wake-ups per idle second (strace, %.0f s on the main menu)", v["idle_seconds"]), v["idle_wakeups_per_s"], 0, "%.2f")
     row("  system calls per idle second", sprintf("%.2f", v["idle_syscalls_per_s"]), "", "", "")
 
-    ir = (v["pty_full_ir"] - v["pty_base_ir"]) / (keys - 3)
+    ir = (v["pty_full_ir"] - v["pty_base_ir"]) / (keys - v["baseline_keys"])
     atmost("instructions per key, real program on the pty (callgrind)", ir, 50000, "%.0f")
-    hir = (v["full_ir"] - v["base_ir"]) / (keys - 3)
+    hir = (v["full_ir"] - v["base_ir"]) / (keys - v["baseline_keys"])
     atmost("instructions per key, headless backend (callgrind)", hir, 100000, "%.0f")
 
     atmost(sprintf("start-up to title frame / dialog, median of %d pair ratios", v["startup_rounds"]), v["startup_ratio_median"], 1.0, "%.3f")
