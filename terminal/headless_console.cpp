@@ -111,9 +111,13 @@ void HeadlessConsole::Present(const TextScreen& screen) {
   shown_ = &screen;
 }
 
+// What a key read before any Present reports: a blank screen. Both arms of
+// the choice below are lvalues, so the screen is not copied per key.
+constexpr TextScreen kBlankScreen{};
+
 KeyRead HeadlessConsole::ReadKey() {
   // Every key read follows a Present, so shown_ is the screen the user sees.
-  const TextScreen& screen = shown_ != nullptr ? *shown_ : TextScreen{};
+  const TextScreen& screen = shown_ != nullptr ? *shown_ : kBlankScreen;
   if (onKeyRead) onKeyRead(screen);
   // As on the terminal, an end asked for by a signal ends the wait.
   if (endRequested != 0) return {KeyRead::Kind::Closed, {}, endRequested};
