@@ -13,8 +13,8 @@ bool QuestionnaireChanged(const Run& run) {
 }
 
 std::string KeepUnsavedQuestionnaire(Run& run) {
-  if (!QuestionnaireChanged(run)) return {};
   const std::string bytes = BuildDefinitionRecord(run.questionnaire).Bytes();
+  if (bytes == run.keptRecord.Bytes()) return {};
   CommitOptions options;
   options.fault = run.commitFault;
   const CommitResult commit = CommitFiles({{kRecoveryFileName, bytes, kRecoveryFileName, "."}}, options);
