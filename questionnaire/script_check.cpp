@@ -447,8 +447,12 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
     Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
   if (!display) return;  // a label goes to the answer file as it is
   if (const std::size_t tick = has(kTickBit) ? text.find('`') : text.npos; tick != text.npos) {
+    // Whether its writer meant one backtick or two, the script can't say,
+    // so neither board misreads it for sure, and RemoteAccess's reading is
+    // not known: a note, which keeps a text that holds "``" clean.
     if (text.substr(tick, 2) == "``")
-      Issue(kNotLikeEleBBS, "\"``\"" + Column(column + tick) + " shows one backtick on EleBBS, two on ProBoard");
+      Note("\"``\"" + Column(column + tick) + " shows one backtick on EleBBS, two on ProBoard (" +
+           BoardKeys({Board::EleBBS, Board::ProBoard}) + ")");
     else
       Issue(kElebbs, "a backtick in the quoted text" + Column(column + tick) +
                          ": EleBBS reads a colour code from there to the next \":\" or backtick");

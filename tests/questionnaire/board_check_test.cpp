@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoardCase{"EleBBSOnlyCommandForEleBBS", "Beep", kEle, {}},
         BoardCase{"EleBBSOnlyCommandForRemoteAccess", "Beep", kRa, {"2: unknown command \"Beep\": only EleBBS runs it (ra)"}},
         BoardCase{"EleBBSQuotedAssign", "Assign 1 \"Yes\"", kEle, {"2: EleBBS stores the value with its double quotes (elebbs)"}},
+        // What "``" means to its writer, one backtick or two, no board can
+        // tell: a note on every board, so that Save's scripts stay clean.
+        BoardCase{"DoubleBacktickIsANoteOnly", "Display \"a``b\"", BoardSet::All(), {}},
         // EleBBS writes a label to the answer file as it is and never shows it.
         BoardCase{"BacktickInLabel", "OutputAnswer \"`Name` \" 1", BoardSet::All(), {}}),
     [](const testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
