@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "config/file_commit.h"
-#include "config/regular_file.h"
-#include "config/visible_text.h"
-#include "config/input_stream.h"
+#include "files/file_commit.h"
+#include "files/regular_file.h"
+#include "text/visible_text.h"
+#include "files/input_stream.h"
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"

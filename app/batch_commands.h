@@ -1,5 +1,5 @@
 #pragma once
-// Program layer: may include program, screens, screen, terminal and core headers.
+// Program layer (app/): may include program, screens, text-screen, terminal and core headers.
 // The command line's uses that need no terminal: the script of a .SVY file,
 // and the board's answer file as CSV. Each returns the exit status: 0 done,
 // 1 a file that couldn't be read or written (named, with the reason, on
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "questionnaire/script_writer.h"
+#include "script/script_writer.h"
 
 // --script: to standard output, to -o PATH, or NAME.Q-A into -d DIR.
 int RunScriptCommand(const CommandLine& line);

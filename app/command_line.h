@@ -1,5 +1,5 @@
 #pragma once
-// Program layer: may include program, screens, screen, terminal and core headers.
+// Program layer (app/): may include program, screens, text-screen, terminal and core headers.
 // The command line: parsed with getopt_long into what the run is to do.
 // Parsing is pure (no files are opened, nothing is printed), so every
 // option and every error can be checked on its own.
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "questionnaire/board_model.h"
+#include "boards/board_model.h"
 
 enum class Command {
   Interactive,  // the full-screen program; files holds at most one .SVY or .Q-A to load

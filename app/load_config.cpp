@@ -4,10 +4,10 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/regular_file.h"
+#include "files/regular_file.h"
 #include "config/settings.h"
-#include "screen/drawing.h"
-#include "screen/text_screen.h"
+#include "textscreen/drawing.h"
+#include "textscreen/text_screen.h"
 
 bool LoadConfig(Run& run) {
   DosScreen& s = run.screen;

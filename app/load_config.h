@@ -1,9 +1,9 @@
 #pragma once
-// Program layer: may include program, screens, screen, terminal and core headers.
+// Program layer (app/): may include program, screens, text-screen, terminal and core headers.
 // Start-up's side of ASKWRITE.CFG: loading it into the working settings,
 // and the box shown when it had to be created.
 
-#include "editor/run.h"
+#include "screens/run.h"
 
 // Reads ASKWRITE.CFG into the working settings, or creates it with the
 // defaults when it is missing, unreadable or shorter than 86 bytes; then

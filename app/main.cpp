@@ -13,7 +13,7 @@
 #include "app/command_line.h"
 #include "app/script_commands.h"
 #include "app/start_up.h"
-#include "config/file_commit.h"
+#include "files/file_commit.h"
 #include "terminal/terminal_console.h"
 
 namespace {

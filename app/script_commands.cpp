@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "app/batch_commands.h"
-#include "config/file_commit.h"
-#include "config/input_stream.h"
-#include "config/visible_text.h"
+#include "files/file_commit.h"
+#include "files/input_stream.h"
+#include "text/visible_text.h"
 #include "questionnaire/definition_file.h"
-#include "questionnaire/script_import.h"
+#include "script/script_import.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Program layer: may include program, screens, screen, terminal and core headers.
+// Program layer (app/): may include program, screens, text-screen, terminal and core headers.
 // The command line's uses of a .Q-A script: --check (what each board
 // misreads) and --import (the .SVY definition file of the questionnaire a
 // script holds). Each returns the exit status.
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "questionnaire/script_check.h"
+#include "script/script_check.h"
 
 // Checks each file for the boards named. Each finding goes to onFinding
 // with its file; a file that can't be read goes to onError as "FILE:

@@ -1,13 +1,13 @@
 #include "app/script_open.h"
 
-#include "config/visible_text.h"
-#include "editor/definition_load.h"
-#include "editor/recovery_file.h"
-#include "app/main_screen.h"
+#include "text/visible_text.h"
+#include "screens/definition_load.h"
+#include "screens/recovery_file.h"
+#include "screens/main_screen.h"
 #include "questionnaire/questionnaire.h"
-#include "questionnaire/script_import.h"
-#include "questionnaire/script_writer.h"
-#include "screen/text_screen.h"
+#include "script/script_import.h"
+#include "script/script_writer.h"
+#include "textscreen/text_screen.h"
 
 namespace {
 

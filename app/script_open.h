@@ -1,11 +1,11 @@
 #pragma once
-// Program layer: may include program, screens, screen, terminal and core headers.
+// Program layer (app/): may include program, screens, text-screen, terminal and core headers.
 // Opening a .Q-A script in the editor: the questionnaire it holds becomes
 // the run's, as a loaded .SVY would.
 
 #include <string>
 
-#include "editor/run.h"
+#include "screens/run.h"
 
 // Reads the script at the host path. When it can't be read or holds no
 // questionnaire, the load error box says why and the questionnaire keeps its

@@ -1,5 +1,5 @@
 #pragma once
-// Program layer: may include program, screens, screen, terminal and core headers.
+// Program layer (app/): may include program, screens, text-screen, terminal and core headers.
 // The program: start-up, then the main menu until the program ends, on a
 // new run (the caller makes it on its console). Never returns; the run ends
 // through EndProgram. The end clean-up that removes a Save's temporary files
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "editor/run.h"
+#include "screens/run.h"
 
 [[noreturn]] void RunAskwrite(Run& run);
 // The same, with the definition file at the host path loaded after

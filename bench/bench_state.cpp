@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/start_up.h"
-#include "config/file_commit.h"
+#include "files/file_commit.h"
 #include "questionnaire/questionnaire.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "questionnaire/questionnaire.h"
 #include "terminal/headless_console.h"
-#include "screen/text_screen.h"
+#include "textscreen/text_screen.h"
 #include "support/scratch_dir.h"
 
 // The benchmark's scratch directory: the tests' one, under its own name.

@@ -8,12 +8,12 @@
 
 #include "bench_state.h"
 #include "config/settings.h"
-#include "editor/definition_load.h"
-#include "config/file_commit.h"
+#include "screens/definition_load.h"
+#include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
-#include "editor/save_screen.h"
-#include "questionnaire/script_writer.h"
+#include "screens/save_screen.h"
+#include "script/script_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "config/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "screen/text_screen.h"
+#include "textscreen/text_screen.h"
 
 struct TerminalPen {
   int attr = -1;  // -1: not known yet, so the first cell always needs a colour change

@@ -20,12 +20,12 @@
 #include "bench_keys.h"
 #include "bench_state.h"
 #include "frame_cost.h"
-#include "editor/definition_load.h"
-#include "config/file_commit.h"
+#include "screens/definition_load.h"
+#include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
-#include "editor/save_screen.h"
-#include "questionnaire/script_writer.h"
+#include "screens/save_screen.h"
+#include "script/script_writer.h"
 #include "config/settings.h"
 
 namespace {

@@ -60,7 +60,7 @@
 #include "bench_keys.h"
 #include "bench_state.h"
 #include "frame_cost.h"
-#include "config/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "config/file_commit.h"
-#include "config/regular_file.h"
+#include "files/file_commit.h"
+#include "files/regular_file.h"
 
 std::optional<ConfigRecord> ConfigRecord::Parse(std::string_view bytes, std::string& error) {
   if (bytes.size() < kConfigRecordSize) {

@@ -1,5 +1,5 @@
 #pragma once
-// Core layer: may include core headers only (config/, questionnaire/).
+// Core layer (config/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
 // ASKWRITE.CFG: the configuration record in the current directory, loaded
 // once at start-up and written by the configuration screen. No screens
 // here: start-up (app/) loads it and shows what happened.
@@ -63,7 +63,7 @@ struct ConfigFileRead {
 // and checked with fstat, so a FIFO or a device never blocks the program).
 ConfigFileRead ReadConfigFile(const std::string& hostPath);
 
-// Writes the record to the file through the one commit (config/file_commit.h):
+// Writes the record to the file through the one commit (files/file_commit.h):
 // a temporary file beside it that then replaces it, so a failed write never
 // leaves a truncated file. Returns 0 or the error number (kShortWriteError
 // when the record could be written only in part); reason, when given,

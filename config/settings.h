@@ -1,12 +1,12 @@
 #pragma once
-// Core layer: may include core headers only (config/, questionnaire/).
+// Core layer (config/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
 // The working settings: read from ASKWRITE.CFG at start-up, changed only by
 // the configuration screen, read by everything else. Each run holds its own.
 // A switch counts as on for any value other than 0.
 
 #include <cstdint>
 
-#include "config/counted_text.h"
+#include "text/counted_text.h"
 
 // The six settings, with the values of a fresh ASKWRITE.CFG.
 struct WorkingSettings {

@@ -1,5 +1,5 @@
 #pragma once
-// Core layer: may include core headers only (config/, questionnaire/).
+// Core layer (questionnaire/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
 // The board's answer file as a table; includes only the standard library.
 //
 // The board appends one entry per caller who completes the questionnaire:

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "config/file_location.h"
-#include "config/regular_file.h"
+#include "files/file_location.h"
+#include "files/regular_file.h"
 
 namespace {
 

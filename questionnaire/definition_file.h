@@ -1,5 +1,5 @@
 #pragma once
-// Core layer: may include core headers only (config/, questionnaire/).
+// Core layer (questionnaire/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
 // The .SVY definition file: one 1839-byte record holding the questionnaire,
 // with no header, version or checksum. Every counted text takes its capacity
 // + 1 bytes (a length byte, then the character bytes); integers are

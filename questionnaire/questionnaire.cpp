@@ -1,6 +1,6 @@
 #include "questionnaire/questionnaire.h"
 
-#include "questionnaire/board_text.h"
+#include "boards/board_text.h"
 
 bool IsComplete(const Question& q) {
   return !q.questionText.Empty() && !q.outputLabel.Empty() && !q.answerLength.Empty();

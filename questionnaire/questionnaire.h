@@ -1,12 +1,12 @@
 #pragma once
-// Core layer: may include core headers only (config/, questionnaire/).
+// Core layer (questionnaire/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
 // The questionnaire the sysop builds, one per run. The editing screens
 // change it in place; Save and the preview only read it.
 
 #include <array>
 #include <cstdint>
 
-#include "config/counted_text.h"
+#include "text/counted_text.h"
 
 constexpr int kQuestionSlots = 20;
 

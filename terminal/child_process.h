@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // Starting the command interpreter (or any program) as a child, the same
 // way for both backends: found on PATH when the name has no slash, with no
 // arguments, every signal at its default and none blocked, and waited for.

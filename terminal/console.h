@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // The narrow interface between the text screen and whatever shows it. Two
 // backends implement it: the terminal (over terminfo) and the headless one that
 // tests drive with scripted keys. The backend is chosen once, at start-up.

@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // A key as the terminal backend hands it on: the PC's bytes for it, or what
 // else the terminal reported.
 

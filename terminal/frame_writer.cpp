@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "config/cp437.h"
+#include "text/cp437.h"
 #include "terminal/glyph_fallback.h"
 
 // Last: term.h defines the long capability names (lines, columns, ...) as

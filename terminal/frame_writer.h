@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // The terminal backend's output: the bytes that take a terminal from the
 // frame it shows to the next one. It remembers what the terminal shows (the
 // cells, the cursor's place, look and shape, the colours and attributes in

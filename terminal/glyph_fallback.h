@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // Look-alikes for the code page 437 glyphs where the locale cannot show
 // Unicode (the C locale, or one that is not installed): a printable ASCII
 // character for every byte, and for the line, block and arrow glyphs the

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "terminal/child_process.h"
-#include "config/cp437.h"
+#include "text/cp437.h"
 #include "terminal/keys.h"
 
 namespace {

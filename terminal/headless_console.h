@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // The headless backend: keys come from a script, nothing is shown, and the
 // cells can be inspected at every key read. It is a real backend, used by
 // the tests and the fuzzers to run whole screens without a terminal.

@@ -1,6 +1,6 @@
 #include "terminal/key_parser.h"
 
-#include "config/visible_text.h"
+#include "text/visible_text.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "config/cp437.h"
-#include "config/visible_text.h"
+#include "text/cp437.h"
+#include "text/visible_text.h"
 #include "terminal/keys.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // Turning the bytes a terminal sends into the PC's keys: a character code,
 // or 0 and a scan code for an extended key. Pure: no terminal, no clock, no
 // globals. The terminal backend builds the table once from terminfo, feeds

@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // The key bytes the screens act on. A plain key arrives as its character
 // code; an extended key as a 0 byte followed by its scan code.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // The cells that a console shows: the 80 x 25 grid of code page 437 bytes and
 // DOS attributes, with the cursor, as the DOS text screen keeps them. Plain
 // data, shared by the text screen above and the backends that show it.

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "terminal/child_process.h"
-#include "config/cp437.h"
-#include "config/regular_file.h"
+#include "text/cp437.h"
+#include "files/regular_file.h"
 #include "terminal/frame_writer.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_parser.h"
-#include "config/visible_text.h"
+#include "text/visible_text.h"
 
 // Last: term.h defines the long capability names (lines, columns, bell, ...)
 // as macros.

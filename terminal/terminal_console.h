@@ -1,5 +1,5 @@
 #pragma once
-// Terminal layer: may include terminal and core headers.
+// Terminal layer (terminal/): may include terminal and core headers.
 // The terminal backend: its own frame output (terminal/frame_writer.h) and key
 // reader (terminal/key_parser.h) over the terminfo database, no curses window
 // layer. It owns the terminal for the whole run: every way out (normal end,

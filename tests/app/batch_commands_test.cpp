@@ -24,7 +24,7 @@
 
 #include "app/command_line.h"
 #include "config/config_file.h"
-#include "config/file_commit.h"
+#include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "support/headless_run.h"

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/start_up.h"
-#include "config/file_commit.h"
-#include "editor/recovery_file.h"
+#include "files/file_commit.h"
+#include "screens/recovery_file.h"
 #include "questionnaire/definition_file.h"
-#include "questionnaire/save_fixture.h"
+#include "screens/save_fixture.h"
 #include "support/headless_run.h"
-#include "../config/config_test_files.h"
+#include "config/config_test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 
 #include "config/settings.h"
 #include "config_test_files.h"
-#include "screen/drawing.h"
+#include "textscreen/drawing.h"
 #include "support/headless_run.h"
 
 namespace {

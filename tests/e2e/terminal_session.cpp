@@ -1,5 +1,5 @@
 #include "terminal_session.h"
-#include "config/cp437.h"
+#include "text/cp437.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -15,12 +15,12 @@
 
 #include "app/load_config.h"
 #include "config/config_file.h"
-#include "config/file_location.h"
+#include "files/file_location.h"
 #include "config/settings.h"
 #include "fuzz/fuzz_scratch.h"
-#include "screen/drawing.h"
+#include "textscreen/drawing.h"
 #include "terminal/headless_console.h"
-#include "screen/text_screen.h"
+#include "textscreen/text_screen.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "config/file_commit.h"
+#include "files/file_commit.h"
 #include "fuzz/fuzz_scratch.h"
 #include "terminal/headless_console.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "questionnaire/script_check.h"
+#include "script/script_check.h"
 
 namespace {
 

@@ -18,17 +18,17 @@
 #include <unistd.h>
 
 #include "config/settings.h"
-#include "editor/definition_load.h"
+#include "screens/definition_load.h"
 #include "fuzz/fuzz_scratch.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
-#include "editor/save_screen.h"
-#include "questionnaire/script_check.h"
-#include "questionnaire/script_writer.h"
+#include "screens/save_screen.h"
+#include "script/script_check.h"
+#include "script/script_writer.h"
 #include "reliability/script_shape.h"
-#include "screen/drawing.h"
+#include "textscreen/drawing.h"
 #include "terminal/headless_console.h"
-#include "screen/text_screen.h"
+#include "textscreen/text_screen.h"
 
 namespace fs = std::filesystem;
 

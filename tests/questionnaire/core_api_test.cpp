@@ -10,7 +10,7 @@
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "questionnaire/definition_file.h"
-#include "questionnaire/script_writer.h"
+#include "script/script_writer.h"
 #include "support/golden.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "editor/definition_load.h"
+#include "screens/definition_load.h"
 #include "questionnaire/definition_file.h"
-#include "save_fixture.h"
+#include "screens/save_fixture.h"
 
 namespace fs = std::filesystem;
 

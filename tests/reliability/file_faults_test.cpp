@@ -20,7 +20,7 @@
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "questionnaire/definition_file.h"
-#include "questionnaire/save_fixture.h"
+#include "screens/save_fixture.h"
 
 namespace fs = std::filesystem;
 

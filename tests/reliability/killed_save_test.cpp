@@ -20,11 +20,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "config/file_commit.h"
+#include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
-#include "questionnaire/save_fixture.h"
-#include "editor/save_screen.h"
-#include "questionnaire/script_writer.h"
+#include "screens/save_fixture.h"
+#include "screens/save_screen.h"
+#include "script/script_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "questionnaire/definition_file.h"
-#include "questionnaire/save_fixture.h"
+#include "screens/save_fixture.h"
 #include "reliability/script_shape.h"
 
 namespace fs = std::filesystem;

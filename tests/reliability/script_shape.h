@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "questionnaire/script_writer.h"
+#include "script/script_writer.h"
 
 namespace script_shape {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/start_up.h"
-#include "config/file_commit.h"
+#include "files/file_commit.h"
 
 void WriteDefaultConfigFile() {
   std::filesystem::copy_file(std::filesystem::path(ASKWRITE_TEST_DATA) / "config" / "default.cfg", "ASKWRITE.CFG",

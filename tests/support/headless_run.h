@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/run.h"
-#include "screen/text_screen.h"
+#include "screens/run.h"
+#include "textscreen/text_screen.h"
 #include "terminal/headless_console.h"
 #include "support/headless_screen.h"
 #include "support/scratch_dir.h"

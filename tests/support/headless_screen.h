@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/text_screen.h"
+#include "textscreen/text_screen.h"
 #include "terminal/headless_console.h"
 
 // What a headless run left behind.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/visible_text.h"
+#include "text/visible_text.h"
 
 // Steps over the character at i of the output: a byte below 128 or a valid
 // UTF-8 character. Returns what is wrong with it: invalid UTF-8, or a C1

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/text_screen.h"
+#include "textscreen/text_screen.h"
 #include "terminal/headless_console.h"
 
 struct PatternedScreenTest : ::testing::Test {

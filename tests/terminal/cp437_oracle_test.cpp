@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "config/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "config/cp437.h"
+#include "text/cp437.h"
 #include "terminal/glyph_fallback.h"
 
 namespace {

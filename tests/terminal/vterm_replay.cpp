@@ -11,7 +11,7 @@
 
 #include <vterm.h>
 
-#include "config/cp437.h"
+#include "text/cp437.h"
 #include "terminal/glyph_fallback.h"
 
 // Last: term.h defines the long capability names as macros.

@@ -1,0 +1,118 @@
+#pragma once
+// Core layer (files/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
+// The one way files are replaced: each new file is written under a
+// temporary name beside its target (TARGET.askwrite-XXXXXX), flushed to the
+// disk; only when every new file is complete are the targets replaced, in
+// order, and their directories flushed. Used by Save (the definition file
+// and the script), by --script -d and by SaveConfig (ASKWRITE.CFG).
+//
+// While a commit runs:
+// - each target directory is opened once (below its root without following
+//   a symbolic link) and locked (flock on the directory itself); every
+//   create, link, rename, unlink and flush is done relative to it, so a
+//   directory swapped for a link mid-save redirects nothing. A commit waits
+//   up to a few seconds for another one to finish;
+// - an earlier commit's journal in a target directory is dealt with first,
+//   and the temporary files that killed runs left are removed;
+// - each temporary file holds an flock, so the tidying of another program
+//   removes only those whose writer is gone;
+// - once every new file is complete, a journal (files/commit_journal.h) is
+//   written to each target directory and flushed, then each old target is
+//   kept under TARGET.askwrite-old-XXXXXX (a hard link, or a copy), so a
+//   failed, signalled or killed commit can put the old set back whole;
+// - what is on disk is listed where RemoveLiveTemporaries finds it, so a
+//   run that ends without returning (Ctrl-Break, a signal) leaves the old set
+//   when it ends before the last target is replaced and the new set after.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct FileToWrite {
+  std::string hostPath;   // the target
+  std::string bytes;      // its new content
+  std::string shownPath;  // how messages name the target (a DOS path); hostPath when empty
+  // The leading part of hostPath's directory that is opened as it is (a
+  // drive's directory, "." for the current one); each directory below it is
+  // opened without following a symbolic link. Empty: the whole directory
+  // is opened as named (a path the user gave on the command line).
+  std::string root = {};
+};
+
+// The steps of a commit, for the result and for the test seam.
+enum class CommitStep {
+  None,
+  Lock,            // opening and locking a target directory
+  Recover,         // finishing or rolling back an earlier commit's journal
+  Inspect,         // the stat of the old target
+  Create,          // checking the target, creating the temporary file
+  Write,           // writing the new bytes
+  Fsync,           // flushing the temporary file
+  Close,           // closing it
+  Journal,         // writing and flushing a directory's journal
+  Keep,            // linking the old target under its kept name (a copy
+                   // where the file system has no hard links)
+  Rename,          // replacing the target
+  Restore,         // putting an old target back after a later rename failed
+  DirectoryFsync,  // flushing a target directory after the renames
+  Finish,          // removing the kept old files and the journals
+};
+
+// Test seam: called before each step with the step and the file index; a
+// non-zero result makes that step fail with that error number (for Keep,
+// the hard link: EPERM then makes the commit keep a copy instead; for
+// Inspect, the stat). Directory steps (Lock, Journal, DirectoryFsync,
+// Finish) pass the index of the first file in that directory.
+using CommitFault = int (*)(CommitStep step, std::size_t file);
+
+struct CommitOptions {
+  // Runs once every temporary file is complete and before the journal is
+  // written; when it returns false the commit stops there: the temporary
+  // files are removed, no target is touched, and the result is ECANCELED
+  // at step None. If the run ends inside it, RemoveLiveTemporaries
+  // (installed as the end clean-up) removes the temporary files.
+  std::function<bool()> whenStaged;
+  CommitFault fault = nullptr;  // the test seam; never set by the program
+};
+
+struct CommitResult {
+  int error = 0;        // 0 on success, else the system's error number
+  std::string message;  // for people: "PATH: reason", and which file now
+                        // holds what when a failure left a mixed state
+  CommitStep step = CommitStep::None;  // the step that failed
+  std::size_t file = 0;                // the file (index) it failed on
+  // How many targets hold their new bytes. 0 after a failure means the old
+  // set is untouched; files.size() after a failure means every file was
+  // replaced and only the directory flush failed.
+  std::size_t replaced = 0;
+  bool partialWrite = false;  // the write failed after some bytes went out
+  // What was found of earlier commits and done with it, one text each.
+  std::vector<std::string> recovered;
+  bool ok() const { return error == 0; }
+};
+
+// A target that exists must be a regular file the caller may write.
+CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOptions& options = {});
+
+// Deals with what earlier commits left in each directory (host paths; a
+// file's path gives its directory): a journal is finished or rolled back,
+// and every temporary file that no live writer holds is removed. Returns one text for people per
+// journal found ("DIR: ... was finished"), also when it could not be dealt
+// with. For the start of the program, each load and --script.
+std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths);
+
+// Undoes the commit under way: before its last rename the replaced targets
+// get their old files back; after it nothing is put back. Temporary files,
+// kept old files and the journals go. Async-signal safe (renameat and
+// unlinkat on names fixed before they are listed); for the end clean-up of
+// the console, which runs it on every way out that skips main.
+void RemoveLiveTemporaries();
+
+// For a program without the terminal's handlers (the command line): every
+// signal that would end the process first runs RemoveLiveTemporaries, then
+// ends it as it would have. SIGXFSZ is ignored (a write then fails EFBIG).
+void EndCommitsOnSignals();
+
+// The step's name in messages and test output ("create", "rename", ...).
+const char* CommitStepName(CommitStep step);

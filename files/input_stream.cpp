@@ -1,0 +1,90 @@
+#include "files/input_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+namespace {
+
+// A FIFO opened without blocking reads 0 at once when no program has it open
+// for writing; otherwise its first bytes are kept for the caller.
+bool FifoHasWriter(InputStream& in) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) in.first.assign(buffer, static_cast<std::size_t>(n));
+    return n != 0;  // EAGAIN: a writer, nothing written yet
+  }
+}
+
+}  // namespace
+
+InputStream OpenInputStream(const std::string& path) {
+  InputStream in;
+  if (path == "-") {
+    in.fd = STDIN_FILENO;
+  } else {
+    // Without blocking, so a FIFO without a writer can't hang the open.
+    in.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    in.ownsFd = in.fd >= 0;
+  }
+  struct stat st {};
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
+    in.error = errno;
+    in.reason = std::strerror(in.error);
+  } else if (S_ISDIR(st.st_mode)) {
+    in.error = EISDIR;
+    in.reason = std::strerror(in.error);
+  } else if (in.ownsFd && S_ISFIFO(st.st_mode) && !FifoHasWriter(in)) {
+    in.error = EPIPE;
+    in.reason = "a FIFO that no program writes to";
+  } else if (in.ownsFd) {
+    ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  if (in.error != 0) CloseInputStream(in);
+  return in;
+}
+
+void CloseInputStream(InputStream& in) {
+  if (in.ownsFd) ::close(in.fd);  // opened for reading only: nothing to lose on close
+  in.fd = -1;
+  in.ownsFd = false;
+}
+
+InputRead ReadInput(const std::string& path, std::size_t maxBytes) {
+  InputRead read;
+  InputStream in = OpenInputStream(path);
+  if (in.error != 0) {
+    read.error = in.error;
+    read.reason = in.reason;
+    return read;
+  }
+  // A pipe's reads come in pieces; the buffer grows with what arrives.
+  read.bytes = std::move(in.first);
+  if (read.bytes.size() > maxBytes) read.bytes.resize(maxBytes);
+  std::size_t got = read.bytes.size();
+  read.bytes.resize(std::max(got, std::min<std::size_t>(maxBytes, 65536)));
+  while (got < maxBytes) {
+    if (got == read.bytes.size()) read.bytes.resize(std::min(maxBytes, 2 * read.bytes.size()));
+    const ssize_t n = ::read(in.fd, read.bytes.data() + got, read.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      read.error = errno;
+      read.reason = std::strerror(errno);
+      read.bytes.clear();
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (read.error == 0) read.bytes.resize(got);
+  CloseInputStream(in);
+  return read;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Core layer (files/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
+// Core: the input of a command that reads a file as a stream, as coreutils
+// do; includes only the standard library.
+//
+// "-" is standard input, and a pipe (/dev/stdin under a shell's pipe, a
+// process substitution's /dev/fd/N) or a terminal is read to its end like a
+// regular file. A directory is refused, and so is a FIFO that no program
+// writes to when it is opened: waiting for a writer that may never come
+// would hang the command. The full-screen program's loads don't use this:
+// they read regular files only (files/regular_file.h).
+
+#include <cstddef>
+#include <string>
+
+// The name reports give the input: "standard input" for "-".
+std::string InputName(const std::string& path);
+
+struct InputStream {
+  int fd = -1;         // open for reading when error is 0
+  int error = 0;       // the error number when it can't be read
+  std::string reason;  // for people, when error is set
+  bool ownsFd = false; // false for standard input, which stays open
+  std::string first;   // bytes already read from fd (a FIFO's first read)
+};
+
+// Opens path ("-": standard input) for reading; reads on fd block.
+InputStream OpenInputStream(const std::string& path);
+void CloseInputStream(InputStream& in);
+
+struct InputRead {
+  int error = 0;
+  std::string reason;  // for people, when error is set
+  std::string bytes;   // up to the maximum asked for, from the start
+};
+
+// Reads at most maxBytes from the start of path ("-": standard input).
+InputRead ReadInput(const std::string& path, std::size_t maxBytes);

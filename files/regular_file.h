@@ -1,0 +1,29 @@
+#pragma once
+// Core layer (files/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
+// Reading a file that comes from outside: only a regular file is read. The
+// file is opened without blocking, so a FIFO, a device or a directory under
+// the name is refused at once instead of waiting for a writer or taking
+// the terminal's keys as content.
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+struct RegularFileRead {
+  int error = 0;        // 0 when bytes hold what was read, else an error number
+  std::string reason;   // for people, when error is set
+  std::string bytes;    // up to the maximum asked for, from the start
+  bool missing() const { return error == ENOENT; }
+};
+
+// Reads at most maxBytes from the start of the file. A name that is not a
+// regular file gives EISDIR for a directory, else EINVAL, with a reason
+// that says what it is ("not a regular file: a FIFO").
+RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes);
+
+#include <string_view>
+
+// Writes all of bytes to the descriptor, again after EINTR. Returns 0, or
+// the error number (EIO when the system wrote nothing). put, when given,
+// says how many bytes went out.
+int WriteAll(int fd, std::string_view bytes, std::size_t* put = nullptr);

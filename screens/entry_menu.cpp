@@ -1,0 +1,151 @@
+#include "screens/entry_menu.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "screens/exit_screen.h"
+#include "screens/main_screen.h"
+#include "config/settings.h"
+#include "screens/board_name.h"
+#include "screens/extended_options.h"
+#include "screens/filename_screen.h"
+#include "screens/question_editor.h"
+#include "screens/save_screen.h"
+#include "screens/example_preview.h"
+#include "boards/board_model.h"
+#include "questionnaire/questionnaire.h"
+#include "script/script_writer.h"
+#include "textscreen/drawing.h"
+#include "textscreen/text_screen.h"
+#include "textscreen/top_row_menu.h"
+
+
+namespace {
+
+// "askwrite: wrote C:\RA\SURVEY.Q-A (/srv/bbs/c/ra/SURVEY.Q-A)", a line per file.
+std::string SavedFilesMessage(const std::vector<SavedFile>& saved) {
+  std::string message;
+  for (const SavedFile& file : saved) {
+    if (!message.empty()) message += '\n';
+    message += "askwrite: wrote " + file.dosPath + " (" + file.hostPath + ")";
+  }
+  return message;
+}
+
+// For a board that reads shorter answers than some question asks:
+// "askwrite: for ProBoard, the answer lengths of questions 3 and 7 were
+// written as 79, the longest it reads safely", on a line of its own.
+std::string CutLengthsMessage(const Run& run) {
+  const std::vector<int> cut = CutAnswerLengths(run.questionnaire, run.board);
+  if (cut.empty()) return "";
+  const BoardDescription& d = DescriptionOf(run.board);
+  std::string slots;
+  for (std::size_t i = 0; i < cut.size(); ++i)
+    slots += (i == 0 ? "" : i + 1 == cut.size() ? " and " : ", ") + std::to_string(cut[i]);
+  return "\naskwrite: for " + std::string(d.name) + ", the answer length" + (cut.size() == 1 ? " of question " : "s of questions ") +
+         slots + (cut.size() == 1 ? " was" : " were") + " written as " + std::to_string(d.longestAsk) +
+         ", the longest it reads safely";
+}
+
+// Item 1 is the output name, with no hot key; its text is set on every pass.
+constexpr std::array<TopRowItem, 7> kEntryItems = {{{"", 2, 0, true},
+                                                   {"More", 19, 'M'},
+                                                   {"Output", 27, 'O'},
+                                                   {"Previous", 37, 'P'},
+                                                   {"Entry", 49, 'E'},
+                                                   {"Save", 58, 'S'},
+                                                   {"Help", 76, 'H'}}};
+constexpr int kPreviousItem = 4;
+
+constexpr std::array<std::string_view, 7> kHelpTexts = {
+    "Change filename for questionnaire",   "Headers and security change options",
+    "Example of currently configured questionnaire", "Return to previous menu",
+    "Enter question text for questionnaire", "Save current questionnaire and exit",
+    "This help screen"};
+
+std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
+
+// Enter on an item. Returns true when the item leaves question-entry mode.
+bool DoEntryItem(Run& run, int item) {
+  DosScreen& s = run.screen;
+  switch (item) {
+    case 1:
+      EditOutputName(run, 2, 1);
+      SetBackground(s, 0);
+      GotoCell(s, 2, 1);
+      WriteAtCursor(s, "        ");
+      break;
+    case 2:
+      ExtendedOptions(run);
+      break;
+    case 3:
+      ExamplePreview(run);
+      break;
+    case 4:
+      return true;
+    case 5:
+      QuestionEditor(run);
+      break;
+    case 6: {
+      // A save ends the program, and below the closing lines the sysop
+      // reads what was written where. When nothing was saved the screen
+      // shows why; repaint the desktop, and the loop redraws row 1.
+      std::vector<SavedFile> saved;
+      if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved)
+        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run));
+      MainScreen(run);
+      SetWindow(s, 1, 1, 80, 24);
+      break;
+    }
+    case 7:
+      EntryHelp(run, run.questionnaire.outputName.View());
+      break;
+  }
+  return false;
+}
+
+
+// Row 1 around the output name: "\xAF", then ".Q-A" and "\xAE" after its
+// eight columns.
+void DrawOutputNameFrame(DosScreen& s) {
+  SetForeground(s, 11);
+  SetBackground(s, 0);
+  WriteXY(s, 1, 1, "\xAF");
+  SetForeground(s, 15);
+  WriteXY(s, 10, 1, ".Q-A");
+  SetForeground(s, 11);
+  WriteXY(s, 14, 1, "\xAE");
+}
+
+void ClearTopRow(DosScreen& s) {
+  SetForeground(s, 15);
+  SetBackground(s, 0);
+  GotoCell(s, 1, 1);
+  ClearToLineEnd(s);
+}
+
+}  // namespace
+
+void EntryMenu(Run& run) {
+  DosScreen& s = run.screen;
+  ClearTopRow(s);
+  std::array<TopRowItem, 7> items = kEntryItems;
+  // Esc goes back to the previous menu at once.
+  const TopRowMenu menu{items, kPreviousItem, false};
+  auto beforeDraw = [&run, &items] {
+    ShowBoardName(run);
+    run.questionnaire.questionLimit = QuestionLimitFor(run.settings.askBeforeSaving != 0);
+    items[0].text = FirstEight(run.questionnaire.outputName.View());
+    DrawOutputNameFrame(run.screen);
+  };
+  RunTopRowMenu(s, run.palette, menu, run.entryMenuPos, beforeDraw, [&run](int item) { return DoEntryItem(run, item); });
+  HideBoardName(run);
+  ClearTopRow(s);
+}
+
+void EntryHelp(Run& run, std::string_view outputName) {
+  std::array<TopRowItem, 7> items = kEntryItems;
+  items[0].text = FirstEight(outputName);
+  TopRowHelp(run.screen, run.palette, {"Question-Entry Mode", items, kHelpTexts, 13, run.palette.windowBack});
+}

@@ -1,0 +1,171 @@
+#include "screens/save_screen.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_commit.h"
+#include "files/file_location.h"
+#include "text/visible_text.h"
+#include "config/settings.h"
+#include "screens/recovery_file.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire.h"
+#include "script/script_writer.h"
+#include "textscreen/drawing.h"
+#include "textscreen/text_screen.h"
+
+namespace {
+
+void WaitForKey(Run& run) {
+  DosScreen& s = run.screen;
+  ReadKeyByte(s);
+  if (KeyWaiting(s)) ReadKeyByte(s);
+}
+
+void ShowNameRefusal(Run& run, std::string_view name) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 12);
+  WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
+  WriteLineEnd(s);
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
+  WriteLineEnd(s);
+  WriteAtCursor(s, "Press any key to return to question-entry mode.");
+  WaitForKey(run);
+}
+
+// Clears the screen, shows "Error writing to file - " with the path and the
+// reason in light red, what is on disk now, and waits for a key.
+void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 12);
+  // The message holds paths from the configuration: their control bytes
+  // are shown as glyphs, in their own cells.
+  WriteGlyphsAtCursor(s, "Error writing to file - " + std::string(message));
+  WriteLineEnd(s);
+  SetForeground(s, 7);
+  WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WaitForKey(run);
+}
+
+void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) {
+  if (commit.replaced == 0)
+    ShowWriteError(run, commit.message, "Nothing was saved.");
+  else if (commit.replaced == files)
+    ShowWriteError(run, commit.message, "Both files were saved; save again to be sure they reach the disk.");
+  else
+    ShowWriteError(run, commit.message, "The two files no longer belong together.");
+}
+
+// The echo: each script line scrolls through the three rows of the window,
+// shown on the terminal as it goes, since the exit screen follows at once.
+// A Ctrl-Break or an ending signal stops it; returns false then.
+bool EchoScript(Run& run, const std::vector<std::string>& lines) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 3, 6, 78, 18);
+  FillWindow(s, 176, 7);
+  SetWindow(s, 3, 9, 78, 14);
+  FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetWindow(s, 4, 11, 77, 13);
+  SetForeground(s, 5);
+  SetBackground(s, 0);
+  ShowScreen(s);
+  for (const std::string& line : lines) {
+    WriteAtCursor(s, line);
+    // "^C" goes on after the line it cut.
+    if (EndRequested(s)) return false;
+    // Shown before its line end scrolls the window, so the last frame
+    // holds the last three lines.
+    ShowScreen(s);
+    WriteLineEnd(s);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
+  if (said.empty()) return;
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 14);
+  for (const std::string& text : said) {
+    WriteGlyphsAtCursor(s, text);
+    WriteLineEnd(s);
+  }
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Press any key to go on.");
+  WaitForKey(run);
+}
+
+std::vector<std::string> RecoverSaveDirectories(const Run& run) {
+  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
+  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
+    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
+  return RecoverCommits(hostPaths);
+}
+
+SaveOutcome SaveQuestionnaire(Run& run) {
+  std::vector<SavedFile> saved;
+  return SaveQuestionnaireListing(run, saved);
+}
+
+SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
+  const std::string_view name = run.questionnaire.outputName.View();
+  if (!IsPlainFileName(name)) {
+    ShowNameRefusal(run, name);
+    return SaveOutcome::NotSaved;
+  }
+  const std::string scriptPath = run.settings.qaPath.Str() + std::string(name) + ".Q-A";
+  const std::string definitionPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
+  const HostPath scriptHost = ResolveDosPath(scriptPath);
+  if (!scriptHost.ok()) {
+    ShowWriteError(run, scriptPath + ": " + scriptHost.error, "Nothing was saved.");
+    return SaveOutcome::NotSaved;
+  }
+  const HostPath definitionHost = ResolveDosPath(definitionPath);
+  if (!definitionHost.ok()) {
+    ShowWriteError(run, definitionPath + ": " + definitionHost.error, "Nothing was saved.");
+    return SaveOutcome::NotSaved;
+  }
+
+  const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches, run.board);
+  // The definition file first, as it holds the questionnaire itself; the
+  // echo runs once both temporary files are complete, so Ctrl-Break during
+  // it leaves the old pair and no temporary file.
+  const std::vector<FileToWrite> files = {
+      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
+      {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
+  };
+  // An end that comes during the echo stops the commit before any target
+  // is replaced, and ends the run only once the commit has let go of its
+  // files, so the end can still keep the questionnaire in ASKWRITE.RCV.
+  CommitOptions options;
+  options.whenStaged = [&run, &lines] { return EchoScript(run, lines); };
+  options.fault = run.commitFault;
+  run.screen.endsHeld = true;
+  const CommitResult commit = CommitFiles(files, options);
+  run.screen.endsHeld = false;
+  if (commit.ok()) NoteQuestionnaireSaved(run);
+  EndIfRequested(run.screen);
+  ShowRecoveredCommits(run, commit.recovered);
+  if (!commit.ok()) {
+    ShowCommitFailure(run, commit, files.size());
+    return SaveOutcome::NotSaved;
+  }
+  saved.clear();
+  for (const FileToWrite& file : files) saved.push_back({file.shownPath, file.hostPath});
+  return SaveOutcome::Saved;
+}

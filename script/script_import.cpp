@@ -1,0 +1,483 @@
+#include "script/script_import.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "text/cp437.h"
+#include "files/regular_file.h"
+#include "boards/board_model.h"
+#include "boards/board_text.h"
+
+namespace {
+
+constexpr std::string_view kSavePrompt = "|Save these answers (Y/N)? ";
+
+// One command line: its command, the quoted text (first to last double
+// quote) and the words outside it.
+struct ScriptLine {
+  int number = 0;
+  std::string_view raw;
+  const CommandForm* form = nullptr;
+  std::vector<std::string_view> words;  // the arguments outside the quotes
+  bool quoted = false;
+  std::string_view text;
+};
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+ScriptLine ParseLine(int number, std::string_view raw) {
+  ScriptLine line;
+  line.number = number;
+  line.raw = raw;
+  const std::size_t start = raw.find_first_not_of(' ');
+  std::size_t end = raw.find(' ', start);
+  if (end == std::string_view::npos) end = raw.size();
+  line.form = FindCommandForm(raw.substr(start, end - start));
+  const std::string_view rest = raw.substr(end);
+  const std::size_t open = rest.find('"');
+  const std::size_t close = rest.rfind('"');
+  if (open == std::string_view::npos || close == open) {
+    line.words = Words(rest);
+    return line;
+  }
+  line.quoted = true;
+  line.text = rest.substr(open + 1, close - open - 1);
+  line.words = Words(rest.substr(0, open));
+  for (std::string_view w : Words(rest.substr(close + 1))) line.words.push_back(w);
+  return line;
+}
+
+bool Is(const ScriptLine& line, ScriptCommand command) { return line.form != nullptr && line.form->command == command; }
+
+std::optional<long> NumberAt(const ScriptLine& line, std::size_t i) {
+  return i < line.words.size() ? BoardNumber(line.words[i]) : std::nullopt;
+}
+
+// The run of blanks and the bracket that stand over a question: "   [".
+bool IsMarkoffOpen(const ScriptLine& l) {
+  return l.text.size() >= 1 && l.text.back() == '[' && l.text.find_first_not_of(' ') == l.text.size() - 1;
+}
+bool IsDashes(const ScriptLine& l) { return l.text.find_first_not_of('-') == std::string_view::npos; }
+
+// The state of the reading: what has been taken so far.
+class Importer {
+ public:
+  Importer(const ScriptSwitches& fallback, Board board) : board_(board) { import_.switches = fallback; }
+  void Take(const ScriptLine& line);
+  ScriptImport Finish();
+
+ private:
+  struct Markoff {
+    int openLine = 0;
+    std::size_t blanks = 0;
+    long dashes = -1;
+    bool closed = false;
+  };
+  void NotKept(const ScriptLine& line, std::string_view why);
+  void NotKeptAt(int line, std::string what) { import_.notKept.push_back({line, std::move(what)}); }
+  void DropMarkoff();
+  void TakeDisplay(const ScriptLine& line);
+  void TakeAsk(const ScriptLine& line);
+  void TakeOutputAnswer(const ScriptLine& line);
+  void TakeReview(const ScriptLine& line);
+  void TakeSetting(const ScriptLine& line);
+  void DropPendingText();
+  Questionnaire& Q() { return import_.questionnaire; }
+
+  ScriptImport import_;
+  std::vector<std::string> headers_;  // as written, without the bar
+  bool postInfo_ = false, clearScreens_ = false, headersDone_ = false, quit_ = false;
+  Board board_;
+  bool questionColourSet_ = false, sawQuestion_ = false, sawPlainQuestion_ = false, sawMarkoff_ = false;
+  int colour_ = -1, colourLine_ = 0;
+  std::optional<ScriptLine> pendingText_;
+  std::optional<Markoff> markoff_;
+  std::array<bool, kQuestionSlots + 1> asked_{}, labelled_{};
+  std::array<int, kQuestionSlots + 1> askLine_{};
+  int reviewLine_ = 0;
+  std::vector<std::string> labels_;  // every label as written, for the justification
+  enum class Review { None, Listing, Prompted, Chosen, Inside, Closed } review_ = Review::None;
+  std::optional<ScriptLine> reviewLabel_;
+  bool keptAny_ = false;
+};
+
+void Importer::NotKept(const ScriptLine& line, std::string_view why) {
+  std::string shown = Cp437ToUtf8(line.raw.substr(0, 60));
+  if (line.raw.size() > 60) shown += "\xE2\x80\xA6";
+  import_.notKept.push_back({line.number, shown + " (" + std::string(why) + ")"});
+}
+
+void Importer::DropMarkoff() {
+  if (markoff_) NotKeptAt(markoff_->openLine, "a markoff that fits no question after it (its lines are left out)");
+  markoff_.reset();
+}
+
+void Importer::DropPendingText() {
+  if (pendingText_) NotKept(*pendingText_, "a text no question follows");
+  pendingText_.reset();
+  DropMarkoff();
+}
+
+void Importer::Take(const ScriptLine& line) {
+  using C = ScriptCommand;
+  if (quit_) return NotKept(line, "after Quit");
+  if (line.form == nullptr) return NotKept(line, "not a command of the boards");
+  if (review_ != Review::None && review_ != Review::Closed && !Is(line, C::SetSecurity) && !Is(line, C::SetFlag) &&
+      !Is(line, C::Quit))
+    return TakeReview(line);
+  switch (line.form->command) {
+    case C::PostInfo:
+      if (postInfo_) return NotKept(line, "a second PostInfo");
+      postInfo_ = keptAny_ = true;
+      return;
+    case C::ClearScreen:
+      if (!clearScreens_ && !sawQuestion_) {
+        clearScreens_ = true;
+        return;
+      }
+      DropPendingText();
+      if (review_ != Review::None) return NotKept(line, "a second review of the answers");
+      review_ = Review::Listing;  // the review of the answers starts here
+      reviewLine_ = line.number;
+      return;
+    case C::ChangeColor: {
+      const std::optional<long> fore = NumberAt(line, 0), back = NumberAt(line, 1);
+      if (line.quoted || line.words.size() != 2 || !fore || !back || *back != 0 || *fore < 0 || *fore > 255)
+        return NotKept(line, "a questionnaire's colours are foreground numbers on black");
+      colour_ = DosColourOf(board_, static_cast<int>(*fore));
+      colourLine_ = line.number;
+      if (!headersDone_) {  // the colour of the headers and questions
+        Q().questionColor = static_cast<std::uint8_t>(colour_);
+        questionColourSet_ = true;
+      }
+      return;
+    }
+    case C::Display:
+      return TakeDisplay(line);
+    case C::Ask:
+      return TakeAsk(line);
+    case C::OutputAnswer:
+      return TakeOutputAnswer(line);
+    case C::SetSecurity:
+    case C::SetFlag:
+      return TakeSetting(line);
+    case C::Quit:
+      DropPendingText();
+      quit_ = true;
+      return;
+    default:
+      return NotKept(line, "a questionnaire has no " + std::string(line.form->name.empty() ? "such command" : line.form->name));
+  }
+}
+
+void Importer::TakeDisplay(const ScriptLine& line) {
+  if (!line.quoted || !line.words.empty()) return NotKept(line, "a questionnaire's texts are quoted, with nothing after them");
+  const std::string_view text = line.text;
+  if (text == "|") {
+    if (!headersDone_) headersDone_ = true;
+    else if (pendingText_ || markoff_) DropPendingText();
+    return;
+  }
+  if (!headersDone_ && text.size() > 1 && text.back() == '|') {
+    if (headers_.size() == 3) return NotKept(line, "a questionnaire has three headers");
+    if (colour_ >= 0 && !questionColourSet_) {
+      Q().questionColor = static_cast<std::uint8_t>(colour_);
+      questionColourSet_ = true;
+    }
+    headers_.emplace_back(text.substr(0, text.size() - 1));
+    keptAny_ = true;
+    return;
+  }
+  if (pendingText_ == std::nullopt && !markoff_ && IsMarkoffOpen(line)) {
+    markoff_ = Markoff{line.number, text.size() - 1};
+    if (colour_ >= 0) Q().borderColor = static_cast<std::uint8_t>(colour_);
+    return;
+  }
+  if (markoff_ && markoff_->dashes < 0 && IsDashes(line)) {
+    markoff_->dashes = static_cast<long>(text.size());
+    if (colour_ >= 0) Q().markoffColor = static_cast<std::uint8_t>(colour_);
+    return;
+  }
+  if (markoff_ && markoff_->dashes >= 0 && !markoff_->closed && text == "]|") {
+    markoff_->closed = true;
+    return;
+  }
+  if (pendingText_) NotKept(*pendingText_, "a text no question follows");
+  pendingText_ = line;
+}
+
+void Importer::TakeAsk(const ScriptLine& line) {
+  const std::optional<long> slot = NumberAt(line, 1);
+  const bool digits = !line.words.empty() && BoardNumber(line.words[0]) && line.words[0][0] != '-';
+  if (!pendingText_ || line.quoted || line.words.size() != 2 || !digits || !slot) {
+    DropPendingText();
+    return NotKept(line, "a question is a Display text, then Ask LENGTH ANSWER");
+  }
+  if (*slot < 1 || *slot > kQuestionSlots || asked_[static_cast<std::size_t>(*slot)]) {
+    DropPendingText();
+    return NotKept(line, "a questionnaire asks answers 1 to 20, each once");
+  }
+  std::string_view text = pendingText_->text;
+  if (text.ends_with(' ')) text.remove_suffix(1);
+  std::string_view length = line.words[0];
+  if (length.size() > 2) {
+    NotKept(line, "answer lengths go up to 99; this one is 99 now");
+    length = "99";
+  }
+  if (text.size() > 55) NotKept(*pendingText_, "a question has 55 characters; the rest is cut");
+  if (markoff_ && markoff_->closed && markoff_->blanks == text.size() && markoff_->dashes == BoardAnswerLength(length)) {
+    sawMarkoff_ = true;
+  } else {
+    DropMarkoff();
+    sawPlainQuestion_ = true;
+  }
+  if (colour_ >= 0 && !questionColourSet_) {
+    Q().questionColor = static_cast<std::uint8_t>(colour_);
+    questionColourSet_ = true;
+  } else if (colour_ >= 0 && colour_ != Q().questionColor) {
+    NotKeptAt(colourLine_, "ChangeColor " + std::to_string(colour_) + " (a questionnaire has one question colour)");
+  }
+  const auto s = static_cast<int>(*slot);
+  Q().Slot(s).questionText.Assign(text);
+  Q().Slot(s).answerLength.Assign(length);
+  asked_[static_cast<std::size_t>(s)] = true;
+  askLine_[static_cast<std::size_t>(s)] = line.number;
+  pendingText_.reset();
+  markoff_.reset();
+  sawQuestion_ = keptAny_ = true;
+}
+
+void Importer::TakeOutputAnswer(const ScriptLine& line) {
+  const std::optional<long> slot = NumberAt(line, 0);
+  if (!line.quoted || line.words.size() != 1 || !slot || *slot < 1 || *slot > kQuestionSlots ||
+      !asked_[static_cast<std::size_t>(*slot)] || labelled_[static_cast<std::size_t>(*slot)])
+    return NotKept(line, "a label goes with a question asked before it, once");
+  std::string_view label = line.text;
+  if (label.ends_with(' ')) label.remove_suffix(1);
+  labels_.emplace_back(label);
+  Q().Slot(static_cast<int>(*slot)).outputLabel.Assign(label);  // justification is undone at the end
+  labelled_[static_cast<std::size_t>(*slot)] = true;
+}
+
+// The review: ClearScreen, each label and answer, the prompt, the choice,
+// and If 20 = "Y" around the OutputAnswer lines, security and flags.
+void Importer::TakeReview(const ScriptLine& line) {
+  using C = ScriptCommand;
+  const auto slotOf = [&line](std::size_t i) { return NumberAt(line, i).value_or(0); };
+  switch (review_) {
+    case Review::Listing:
+      if (Is(line, C::Display) && line.quoted && line.text == kSavePrompt) {
+        reviewLabel_.reset();
+        review_ = Review::Prompted;
+        return;
+      }
+      if (Is(line, C::Display) && line.quoted && !reviewLabel_) return void(reviewLabel_ = line);
+      if (Is(line, C::ListAnswer) && reviewLabel_ && slotOf(0) >= 1 && slotOf(0) <= kQuestionSlots &&
+          asked_[static_cast<std::size_t>(slotOf(0))])
+        return void(reviewLabel_.reset());
+      if (Is(line, C::ChangeColor)) return;
+      break;
+    case Review::Prompted:
+      if (Is(line, C::GetChoice) && line.words.size() == 2 && line.words[0] == "YN" && slotOf(1) == 20) {
+        review_ = Review::Chosen;
+        return;
+      }
+      break;
+    case Review::Chosen:
+      if (Is(line, C::If) && line.words.size() == 2 && slotOf(0) == 20 && line.words[1] == "=" && line.text == "Y") {
+        review_ = Review::Inside;
+        import_.switches.askBeforeSaving = true;
+        import_.seen.askBeforeSaving = keptAny_ = true;
+        return;
+      }
+      break;
+    case Review::Inside:
+      if (Is(line, C::OutputAnswer)) return TakeOutputAnswer(line);
+      if (Is(line, C::EndIf)) return void(review_ = Review::Closed);
+      break;
+    default:
+      break;
+  }
+  NotKept(line, "no part of the review of the answers");
+}
+
+void Importer::TakeSetting(const ScriptLine& line) {
+  if (Is(line, ScriptCommand::SetSecurity)) {
+    const std::optional<long> level = NumberAt(line, 0);
+    if (!level || line.words.size() != 1 || *level < 1 || *level > 32767)
+      return NotKept(line, "a questionnaire's security is 1 to 32767");
+    Q().security = static_cast<std::int16_t>(*level);
+    keptAny_ = true;
+    return;
+  }
+  const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
+  const char letter = pair ? static_cast<char>(line.words[0][0] & ~0x20) : 0;
+  const char number = pair ? line.words[0][1] : 0;
+  const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
+  if (letter < 'A' || letter > 'D' || number < '1' || number > '8' || (!on && !off))
+    return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
+  Q().flagActions[static_cast<std::size_t>(letter - 'A')][static_cast<std::size_t>(number - '1')] = on ? 1 : 2;
+  keptAny_ = true;
+}
+
+// A header centred by the script: the blanks in front are what centring
+// gives for the rest. Returns the rest, or nullopt.
+std::optional<std::string> Uncentred(const std::string& written) {
+  const std::size_t blanks = written.find_first_not_of(' ');
+  if (blanks == std::string::npos || written.size() >= 61) return std::nullopt;
+  for (std::size_t n = blanks; n >= 1; --n)
+    if (n == (80 - (written.size() - n)) / 2) return written.substr(n);
+  return std::nullopt;
+}
+
+void ReadHeaders(Questionnaire& q, const std::vector<std::string>& written) {
+  std::vector<std::string> plain;
+  for (const std::string& h : written) {
+    const std::optional<std::string> rest = Uncentred(h);
+    if (!rest) break;
+    plain.push_back(*rest);
+  }
+  const bool centred = !written.empty() && plain.size() == written.size();
+  q.centerHeaders.Assign(centred ? "Y" : "N");
+  for (std::size_t i = 0; i < written.size(); ++i) q.headers[i].Assign(centred ? plain[i] : written[i]);
+}
+
+ScriptImport Importer::Finish() {
+  DropPendingText();
+  if (review_ != Review::None && review_ != Review::Closed) {
+    NotKeptAt(reviewLine_, "ClearScreen (the review of the answers that starts here is not complete; it is left out)");
+    import_.switches.askBeforeSaving = false;
+    import_.seen.askBeforeSaving = true;
+  } else if (review_ == Review::None) {
+    import_.switches.askBeforeSaving = false;
+    import_.seen.askBeforeSaving = true;
+  }
+  ReadHeaders(Q(), headers_);
+  if (sawMarkoff_ != sawPlainQuestion_) {
+    import_.switches.useMarkoffs = sawMarkoff_;
+    import_.seen.useMarkoffs = true;
+  }
+  // Right-aligned labels are all 20 characters; one that isn't says they
+  // are not, one with blanks in front says they are.
+  const bool all20 = std::all_of(labels_.begin(), labels_.end(), [](const std::string& l) { return l.size() == 20; });
+  const bool padded = std::any_of(labels_.begin(), labels_.end(), [](const std::string& l) { return l.front() == ' '; });
+  if (!labels_.empty() && (!all20 || padded)) {
+    import_.switches.justifyLabels = all20;
+    import_.seen.justifyLabels = true;
+  }
+  if (import_.switches.justifyLabels)
+    for (Question& question : Q().questions) {
+      const std::string label = question.outputLabel.Str();
+      const std::size_t first = label.find_first_not_of(' ');
+      if (first != std::string::npos && first > 0) question.outputLabel.Assign(label.substr(first));
+    }
+  for (int slot = 1; slot <= kQuestionSlots; ++slot)
+    if (asked_[static_cast<std::size_t>(slot)] && !labelled_[static_cast<std::size_t>(slot)])
+      NotKeptAt(askLine_[static_cast<std::size_t>(slot)],
+                "Ask (answer " + std::to_string(slot) + " has no OutputAnswer label; Save leaves the question out)");
+  Q().questionLimit = import_.switches.askBeforeSaving ? 19 : 20;
+  std::sort(import_.notKept.begin(), import_.notKept.end(),
+            [](const LineNotKept& a, const LineNotKept& b) { return a.line < b.line; });
+  import_.ok = keptAny_;
+  if (!import_.ok) import_.refusal = "holds no questionnaire: no header, question, security or flag a questionnaire keeps";
+  return std::move(import_);
+}
+
+}  // namespace
+
+// A Display line as the board shows its text: a backtick the board reads as
+// a code is written doubled, and is one backtick.
+std::optional<std::string> ShownDisplayLine(std::string_view raw, Board board) {
+  if (DescriptionOf(board).backtick != TextReading::Code || raw.find("``") == std::string_view::npos) return std::nullopt;
+  const ScriptLine parsed = ParseLine(0, raw);
+  if (!Is(parsed, ScriptCommand::Display)) return std::nullopt;
+  std::string shown;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    shown += raw[i];
+    if (raw[i] == '`' && i + 1 < raw.size() && raw[i + 1] == '`') ++i;
+  }
+  return shown;
+}
+
+ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback, Board board) {
+  const std::size_t lastText = bytes.find_last_not_of("\x1a\r\n");
+  const std::size_t mark = bytes.find('\x1a', lastText == std::string_view::npos ? 0 : lastText + 1);
+  if (mark != std::string_view::npos) bytes = bytes.substr(0, mark);
+  Importer importer(fallback, board);
+  // Lines read otherwise for the board; the importer keeps views into them.
+  std::deque<std::string> rewritten;
+  int number = 0;
+  while (!bytes.empty()) {
+    const std::size_t lf = bytes.find('\n');
+    std::string_view raw = bytes.substr(0, lf);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+    if (lf != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
+    ++number;
+    const std::size_t start = raw.find_first_not_of(' ');
+    if (start == std::string_view::npos || raw[start] == ';') continue;
+    if (std::optional<std::string> shown = ShownDisplayLine(raw, board)) raw = rewritten.emplace_back(std::move(*shown));
+    importer.Take(ParseLine(number, raw));
+  }
+  return importer.Finish();
+}
+
+std::string OutputNameFromFileName(std::string_view fileName) {
+  const std::size_t slash = fileName.find_last_of('/');
+  if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+  fileName = fileName.substr(0, fileName.find('.'));
+  std::string name;
+  for (char c : fileName) {
+    if (name.size() == 8) break;
+    c = UpperAscii(c);
+    if ((c >= 'A' && c <= 'Z') || c == '-' || c == '_') name += c;
+  }
+  return name.empty() ? "FILENAME" : name;
+}
+
+std::string FormatNotKept(std::string_view fileName, const LineNotKept& line) {
+  return std::string(fileName) + ":" + std::to_string(line.line) + ": not kept: " + line.what;
+}
+
+std::string SwitchDifferences(const ScriptImport& import, const ScriptSwitches& configured) {
+  std::string differences;
+  const auto add = [&differences](bool seen, bool script, bool config, const char* name) {
+    if (!seen || script == config) return;
+    if (!differences.empty()) differences += ", ";
+    differences += std::string(name) + (script ? " on" : " off");
+  };
+  add(import.seen.useMarkoffs, import.switches.useMarkoffs, configured.useMarkoffs, "markoffs");
+  add(import.seen.askBeforeSaving, import.switches.askBeforeSaving, configured.askBeforeSaving, "ask before saving");
+  add(import.seen.justifyLabels, import.switches.justifyLabels, configured.justifyLabels, "justified labels");
+  return differences;
+}
+
+bool IsScriptFileName(std::string_view path) {
+  return path.size() >= 4 && EqualsIgnoringCase(path.substr(path.size() - 4), ".Q-A");
+}
+
+bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
+                      std::string& reason) {
+  const RegularFileRead read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
+  if (read.error != 0) {
+    reason = read.reason;
+    return false;
+  }
+  if (read.bytes.size() > kLargestImportedScript) {
+    reason = "is over 1 MB; a questionnaire script is a few kilobytes";
+    return false;
+  }
+  out = ImportScript(read.bytes, fallback, board);
+  out.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
+  if (!out.ok) reason = out.refusal;
+  return out.ok;
+}

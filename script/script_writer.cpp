@@ -1,0 +1,178 @@
+#include "script/script_writer.h"
+
+#include <cstdint>
+
+#include "config/settings.h"
+#include "boards/board_text.h"
+
+namespace {
+
+// n = (80 - length) div 2 blanks in front when centring is on, cut to 61.
+CountedText<61> HeaderOutput(const Questionnaire& q, const CountedText<61>& header) {
+  if (q.centerHeaders.View() != "Y" || header.Empty()) return header;
+  const std::string centred = std::string((80 - header.Size()) / 2, ' ') + header.Str();
+  return CountedText<61>(centred);
+}
+
+// Right-aligned to 20 characters when justifying; an empty label stays empty.
+// The blanks in front count the label as the board writes it (a character
+// the board drops leaves no gap).
+std::string LabelBlanks(const Question& question, const ScriptSwitches& switches, Board board) {
+  const CountedText<20>& label = question.outputLabel;
+  if (!switches.justifyLabels || label.Empty()) return "";
+  return std::string(20 - BoardLabelText(board, label.View()).size(), ' ');
+}
+
+std::string LabelOutput(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelBlanks(question, switches, board) + BoardLabelText(board, question.outputLabel.View());
+}
+
+// The label for the review's Display line, before the board's reading.
+std::string JustifiedLabel(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelBlanks(question, switches, board) + std::string(question.outputLabel.View());
+}
+
+// Writes the lines for one board. Where the board shows text in a colour
+// of its own after ClearScreen or Ask, the last ChangeColor is written
+// again before the next text that shows.
+class Script {
+ public:
+  Script(std::vector<std::string>& lines, Board board) : lines_(lines), board_(DescriptionOf(board)) {}
+  void Line(std::string text) { lines_.push_back(std::move(text)); }
+  void Color(int colour) {
+    lastColour_ = "ChangeColor " + std::to_string(BoardColourNumber(board_.board, colour)) + " 0";
+    colourLost_ = false;
+    Line(lastColour_);
+  }
+  void Display(std::string_view text) {
+    const std::string written = BoardScriptText(board_.board, text);
+    if (colourLost_ && !lastColour_.empty() && written.find_first_not_of('|') != std::string::npos) {
+      colourLost_ = false;
+      Line(lastColour_);
+    }
+    Line("Display \"" + written + "\"");
+  }
+  void ClearScreen() {
+    Line("ClearScreen");
+    if (board_.colourAfterClearScreen >= 0) colourLost_ = true;
+  }
+  void Ask(std::string_view lengthText, int slot) {
+    Line("Ask " + BoardAskLengthText(board_.board, lengthText) + " " + std::to_string(slot));
+    if (board_.askDropsColour) colourLost_ = true;
+  }
+  void Slot(std::string_view before, int slot) { Line(std::string(before) + std::to_string(slot)); }
+  Board board() const { return board_.board; }
+
+ private:
+  std::vector<std::string>& lines_;
+  const BoardDescription& board_;
+  std::string lastColour_;
+  bool colourLost_ = false;
+};
+
+void QuestionBlock(Script& out, const Questionnaire& qn, int slot, const ScriptSwitches& switches) {
+  const Question& question = qn.Slot(slot);
+  if (switches.useMarkoffs) {
+    const int dashes = BoardAskLength(out.board(), question.answerLength.View());
+    out.Color(qn.borderColor);
+    // The bracket stands above the blank after the question as it shows.
+    out.Display(std::string(BoardShownText(out.board(), question.questionText.View()).size(), ' ') + "[");
+    out.Color(qn.markoffColor);
+    out.Display(std::string(static_cast<std::size_t>(dashes), '-'));
+    out.Color(qn.borderColor);
+    out.Display("]|");
+  }
+  out.Color(qn.questionColor);
+  out.Display(std::string(question.questionText.View()) + " ");
+  out.Ask(question.answerLength.View(), slot);
+  if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches, out.board()) + "\" ", slot);
+  out.Display("|");
+}
+
+}  // namespace
+
+ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings) {
+  return {settings.useMarkoffs != 0, settings.askBeforeSaving != 0, settings.justifyLabels != 0};
+}
+
+std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board) {
+  return LabelOutput(question, switches, board) + " ";
+}
+
+std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitches& switches, Board board) {
+  std::vector<std::string> lines;
+  Script out(lines, board);
+  const bool ask = switches.askBeforeSaving;
+  const int limit = qn.questionLimit < kQuestionSlots ? qn.questionLimit : kQuestionSlots;
+  const auto complete = [&qn](int q) { return IsComplete(qn.Slot(q)); };
+  out.Line("PostInfo");
+  out.ClearScreen();
+  out.Color(qn.questionColor);
+  for (const CountedText<61>& header : qn.headers) {
+    const CountedText<61> output = HeaderOutput(qn, header);
+    if (!output.Empty()) out.Display(std::string(output.View()) + "|");
+  }
+  out.Display("|");
+  for (int q = 1; q <= limit; ++q)
+    if (complete(q)) QuestionBlock(out, qn, q, switches);
+  if (ask) {
+    out.ClearScreen();
+    for (int q = 1; q <= limit; ++q) {
+      if (!complete(q)) continue;
+      out.Display(JustifiedLabel(qn.Slot(q), switches, board) + " ");
+      out.Slot("ListAnswer ", q);
+    }
+    out.Color(qn.questionColor);
+    out.Display("|Save these answers (Y/N)? ");
+    out.Line("GetChoice YN 20");
+    out.Line("If 20 = \"Y\"");
+    for (int q = 1; q <= limit; ++q)
+      if (complete(q)) out.Slot("OutputAnswer \"" + ScriptLabel(qn.Slot(q), switches, board) + "\" ", q);
+  }
+  if (qn.security > 0) out.Line("SetSecurity " + std::to_string(qn.security));
+  for (int letter = 1; letter <= 4; ++letter) {
+    for (int number = 1; number <= 8; ++number) {
+      // Values other than 1 and 2 can come only from a loaded file; they
+      // leave the flag alone.
+      const std::uint8_t action = qn.flagActions[letter - 1][number - 1];
+      if (action != 1 && action != 2) continue;
+      out.Line("SetFlag " + std::string(1, static_cast<char>('A' + letter - 1)) + std::to_string(number) +
+               (action == 1 ? " ON" : " OFF"));
+    }
+  }
+  if (ask) out.Line("EndIf");
+  out.Line("Quit");
+  out.Line(";");
+  out.Line("; Created using Askwrite v2.0" + std::string(kScriptNotice));
+  out.Line(";");
+  return lines;
+}
+
+std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
+  std::string bytes;
+  for (const std::string& line : ScriptLines(q, switches, board)) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
+  std::vector<int> cut;
+  const int limit = q.questionLimit < kQuestionSlots ? q.questionLimit : kQuestionSlots;
+  for (int slot = 1; slot <= limit; ++slot) {
+    const Question& question = q.Slot(slot);
+    if (IsComplete(question) && BoardAskLength(board, question.answerLength.View()) < BoardAnswerLength(question.answerLength.View()))
+      cut.push_back(slot);
+  }
+  return cut;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
+}
