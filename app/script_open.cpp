@@ -40,10 +40,12 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const std::string differences = SwitchDifferences(import, configured);
   if (import.notKept.empty() && differences.empty()) return;
   const std::size_t lost = import.notKept.size();
-  const std::string first =
-      lost > 0 ? " " + std::to_string(lost) + (lost == 1 ? " line" : " lines") + " of " + ShownPath(hostPath) +
-                     " would be lost on Save "
-               : " " + ShownPath(hostPath) + " was written with other switches ";
+  std::string first = " ";
+  if (lost > 0)
+    first += std::to_string(lost) + (lost == 1 ? " line" : " lines") + " of " + ShownPath(hostPath) +
+             " would be lost on Save ";
+  else
+    first += ShownPath(hostPath) + " was written with other switches ";
   const std::string second =
       differences.empty() ? "" : " Written with " + differences + "; ASKWRITE.CFG differs ";
   MainScreen(run);
