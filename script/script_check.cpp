@@ -445,13 +445,14 @@ void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& 
 void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, bool display) {
   // The line's bits are a cheap first test: a clear bit rules its byte out.
   const auto has = [this](std::uint8_t bit) { return HasAny(marks.bits, bit); };
-  if (const std::size_t quote = has(kQuoteBit) ? text.find('"') : text.npos; quote != text.npos)
+  constexpr std::size_t npos = std::string_view::npos;
+  if (const std::size_t quote = has(kQuoteBit) ? text.find('"') : npos; quote != npos)
     Issue(kAll, "a double quote inside the quoted text" + Column(column + quote) +
                     ": the boards end the text there and read the rest of the line otherwise");
-  if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : text.npos; slash != text.npos)
+  if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : npos; slash != npos)
     Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
   if (!display) return;  // a label goes to the answer file as it is
-  if (const std::size_t tick = has(kTickBit) ? text.find('`') : text.npos; tick != text.npos) {
+  if (const std::size_t tick = has(kTickBit) ? text.find('`') : npos; tick != npos) {
     // Whether its writer meant one backtick or two, the script can't say,
     // so neither board misreads it for sure, and RemoteAccess's reading is
     // not known: a note, which keeps a text that holds "``" clean.
@@ -462,7 +463,7 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
       Issue(kElebbs, "a backtick in the quoted text" + Column(column + tick) +
                          ": EleBBS reads a colour code from there to the next \":\" or backtick");
   }
-  if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : text.npos; ff != text.npos)
+  if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : npos; ff != npos)
     Issue(kProBoard, "byte 255" + Column(column + ff) + ": ProBoard never sends it");
   if (has(kBarBit)) InnerBar(text, column);
 }
@@ -539,7 +540,7 @@ void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form)
   if (args.before.size() > 2) Issue(kNotLikeEleBBS, "several flags on one line: ProBoard sets only the first");
   for (std::size_t i = 0; i < args.before.size(); i += 2) {
     const std::string_view flag = args.before[i].text;
-    const char letter = flag.empty() ? 0 : flag[0];
+    const char letter = flag.empty() ? '\0' : flag[0];
     const bool ok = flag.size() == 2 && ((letter >= 'A' && letter <= 'D') || (letter >= 'a' && letter <= 'd')) &&
                     flag[1] >= '1' && flag[1] <= '8';
     if (!ok) Issue(kAll, "flag " + Quoted(flag) + " is not one of A1 to D8");
