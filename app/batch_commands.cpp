@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,18 +37,25 @@ void WriteReports(std::string& reports) {
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
-bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, std::string& message) {
   const InputRead file = ReadInput(path, kDefinitionRecordSize);
   std::string reason = file.reason;
   std::optional<DefinitionRecord> record;
   if (file.error == 0) record = DefinitionRecord::Parse(file.bytes, reason);
   if (!record) {
-    Warn(InputName(path) + ": " + reason);
+    message = InputName(path) + ": " + reason;
     return false;
   }
   q = QuestionnaireFromRecord(*record);
   q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
   return true;
+}
+
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
+  std::string message;
+  if (LoadForScript(path, switches, q, message)) return true;
+  Warn(message);
+  return false;
 }
 
 std::string TrimBlanks(std::string text) {
@@ -58,14 +64,44 @@ std::string TrimBlanks(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A save or --script -d that was cut off in a directory this run reads is
-// finished or rolled back first, and said so; the commit does the same in
-// the directories it writes.
-void RecoverBefore(const CommandLine& line) {
-  std::vector<std::string> read;
-  for (const std::string& path : line.files)
-    if (path != "-") read.push_back(path);  // standard input
-  for (const std::string& said : RecoverCommits(read)) Warn(said);
+// --script -d: each script is made from its definition file only when the
+// commit stages it, so a run of many files holds one at a time.
+int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches) {
+  // The questionnaire of file i and the output name it holds, which names its script.
+  const auto load = [&](std::size_t i, Questionnaire& q, std::string& name, std::string& message) {
+    if (!LoadForScript(line.files[i], switches, q, message)) return false;
+    name = q.outputName.Str();
+    if (IsPlainFileName(name)) return true;
+    message = line.files[i] + ": the output name \"" + name + "\" it holds can't name a file";
+    return false;
+  };
+  FileBatch batch;
+  batch.directory = line.outputDir;
+  batch.count = line.files.size();
+  batch.next = [&](std::size_t i, std::string& name, std::string& bytes, std::string& message) {
+    Questionnaire q;
+    if (!load(i, q, name, message)) return false;
+    name += ".Q-A";
+    bytes = ScriptBytes(q, switches, line.board);
+    return true;
+  };
+  const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
+  // A report for people: standard output is kept for what a pipeline reads.
+  batch.wrote = [&](std::string_view name) { Warn("wrote " + shownDir + std::string(name)); };
+  CommitOptions options;
+  options.onRecovered = Warn;
+  const CommitResult result = CommitBatch(batch, options);
+  if (result.ok()) return 0;
+  if (result.step == CommitStep::Create && result.error == EEXIST) {
+    Questionnaire q;
+    std::string name, message;
+    load(result.file, q, name, message);
+    Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
+         "\"; nothing was written");
+  } else {
+    Warn(result.message);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -87,57 +123,32 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
 }
 
 int RunScriptCommand(const CommandLine& line) {
-  // A signal ends the run only once a commit under way is undone (or
-  // finished, past its last rename).
-  EndCommitsOnSignals();
-  RecoverBefore(line);
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
+  if (!line.outputDir.empty()) return WriteScriptDirectory(line, switches);
 
-  // Every file is read before anything is written: all the scripts or none.
-  std::vector<FileToWrite> files;
-  std::map<std::string, std::string> sourceOf;  // target -> the .SVY it comes from
+  // Every file is read before anything is written.
+  FileToWrite file;
   for (const std::string& path : line.files) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
-    FileToWrite file;
-    file.bytes = ScriptBytes(q, switches, line.board);
-    if (!line.outputDir.empty()) {
-      const std::string name = q.outputName.Str();
-      if (!IsPlainFileName(name)) {
-        Warn(path + ": the output name \"" + name + "\" it holds can't name a file");
-        return 1;
-      }
-      const bool slash = line.outputDir.ends_with('/');
-      file.hostPath = line.outputDir + (slash ? "" : "/") + name + ".Q-A";
-      const auto [at, fresh] = sourceOf.emplace(file.hostPath, path);
-      if (!fresh) {
-        Warn(at->second + " and " + path + " both hold the output name \"" + name + "\"; nothing was written");
-        return 1;
-      }
-    } else {
-      file.hostPath = line.outputPath;
-    }
-    files.push_back(std::move(file));
+    if (&path == &line.files.front()) file.bytes = ScriptBytes(q, switches, line.board);
   }
-
-  if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {
-    if (const int error = WriteAll(STDOUT_FILENO, files.front().bytes)) {
+  if (line.outputPath.empty() || line.outputPath == "-") {
+    if (const int error = WriteAll(STDOUT_FILENO, file.bytes)) {
       Warn(std::string("standard output: ") + std::strerror(error));
       return 1;
     }
     return 0;
   }
-  const CommitResult result = CommitFiles(files);
+  file.hostPath = line.outputPath;
+  const CommitResult result = CommitFiles({file});
   for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  // A report for people: standard output is kept for what a pipeline reads.
-  if (!line.outputDir.empty())
-    for (const FileToWrite& file : files) Warn("wrote " + file.hostPath);
   return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "files/file_commit.h"
 #include "files/file_location.h"
 #include "config/settings.h"
 #include "screens/recovery_file.h"
@@ -19,7 +18,6 @@ void LoadDefinition(Run& run, std::string_view name) {
     ShowLoadError(run, dosPath, host.error);
     return;
   }
-  ShowRecoveredCommits(run, RecoverCommits({host.path}));
   DefinitionRecord record;
   std::string reason;
   if (!ReadDefinitionRecord(host.path, record, reason)) {

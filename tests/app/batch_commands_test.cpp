@@ -693,8 +693,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   fs::create_directory("out");
   const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.err, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.out, "");
   // Its script is the one imported.
   EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
 
@@ -704,7 +704,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   EXPECT_EQ(mine.err,
             "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n");
+            "Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   WriteAll("NOTES.Q-A", "hello\r\n");
