@@ -314,7 +314,9 @@ class JournalRecovery {
                   std::vector<std::string>& said)
       : held_(held), here_(held[here]), name_(name), said_(said) {}
 
-  void Run();
+  // Deals with the journal; a cut-off one only when cutOff says so (quietly
+  // when its copy elsewhere was told of), else returns false.
+  bool Run(bool cutOff, bool quiet);
 
  private:
   void Leave(const std::string& reason, const std::string& clear = kHowToClear) {
@@ -334,7 +336,7 @@ class JournalRecovery {
     const FileStat st = StatName(fd, temp);
     if (st.regular && st.ino == f.newIno) ::unlinkat(fd, temp.c_str(), 0);
   }
-  void CutOff();
+  void CutOff(bool quiet);
   void Act();
 
   std::vector<HeldDirectory>& held_;
@@ -346,20 +348,23 @@ class JournalRecovery {
   std::vector<int> fds_;  // the held descriptor of each directory it names
 };
 
-void JournalRecovery::Run() {
+bool JournalRecovery::Run(bool cutOff, bool quiet) {
   std::string bytes;
   const std::string unread = ReadTrustedJournal(here_.fd, name_, bytes);
-  if (unread == "-") return;  // dealt with already, with its copy elsewhere
-  if (!unread.empty()) return Leave(unread);
-  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on");
+  if (unread == "-") return true;  // dealt with already, with its copy elsewhere
+  if (!unread.empty()) return Leave(unread), true;
+  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on"), true;
   std::string reason;
   const JournalShape shape = ParseJournal(bytes, journal_, reason);
-  if (shape == JournalShape::Invalid) return Leave(reason);
+  if (shape == JournalShape::Invalid) return Leave(reason), true;
   for (std::size_t d = 0; d < journal_.directories.size(); ++d)
     if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
   const bool named = !journal_.directories.empty();
-  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)");
-  if (shape == JournalShape::CutOff) return CutOff();
+  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)"), true;
+  if (shape == JournalShape::CutOff) {
+    if (cutOff) CutOff(quiet);
+    return cutOff;
+  }
   std::string missing;
   for (const JournalDirectory& d : journal_.directories) {
     const auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldDirectory& h) { return h.dev == d.dev && h.ino == d.ino; });
@@ -369,18 +374,20 @@ void JournalRecovery::Run() {
   if (!missing.empty())
     return Leave("it names another directory too, " + missing +
                      ", which this run does not write in (or which no longer exists)",
-                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
+                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are"),
+           true;
   Act();
+  return true;
 }
 
 // Cut off while it was written: no target had been replaced, as the
 // journals are complete and flushed before the first rename.
-void JournalRecovery::CutOff() {
+void JournalRecovery::CutOff(bool quiet) {
   for (const JournalFile& f : journal_.files)
     if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) RemoveTemp(here_.fd, f);
   ::unlinkat(here_.fd, name_.c_str(), 0);
   ::fsync(here_.fd);
-  said_.push_back(here_.shown + ": a save that was cut off before it replaced a file was rolled back");
+  if (!quiet) said_.push_back(here_.shown + ": a save that was cut off before it replaced a file was rolled back");
 }
 
 // Finishes the commit when its last target holds the new file (the last
@@ -434,9 +441,17 @@ void JournalRecovery::Act() {
                   all + ")");
 }
 
-// Every journal in held[here], then the stale temporary files there.
-void RecoverDirectory(std::vector<HeldDirectory>& held, std::size_t here, std::vector<std::string>& said) {
-  for (const std::string& name : RemoveStaleTemps(held[here].fd)) JournalRecovery(held, here, name, said).Run();
+// Every journal in the held directories, after their stale temporary
+// files. The whole journals go first: acting on one removes its copies, also
+// one cut off in another directory; a commit cut off while its journals
+// were written is told of once.
+void RecoverHeld(std::vector<HeldDirectory>& held, std::vector<std::string>& said) {
+  std::vector<std::pair<std::size_t, std::string>> cutOff;
+  for (std::size_t here = 0; here < held.size(); ++here)
+    for (const std::string& name : RemoveStaleTemps(held[here].fd))
+      if (!JournalRecovery(held, here, name, said).Run(false, false)) cutOff.emplace_back(here, name);
+  std::set<std::string> told;
+  for (const auto& [here, name] : cutOff) JournalRecovery(held, here, name, said).Run(true, !told.insert(name).second);
 }
 
 // Each directory locked once, in one order, so two commits never wait for
@@ -617,11 +632,10 @@ bool Commit::LockDirectories() {
 bool Commit::RecoverEarlier() {
   std::vector<HeldDirectory> held;
   for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino, d.shown.empty() ? "./" : d.shown, {}});
-  for (std::size_t i = 0; i < dirs_.size(); ++i) {
-    const int error = Fault(CommitStep::Recover, dirs_[i].firstFile);
-    if (error != 0) return Fail(CommitStep::Recover, dirs_[i].firstFile, error);
-    RecoverDirectory(held, i, result_.recovered);
-  }
+  for (std::size_t i = 0; i < dirs_.size(); ++i)
+    if (const int error = Fault(CommitStep::Recover, dirs_[i].firstFile); error != 0)
+      return Fail(CommitStep::Recover, dirs_[i].firstFile, error);
+  RecoverHeld(held, result_.recovered);
   for (std::size_t i = 0; i < dirs_.size(); ++i) dirs_[i].blocked = std::move(held[i].blocked);
   if (options_.onRecovered)
     for (const std::string& said : result_.recovered) options_.onRecovered(said);
@@ -1089,7 +1103,7 @@ std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
     else ::close(h.fd);
   }
   std::vector<std::string> said;
-  for (std::size_t i = 0; i < held.size(); ++i) RecoverDirectory(held, i, said);
+  RecoverHeld(held, said);
   for (const HeldDirectory& h : held) ::close(h.fd);
   return said;
 }
