@@ -109,17 +109,17 @@ bool DoEntryItem(Run& run, int item) {
 // Row 1 around the output name: "\xAF", then ".Q-A" and "\xAE" after its
 // eight columns.
 void DrawOutputNameFrame(DosScreen& s) {
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   SetBackground(s, 0);
   WriteXY(s, 1, 1, "\xAF");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   WriteXY(s, 10, 1, ".Q-A");
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   WriteXY(s, 14, 1, "\xAE");
 }
 
 void ClearTopRow(DosScreen& s) {
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   SetBackground(s, 0);
   GotoCell(s, 1, 1);
   ClearToLineEnd(s);

@@ -36,7 +36,7 @@ constexpr std::array<std::string_view, 6> kHelpTexts = {
 bool DoMainItem(Run& run, int item) {
   switch (item) {
     case 1:
-      ConfigScreen(run, 176);
+      ConfigScreen(run, kDesktopChar);
       break;
     case 2:
       FilenameScreen(run);
