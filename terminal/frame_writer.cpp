@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/dos_colour.h"
 #include "terminal/glyph_fallback.h"
 
 // Last: term.h defines the long capability names (lines, columns, ...) as
@@ -12,9 +13,6 @@
 #include <term.h>
 
 namespace {
-
-// DOS colour numbers order blue and red the other way round from ANSI.
-constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // DECSCUSR's steady underline, the parameter of Ss for the editing cursor,
 // and 0, the terminal's own shape.
@@ -49,8 +47,6 @@ std::string Repeat(const std::string& s, int times) {
   for (int i = 0; i < times; ++i) out += s;
   return out;
 }
-
-int AnsiColour(int dos) { return kDosToAnsi[dos & 7]; }
 
 }  // namespace
 
@@ -97,10 +93,10 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
   if (!colour) caps_.colours = 0;
   if (colour) {
     for (int fg = 0; fg < 16; ++fg) {
-      const int ansi = AnsiColour(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
+      const int ansi = AnsiFromDos(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
       setaf_[fg] = Expand(caps_.setaf, ansi);
     }
-    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiColour(bg));
+    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiFromDos(bg));
   }
   // Both without their padding (vt220's rmacs is ESC ( B and a delay).
   sgr0EndsAcs_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
