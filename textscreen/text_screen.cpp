@@ -110,6 +110,14 @@ void ClearWindow(DosScreen& s) {
   s.cursorRow = s.windowTop;
 }
 
+void SetWholeScreen(DosScreen& s) { SetWindow(s, 1, 1, kScreenCols, kScreenRows); }
+
+void ClearWholeScreen(DosScreen& s) {
+  SetWholeScreen(s);
+  SetBackground(s, 0);
+  ClearWindow(s);
+}
+
 void ClearToLineEnd(DosScreen& s) {
   for (int col = s.cursorCol; col <= s.windowRight; ++col)
     s.At(col, s.cursorRow) = Cell{32, s.currentAttr};
