@@ -141,7 +141,7 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
       {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
-      {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
+      {scriptHost.path, ScriptBytes(lines), scriptPath, scriptHost.root},
   };
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
