@@ -41,7 +41,5 @@ void ConfigMissingBox(Run& run) {
   SetForeground(s, kWindowFore);
   CenterLine(s, 3, "Creating new configuration file!");
   Pause(s, 4000);
-  SetBackground(s, 0);
-  SetWindow(s, 1, 1, 80, 25);
-  ClearWindow(s);
+  ClearWholeScreen(s);
 }

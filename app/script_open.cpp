@@ -29,7 +29,7 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   if (!ImportScriptFile(hostPath, configured, run.board, import, reason)) {
     MainScreen(run);
     ShowLoadError(run, ShownPath(hostPath), reason);
-    SetWindow(run.screen, 1, 1, 80, 25);
+    SetWholeScreen(run.screen);
     return;
   }
   const std::uint8_t limit = run.questionnaire.questionLimit;
@@ -48,5 +48,5 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
       differences.empty() ? "" : " Written with " + differences + "; ASKWRITE.CFG differs ";
   MainScreen(run);
   ShowLoadNotice(run, first, second);
-  SetWindow(run.screen, 1, 1, 80, 25);
+  SetWholeScreen(run.screen);
 }

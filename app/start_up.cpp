@@ -63,20 +63,16 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
   std::string shown = hostPath;
   if (shown.size() > kShownPath) shown = "..." + shown.substr(shown.size() - (kShownPath - 3));
   ShowLoadError(run, shown, reason);
-  SetWindow(s, 1, 1, 80, 25);
+  SetWholeScreen(s);
 }
 
 void StartUp(Run& run) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   const bool configCreated = LoadConfig(run);
   ShowRecoveredCommits(run, RecoverSaveDirectories(run));
   TitleScreen(run);
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   if (configCreated) {
     ConfigMissingBox(run);
     ConfigScreen(run, 32);

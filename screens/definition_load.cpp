@@ -41,7 +41,7 @@ void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) 
 void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {
   DosScreen& s = run.screen;
   HideCursor(s);
-  SetWindow(s, 1, 1, 80, 25);
+  SetWholeScreen(s);
   SetForeground(s, kAlertFore);
   SetBackground(s, 7);
   // A long message wraps onto the next row; the reason goes below it.

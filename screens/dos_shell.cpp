@@ -23,9 +23,7 @@ void DosShell(Run& run) {
   ScreenImage shellImage;
   SaveScreenImage(s, shellImage);
   SetForeground(s, kWindowFore);
-  SetBackground(s, 0);
-  SetWindow(s, 1, 1, 80, 25);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   WriteAtCursor(s, "DOS Shell -- Type EXIT to return to Askwrite ... ");
   WriteLineEnd(s);
   Console& console = s.console;

@@ -8,9 +8,7 @@
 
 void ExitScreen(Run& run, std::string_view message) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   SetForeground(s, kNameFore);
   CenterLine(s, 9, "\xFE\xFE\xFE Thank you for using Askwrite! \xFE\xFE\xFE");
   SetForeground(s, kAccentFore);

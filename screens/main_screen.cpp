@@ -16,7 +16,7 @@ void MainScreen(Run& run) {
   FillWindow(s, 205, 15);
   SetWindow(s, 1, 24, 80, 24);
   FillWindow(s, 196, 15);
-  SetWindow(s, 1, 1, 80, 25);
+  SetWholeScreen(s);
   SetForeground(s, kNameFore);
   SetBackground(s, 1);
   GotoCell(s, 1, 25);

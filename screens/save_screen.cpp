@@ -25,9 +25,7 @@ void WaitForKey(Run& run) {
 
 void ShowNameRefusal(Run& run, std::string_view name) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   SetForeground(s, kErrorFore);
   WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
@@ -42,9 +40,7 @@ void ShowNameRefusal(Run& run, std::string_view name) {
 // reason in light red, what is on disk now, and waits for a key.
 void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   SetForeground(s, kErrorFore);
   // The message holds paths from the configuration: their control bytes
   // are shown as glyphs, in their own cells.
@@ -96,9 +92,7 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
 void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   if (said.empty()) return;
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   SetForeground(s, kNoticeFore);
   for (const std::string& text : said) {
     WriteGlyphsAtCursor(s, text);
@@ -147,7 +141,7 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
       {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
-      {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
+      {scriptHost.path, ScriptBytes(lines), scriptPath, scriptHost.root},
   };
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its

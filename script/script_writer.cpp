@@ -149,8 +149,12 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
 }
 
 std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
+  return ScriptBytes(ScriptLines(q, switches, board));
+}
+
+std::string ScriptBytes(const std::vector<std::string>& lines) {
   std::string bytes;
-  for (const std::string& line : ScriptLines(q, switches, board)) {
+  for (const std::string& line : lines) {
     bytes += line;
     bytes += "\r\n";
   }
