@@ -40,12 +40,10 @@ void WriteReports(std::string& reports) {
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
-  const InputRead file = ReadInput(path, kDefinitionRecordSize);
-  std::string reason = file.reason;
-  std::optional<DefinitionRecord> record;
-  if (file.error == 0) record = DefinitionRecord::Parse(file.bytes, reason);
+  const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
+  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
   if (!record) {
-    Warn(InputName(path) + ": " + reason);
+    Warn(InputName(path) + ": " + record.error().text);
     return false;
   }
   q = QuestionnaireFromRecord(*record);
@@ -75,15 +73,15 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
   struct stat st {};
   if (::stat(kConfigFileName, &st) != 0 && errno == ENOENT) return ScriptSwitches{};
-  const ConfigFileRead read = ReadConfigFile(kConfigFileName);
-  if (!read.loaded) {
-    warning = std::string(kConfigFileName) + ": " + read.reason + "; the default switches are used";
+  const Result<ConfigRecord> read = ReadConfigFile(kConfigFileName);
+  if (!read) {
+    warning = std::string(kConfigFileName) + ": " + read.error().text + "; the default switches are used";
     return ScriptSwitches{};
   }
   ScriptSwitches switches;
-  switches.useMarkoffs = read.record.useMarkoffs != 0;
-  switches.askBeforeSaving = read.record.askBeforeSaving != 0;
-  switches.justifyLabels = read.record.justifyLabels != 0;
+  switches.useMarkoffs = read->useMarkoffs != 0;
+  switches.askBeforeSaving = read->askBeforeSaving != 0;
+  switches.justifyLabels = read->justifyLabels != 0;
   return switches;
 }
 
@@ -180,11 +178,12 @@ class AnswerOutput {
 // read or the rows can't be written (said on standard error); what was read
 // of it is then not finished.
 bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    Warn(InputName(path) + ": " + in.reason);
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) {
+    Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
+  InputStream& in = *opened;
   table.NextFile(InputName(path));
   table.Feed(in.first, output.rows, output.reports);
   std::vector<char> buffer(1 << 16);

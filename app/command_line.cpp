@@ -37,7 +37,7 @@ const char* OptionName(int value) {
   return "";
 }
 
-CommandLine Error(std::string message) {
+CommandLine Refused(std::string message) {
   CommandLine line;
   line.command = Command::UsageError;
   line.error = std::move(message);
@@ -64,42 +64,42 @@ std::optional<Board> OneBoard(BoardSet boards) {
 }
 
 CommandLine Validate(CommandLine line, int modes) {
-  if (modes > 1) return Error("--script, --answers, --check and --import can't be used together");
+  if (modes > 1) return Refused("--script, --answers, --check and --import can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
   if (line.boardGiven && line.command != Command::Check) {
     const std::optional<Board> one = OneBoard(line.boards);
-    if (!one) return Error("--board names one board here (ra, elebbs or proboard); a list goes with --check");
+    if (!one) return Refused("--board names one board here (ra, elebbs or proboard); a list goes with --check");
     line.board = *one;
   }
   if (line.boardGiven && line.command == Command::Check) line.board = *FirstBoard(line.boards);
   if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
-    return Error("--raw-cells and --iso-dates go with --answers");
+    return Refused("--raw-cells and --iso-dates go with --answers");
   switch (line.command) {
     case Command::Interactive:
-      if (output) return Error("-o and -d go with --script and --import");
+      if (output) return Refused("-o and -d go with --script and --import");
       if (line.files.size() > 1)
-        return Error("the program loads one .SVY file; use --script -d DIR for several");
+        return Refused("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
-        return Error("the full-screen program reads its keys from standard input and can't load - from it");
+        return Refused("the full-screen program reads its keys from standard input and can't load - from it");
       break;
     case Command::Script:
-      if (line.files.empty()) return Error("--script needs a .SVY file");
+      if (line.files.empty()) return Refused("--script needs a .SVY file");
       if (!line.outputPath.empty() && !line.outputDir.empty())
-        return Error("-o and -d can't be used together");
+        return Refused("-o and -d can't be used together");
       if (line.files.size() > 1 && line.outputDir.empty())
-        return Error("--script with several .SVY files needs -d DIR");
+        return Refused("--script with several .SVY files needs -d DIR");
       break;
     case Command::Answers:
-      if (output) return Error("-o and -d go with --script and --import");
-      if (line.files.size() < 2) return Error("--answers needs FILE.SVY and an answer file");
+      if (output) return Refused("-o and -d go with --script and --import");
+      if (line.files.size() < 2) return Refused("--answers needs FILE.SVY and an answer file");
       break;
     case Command::Check:
-      if (output) return Error("-o and -d go with --script and --import");
-      if (line.files.empty()) return Error("--check needs a .Q-A file");
+      if (output) return Refused("-o and -d go with --script and --import");
+      if (line.files.empty()) return Refused("--check needs a .Q-A file");
       break;
     case Command::Import:
-      if (line.files.size() != 1) return Error("--import needs one .Q-A file");
-      if (!line.outputPath.empty() && !line.outputDir.empty()) return Error("-o and -d can't be used together");
+      if (line.files.size() != 1) return Refused("--import needs one .Q-A file");
+      if (!line.outputPath.empty() && !line.outputDir.empty()) return Refused("-o and -d can't be used together");
       break;
     default:
       break;
@@ -113,15 +113,15 @@ CommandLine OptionError(int c, char* const argv[]) {
   const char* typed = argv[optind - 1];
   if (c == ':') {
     if (optopt >= 256 || std::strncmp(typed, "--", 2) == 0)
-      return Error("option '" + TypedOption(typed) + "' needs an argument");
-    return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+      return Refused("option '" + TypedOption(typed) + "' needs an argument");
+    return Refused(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
   }
   if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
     const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
-    return Error("option '" + name + "' takes no argument");
+    return Refused("option '" + name + "' takes no argument");
   }
-  if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return Error("unknown option '" + TypedOption(typed) + "'");
+  if (optopt != 0) return Refused(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+  return Refused("unknown option '" + TypedOption(typed) + "'");
 }
 
 }  // namespace
@@ -148,9 +148,8 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         line.isoDates = true;
         break;
       case kBoard: {
-        std::string error;
-        const std::optional<BoardSet> boards = ParseBoardList(optarg, error);
-        if (!boards) return Error(error);
+        const Result<BoardSet> boards = ParseBoardList(optarg);
+        if (!boards) return Refused(boards.error().text);
         line.boards = *boards;
         line.boardGiven = true;
         break;
@@ -169,7 +168,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
       }
       case 'o':
       case 'd':
-        if (*optarg == '\0') return Error(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
+        if (*optarg == '\0') return Refused(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
         (c == 'o' ? line.outputPath : line.outputDir) = optarg;
         break;
       default:  // ':' or '?'
@@ -207,10 +206,9 @@ CommandLine ApplyBoardVariable(CommandLine line, const char* value) {
     default:
       break;
   }
-  std::string error;
-  const std::optional<BoardSet> boards = ParseBoardList(value, error);
+  const Result<BoardSet> boards = ParseBoardList(value);
   const std::optional<Board> one = boards ? OneBoard(*boards) : std::nullopt;
-  if (!one) return Error("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
+  if (!one) return Refused("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
   line.board = *one;
   line.boards = BoardSet{*one};
   return line;

@@ -46,11 +46,10 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
   if (IsScriptFileName(hostPath)) return OpenScriptAtStart(run, hostPath);
   DosScreen& s = run.screen;
   ShowRecoveredCommits(run, RecoverCommits({hostPath}));
-  DefinitionRecord record;
-  std::string reason;
-  if (ReadDefinitionRecord(hostPath, record, reason)) {
+  const Result<DefinitionRecord> record = ReadDefinitionRecord(hostPath);
+  if (record) {
     const std::uint8_t limit = run.questionnaire.questionLimit;
-    run.questionnaire = QuestionnaireFromRecord(record);
+    run.questionnaire = QuestionnaireFromRecord(*record);
     run.questionnaire.questionLimit = limit;
     NoteQuestionnaireKept(run);
     run.fromRecoveryFile = IsRecoveryFile(hostPath);
@@ -62,7 +61,7 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
   constexpr std::size_t kShownPath = 40;
   std::string shown = hostPath;
   if (shown.size() > kShownPath) shown = "..." + shown.substr(shown.size() - (kShownPath - 3));
-  ShowLoadError(run, shown, reason);
+  ShowLoadError(run, shown, record.error().text);
   SetWholeScreen(s);
 }
 

@@ -186,7 +186,7 @@ constexpr NameTable kNameTable = [] {
 
 const BoardDescription& DescriptionOf(Board board) { return kDescriptions[static_cast<std::size_t>(board)]; }
 
-std::optional<BoardSet> ParseBoardList(std::string_view list, std::string& error) {
+Result<BoardSet> ParseBoardList(std::string_view list) {
   BoardSet set;
   while (true) {
     const std::size_t comma = list.find(',');
@@ -198,11 +198,9 @@ std::optional<BoardSet> ParseBoardList(std::string_view list, std::string& error
         set.Add(d.board);
         found = true;
       }
-    if (!found) {
-      error = name.empty() ? "--board needs a board name (ra, elebbs, proboard or all)"
-                           : "unknown board '" + std::string(name) + "' (ra, elebbs, proboard or all)";
-      return std::nullopt;
-    }
+    if (!found)
+      return Error{0, name.empty() ? "--board needs a board name (ra, elebbs, proboard or all)"
+                                   : "unknown board '" + std::string(name) + "' (ra, elebbs, proboard or all)"};
     if (comma == std::string_view::npos) return set;
     list.remove_prefix(comma + 1);
   }

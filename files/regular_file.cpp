@@ -21,13 +21,9 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes) {
-  RegularFileRead read;
-  const auto failed = [&read](int error, std::string reason = {}) {
-    read.error = error;
-    read.reason = reason.empty() ? std::strerror(error) : std::move(reason);
-    read.bytes.clear();
-    return read;
+Result<std::string> ReadRegularFile(const std::string& hostPath, std::size_t maxBytes) {
+  const auto failed = [](int error, std::string reason = {}) {
+    return Error{error, reason.empty() ? std::strerror(error) : std::move(reason)};
   };
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failed(errno);
@@ -41,10 +37,10 @@ RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxByte
     ::close(fd);
     return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::string("not a regular file: ") + KindOf(st.st_mode));
   }
-  read.bytes.resize(maxBytes);
+  std::string bytes(maxBytes, '\0');
   std::size_t got = 0;
   while (got < maxBytes) {
-    const ssize_t n = ::read(fd, read.bytes.data() + got, maxBytes - got);
+    const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -55,8 +51,8 @@ RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxByte
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);  // opened for reading only: nothing to lose on close
-  read.bytes.resize(got);
-  return read;
+  bytes.resize(got);
+  return bytes;
 }
 
 int WriteAll(int fd, std::string_view bytes, std::size_t* put, WhenFull whenFull) {

@@ -5,21 +5,15 @@
 // the name is refused at once instead of waiting for a writer or taking
 // the terminal's keys as content.
 
-#include <cerrno>
 #include <cstddef>
 #include <string>
 
-struct RegularFileRead {
-  int error = 0;        // 0 when bytes hold what was read, else an error number
-  std::string reason;   // for people, when error is set
-  std::string bytes;    // up to the maximum asked for, from the start
-  bool missing() const { return error == ENOENT; }
-};
+#include "text/result.h"
 
 // Reads at most maxBytes from the start of the file. A name that is not a
 // regular file gives EISDIR for a directory, else EINVAL, with a reason
 // that says what it is ("not a regular file: a FIFO").
-RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes);
+Result<std::string> ReadRegularFile(const std::string& hostPath, std::size_t maxBytes);
 
 #include <string_view>
 

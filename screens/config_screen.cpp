@@ -104,7 +104,7 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
   RunWindowMenu(s, item, static_cast<int>(kConfigRows.size()), false, draw, [](std::uint8_t) {}, act);
 
   if (changed)
-    if (const int error = SaveConfig(run.settings); error != 0) ReportSaveFailure(run, error);
+    if (const Result<> saved = SaveConfig(run.settings); !saved) ReportSaveFailure(run, saved.error().number);
   run.palette = PaletteFor(run.settings.monochrome != 0);
   CloseWindow(s, 5, 5, 76, 21, restoreChar);
 }

@@ -14,20 +14,19 @@
 
 void LoadDefinition(Run& run, std::string_view name) {
   const std::string dosPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
-  const HostPath host = ResolveDosPath(dosPath);
-  if (!host.ok()) {
-    ShowLoadError(run, dosPath, host.error);
+  const Result<HostPath> host = ResolveDosPath(dosPath);
+  if (!host) {
+    ShowLoadError(run, dosPath, host.error().text);
     return;
   }
-  ShowRecoveredCommits(run, RecoverCommits({host.path}));
-  DefinitionRecord record;
-  std::string reason;
-  if (!ReadDefinitionRecord(host.path, record, reason)) {
-    ShowLoadError(run, dosPath, reason);
+  ShowRecoveredCommits(run, RecoverCommits({host->path}));
+  const Result<DefinitionRecord> record = ReadDefinitionRecord(host->path);
+  if (!record) {
+    ShowLoadError(run, dosPath, record.error().text);
     return;
   }
   const std::uint8_t limit = run.questionnaire.questionLimit;
-  run.questionnaire = QuestionnaireFromRecord(record);
+  run.questionnaire = QuestionnaireFromRecord(*record);
   run.questionnaire.questionLimit = limit;
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;

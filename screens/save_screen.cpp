@@ -106,7 +106,7 @@ void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
   std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
   for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
-    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) hostPaths.push_back(host->path);
   return RecoverCommits(hostPaths);
 }
 
@@ -123,14 +123,14 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
   const std::string scriptPath = run.settings.qaPath.Str() + std::string(name) + ".Q-A";
   const std::string definitionPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
-  const HostPath scriptHost = ResolveDosPath(scriptPath);
-  if (!scriptHost.ok()) {
-    ShowWriteError(run, scriptPath + ": " + scriptHost.error, "Nothing was saved.");
+  const Result<HostPath> scriptHost = ResolveDosPath(scriptPath);
+  if (!scriptHost) {
+    ShowWriteError(run, scriptPath + ": " + scriptHost.error().text, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
-  const HostPath definitionHost = ResolveDosPath(definitionPath);
-  if (!definitionHost.ok()) {
-    ShowWriteError(run, definitionPath + ": " + definitionHost.error, "Nothing was saved.");
+  const Result<HostPath> definitionHost = ResolveDosPath(definitionPath);
+  if (!definitionHost) {
+    ShowWriteError(run, definitionPath + ": " + definitionHost.error().text, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
 
@@ -140,8 +140,8 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // echo runs once both temporary files are complete, so Ctrl-Break during
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
-      {scriptHost.path, ScriptBytes(lines), scriptPath, scriptHost.root},
+      {definitionHost->path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost->root},
+      {scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root},
   };
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
