@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportTwoFiles", {"--import", "A.Q-A", "B.Q-A"}, Command::UsageError, {}, "", "",
                   "--import needs one .Q-A file"},
         ParseCase{"TwoModes", {"--script", "--answers", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
-                  "--script, --answers, --check and --import can't be used together"},
+                  "--script, --answers, --check, --import and --report can't be used together"},
         ParseCase{"TwoFilesToLoad", {"A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
                   "the program loads one .SVY file; use --script -d DIR for several"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
