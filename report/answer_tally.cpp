@@ -84,7 +84,7 @@ std::optional<std::int64_t> DayOfIso(std::string_view iso) {
   return DaysFromCivil(y, m, d);
 }
 
-constexpr int kRegisterBits = 12;
+constexpr int kRegisterBits = 14;
 constexpr std::size_t kRegisters = std::size_t{1} << kRegisterBits;
 
 }  // namespace
@@ -228,8 +228,14 @@ class AnswerTally::FreeText {
       sum += std::ldexp(1.0, -r);
       zeros += r == 0;
     }
-    double estimate = 0.7213 / (1 + 1.079 / m) * m * m / sum;
-    if (estimate <= 2.5 * m && zeros != 0) estimate = m * std::log(m / static_cast<double>(zeros));
+    // Linear counting while some registers are still empty and it gives
+    // under five times their number: there the raw estimate is biased
+    // upwards, linear counting is not.
+    if (zeros != 0) {
+      const double linear = m * std::log(m / static_cast<double>(zeros));
+      if (linear <= 5 * m) return static_cast<std::uint64_t>(std::llround(linear));
+    }
+    const double estimate = 0.7213 / (1 + 1.079 / m) * m * m / sum;
     return static_cast<std::uint64_t>(std::llround(estimate));
   }
 

@@ -10,14 +10,16 @@
 //   per question; past that the counts are Space-Saving estimates
 //   (Metwally, Agrawal and El Abbadi) over as many counters, each with its
 //   largest possible overcount, and the number of distinct answers is a
-//   HyperLogLog estimate (4096 registers, about 1.6% standard error);
+//   HyperLogLog estimate (16384 registers, about 0.8% standard error;
+//   linear counting over the same registers while that gives under five
+//   times their number);
 // - answers that are all numbers keep a count per distinct value up to
 //   kExactNumbers values, so the minimum, median and maximum are exact; past
 //   that the values fall into bins of a width that doubles as needed, and
 //   the median is given to within half a bin (the minimum and maximum stay
 //   exact);
 // - callers are counted per day of their completion line.
-// Answers are compared on their first kComparedBytes bytes.
+// Answers are compared, and shown, by their first kComparedBytes bytes.
 
 #include <array>
 #include <cstddef>

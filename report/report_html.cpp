@@ -93,7 +93,8 @@ body { font: 16px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu San
        color: var(--ink); margin: 0 auto; padding: 1rem; max-width: 52rem; }
 h1 { font-size: 1.5rem; margin: 0 0 .25rem; }
 h2 { font-size: 1.15rem; margin: 0 0 .25rem; }
-header p, .counts, .summary { color: var(--soft); margin: .2rem 0; }
+p { margin: .2rem 0; }
+header p, .counts, .summary { color: var(--soft); }
 section { border-top: 1px solid var(--line); padding: .9rem 0; break-inside: avoid; }
 .kind { font-weight: normal; color: var(--soft); font-size: .9rem; }
 .chart { display: grid; grid-template-columns: minmax(6rem, max-content) minmax(5rem, 1fr) max-content;
@@ -148,7 +149,8 @@ std::string HtmlReport(const AnswerReport& report) {
   out += "<p class=\"callers\">" + std::to_string(report.callers) + (report.callers == 1 ? " caller" : " callers");
   if (report.time.undated != 0) out += "; " + std::to_string(report.time.undated) + " with a date that reads as none";
   if (report.reportedLines != 0)
-    out += "; " + std::to_string(report.reportedLines) + " bad lines reported and skipped";
+    out += "; " + std::to_string(report.reportedLines) +
+           (report.reportedLines == 1 ? " bad line reported and skipped" : " bad lines reported and skipped");
   out += "</p>\n</header>\n";
   if (!report.time.periods.empty()) {
     out += "<section class=\"time\" id=\"time\">\n<h2>" + PeriodHeading(report.time.unit) + "</h2>\n";

@@ -118,6 +118,7 @@ std::string JsonReport(const AnswerReport& report) {
       for (std::size_t k = 0; k < q.top.size(); ++k) {
         out += k == 0 ? "" : ", ";
         out += "{\"answer\": " + Str(q.top[k].text) + ", \"count\": " + std::to_string(q.top[k].count) +
+               ", \"share\": " + Share(q.top[k].count, q.answered) +
                ", \"overcount\": " + std::to_string(q.top[k].overcount) + "}";
       }
       out += "]";
