@@ -36,6 +36,8 @@ void WriteReports(std::string& reports) {
   reports.clear();
 }
 
+}  // namespace
+
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
@@ -50,6 +52,8 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
   q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
   return true;
 }
+
+namespace {
 
 std::string TrimBlanks(std::string text) {
   const std::size_t first = text.find_first_not_of(' ');
