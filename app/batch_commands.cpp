@@ -14,6 +14,7 @@
 
 #include "config/config_file.h"
 #include "files/file_commit.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "text/visible_text.h"
 #include "files/input_stream.h"

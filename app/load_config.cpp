@@ -33,12 +33,12 @@ void ConfigMissingBox(Run& run) {
   DosScreen& s = run.screen;
   SetWindow(s, 23, 9, 58, 14);
   Beep(s);
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   SetBackground(s, 4);
   FrameWindow(s, "", BoxSingle, 79, 79);
   ClearWindow(s);
   CenterLine(s, 2, "ASKWRITE.CFG missing or corrupt!");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   CenterLine(s, 3, "Creating new configuration file!");
   Pause(s, 4000);
   SetBackground(s, 0);

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "text/dos_colour.h"
+
 namespace {
 
 using R = CommandReading;
@@ -180,9 +182,6 @@ constexpr NameTable kNameTable = [] {
   return table;
 }();
 
-// DOS colour order to ANSI order and back (the same swap both ways).
-constexpr int kDosAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace
 
 const BoardDescription& DescriptionOf(Board board) { return kDescriptions[static_cast<std::size_t>(board)]; }
@@ -241,7 +240,7 @@ const CommandForm& FormOf(ScriptCommand command) {
 std::uint8_t ShownAttribute(Board board, int foreground, int background) {
   switch (DescriptionOf(board).colourOrder) {
     case ColourOrder::AnsiBright:
-      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | kDosAnsi[foreground & 7]);
+      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | DosFromAnsi(foreground));
     case ColourOrder::Dos:
       break;
   }
@@ -249,7 +248,7 @@ std::uint8_t ShownAttribute(Board board, int foreground, int background) {
   return static_cast<std::uint8_t>((background << 4) | foreground);
 }
 
-int ProBoardColourFor(int dosForeground) { return kDosAnsi[dosForeground & 7]; }
+int ProBoardColourFor(int dosForeground) { return AnsiFromDos(dosForeground); }
 
 int BoardColourNumber(Board board, int dosColour) {
   if (DescriptionOf(board).colourOrder == ColourOrder::AnsiBright) return ProBoardColourFor(dosColour);

@@ -142,3 +142,12 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   result.path = out;
   return result;
 }
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
+}

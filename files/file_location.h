@@ -36,3 +36,8 @@ HostPath ResolveDosPath(std::string_view dosPath);
 
 // The environment variable that maps a drive letter: ASKWRITE_DRIVE_C.
 std::string DriveVariable(char drive);
+
+// True when the name can be used as the base of a file in the configured
+// directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),
+// NUL or other control byte. A name loaded from a .SVY file is outside input.
+bool IsPlainFileName(std::string_view name);

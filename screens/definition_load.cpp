@@ -42,7 +42,7 @@ void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason)
   DosScreen& s = run.screen;
   HideCursor(s);
   SetWindow(s, 1, 1, 80, 25);
-  SetForeground(s, 16);  // black, blinking
+  SetForeground(s, kAlertFore);
   SetBackground(s, 7);
   // A long message wraps onto the next row; the reason goes below it.
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
@@ -52,6 +52,6 @@ void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason)
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
   SetWindow(s, 1, 16, 80, reasonRow);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 21, 9, 59, 13);
 }

@@ -22,7 +22,7 @@ void DosShell(Run& run) {
   // The screen as it stood when the shell was started.
   ScreenImage shellImage;
   SaveScreenImage(s, shellImage);
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   SetBackground(s, 0);
   SetWindow(s, 1, 1, 80, 25);
   ClearWindow(s);

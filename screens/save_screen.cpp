@@ -28,10 +28,10 @@ void ShowNameRefusal(Run& run, std::string_view name) {
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);
   ClearWindow(s);
-  SetForeground(s, 12);
+  SetForeground(s, kErrorFore);
   WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
   WriteLineEnd(s);
   WriteAtCursor(s, "Press any key to return to question-entry mode.");
@@ -45,12 +45,12 @@ void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk)
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);
   ClearWindow(s);
-  SetForeground(s, 12);
+  SetForeground(s, kErrorFore);
   // The message holds paths from the configuration: their control bytes
   // are shown as glyphs, in their own cells.
   WriteGlyphsAtCursor(s, "Error writing to file - " + std::string(message));
   WriteLineEnd(s);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
@@ -70,13 +70,13 @@ void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) 
 bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   DosScreen& s = run.screen;
   SetWindow(s, 3, 6, 78, 18);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 3, 9, 78, 14);
   FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
   SetBackground(s, 0);
   ClearWindow(s);
   SetWindow(s, 4, 11, 77, 13);
-  SetForeground(s, 5);
+  SetForeground(s, kEchoFore);
   SetBackground(s, 0);
   ShowScreen(s);
   for (const std::string& line : lines) {
@@ -99,12 +99,12 @@ void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);
   ClearWindow(s);
-  SetForeground(s, 14);
+  SetForeground(s, kNoticeFore);
   for (const std::string& text : said) {
     WriteGlyphsAtCursor(s, text);
     WriteLineEnd(s);
   }
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Press any key to go on.");
   WaitForKey(run);
 }

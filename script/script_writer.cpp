@@ -167,12 +167,3 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
   }
   return cut;
 }
-
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
-}

@@ -55,8 +55,3 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board);
 // The output label text exactly as the script writes it in OutputAnswer
 // (justified or not, trailing blank included), for a complete slot.
 std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board = Board::RemoteAccess);
-
-// True when the name can be used as the base of a file in the configured
-// directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),
-// NUL or other control byte. A name loaded from a .SVY file is outside input.
-bool IsPlainFileName(std::string_view name);

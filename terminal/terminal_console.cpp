@@ -27,6 +27,8 @@
 #include "terminal/frame_writer.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_parser.h"
+#include "terminal/shown_part.h"
+#include "terminal/terminfo.h"
 #include "text/visible_text.h"
 
 // Last: term.h defines the long capability names (lines, columns, bell, ...)
