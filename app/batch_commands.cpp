@@ -13,6 +13,7 @@
 
 #include "config/config_file.h"
 #include "files/file_commit.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "text/visible_text.h"
 #include "files/input_stream.h"
@@ -34,29 +35,32 @@ void WriteReports(std::string& reports) {
   reports.clear();
 }
 
+// LoadForScript's questionnaire, or why not ("PATH: reason").
+Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches) {
+  const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
+  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
+  if (!record) return Error{record.error().number, InputName(path) + ": " + record.error().text};
+  Questionnaire q = QuestionnaireFromRecord(*record);
+  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
+  return q;
+}
+
+}  // namespace
+
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
-bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, std::string& message) {
-  const InputRead file = ReadInput(path, kDefinitionRecordSize);
-  std::string reason = file.reason;
-  std::optional<DefinitionRecord> record;
-  if (file.error == 0) record = DefinitionRecord::Parse(file.bytes, reason);
-  if (!record) {
-    message = InputName(path) + ": " + reason;
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
+  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches);
+  if (!loaded) {
+    Warn(loaded.error().text);
     return false;
   }
-  q = QuestionnaireFromRecord(*record);
-  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
+  q = std::move(*loaded);
   return true;
 }
 
-bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
-  std::string message;
-  if (LoadForScript(path, switches, q, message)) return true;
-  Warn(message);
-  return false;
-}
+namespace {
 
 std::string TrimBlanks(std::string text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -67,23 +71,20 @@ std::string TrimBlanks(std::string text) {
 // --script -d: each script is made from its definition file only when the
 // commit stages it, so a run of many files holds one at a time.
 int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches) {
-  // The questionnaire of file i and the output name it holds, which names its script.
-  const auto load = [&](std::size_t i, Questionnaire& q, std::string& name, std::string& message) {
-    if (!LoadForScript(line.files[i], switches, q, message)) return false;
-    name = q.outputName.Str();
-    if (IsPlainFileName(name)) return true;
-    message = line.files[i] + ": the output name \"" + name + "\" it holds can't name a file";
-    return false;
+  // The questionnaire of file i; its output name names its script.
+  const auto load = [&](std::size_t i) -> Result<Questionnaire> {
+    Result<Questionnaire> q = LoadQuestionnaire(line.files[i], switches);
+    if (q && !IsPlainFileName(q->outputName.Str()))
+      return Error{0, line.files[i] + ": the output name \"" + q->outputName.Str() + "\" it holds can't name a file"};
+    return q;
   };
   FileBatch batch;
   batch.directory = line.outputDir;
   batch.count = line.files.size();
-  batch.next = [&](std::size_t i, std::string& name, std::string& bytes, std::string& message) {
-    Questionnaire q;
-    if (!load(i, q, name, message)) return false;
-    name += ".Q-A";
-    bytes = ScriptBytes(q, switches, line.board);
-    return true;
+  batch.next = [&](std::size_t i) -> Result<BatchFile> {
+    const Result<Questionnaire> q = load(i);
+    if (!q) return q.error();
+    return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, switches, line.board)};
   };
   const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
   // A report for people: standard output is kept for what a pipeline reads.
@@ -93,9 +94,8 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
   const CommitResult result = CommitBatch(batch, options);
   if (result.ok()) return 0;
   if (result.step == CommitStep::Create && result.error == EEXIST) {
-    Questionnaire q;
-    std::string name, message;
-    load(result.file, q, name, message);
+    const Result<Questionnaire> q = load(result.file);
+    const std::string name = q ? q->outputName.Str() : std::string();
     Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
          "\"; nothing was written");
   } else {
@@ -110,15 +110,15 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
   struct stat st {};
   if (::stat(kConfigFileName, &st) != 0 && errno == ENOENT) return ScriptSwitches{};
-  const ConfigFileRead read = ReadConfigFile(kConfigFileName);
-  if (!read.loaded) {
-    warning = std::string(kConfigFileName) + ": " + read.reason + "; the default switches are used";
+  const Result<ConfigRecord> read = ReadConfigFile(kConfigFileName);
+  if (!read) {
+    warning = std::string(kConfigFileName) + ": " + read.error().text + "; the default switches are used";
     return ScriptSwitches{};
   }
   ScriptSwitches switches;
-  switches.useMarkoffs = read.record.useMarkoffs != 0;
-  switches.askBeforeSaving = read.record.askBeforeSaving != 0;
-  switches.justifyLabels = read.record.justifyLabels != 0;
+  switches.useMarkoffs = read->useMarkoffs != 0;
+  switches.askBeforeSaving = read->askBeforeSaving != 0;
+  switches.justifyLabels = read->justifyLabels != 0;
   return switches;
 }
 
@@ -190,11 +190,12 @@ class AnswerOutput {
 // read or the rows can't be written (said on standard error); what was read
 // of it is then not finished.
 bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    Warn(InputName(path) + ": " + in.reason);
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) {
+    Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
+  InputStream& in = *opened;
   table.NextFile(InputName(path));
   table.Feed(in.first, output.rows, output.reports);
   std::vector<char> buffer(1 << 16);

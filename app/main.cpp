@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
       return RunCheckCommand(line);
     case Command::Import:
       return RunImportCommand(line);
+    case Command::Report:
+      return RunReportCommand(line);
     case Command::Interactive:
       break;
   }

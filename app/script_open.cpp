@@ -24,14 +24,14 @@ std::string ShownPath(const std::string& hostPath) {
 
 void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const ScriptSwitches configured = ScriptSwitchesOf(run.settings);
-  ScriptImport import;
-  std::string reason;
-  if (!ImportScriptFile(hostPath, configured, run.board, import, reason)) {
+  const Result<ScriptImport> imported = ImportScriptFile(hostPath, configured, run.board);
+  if (!imported) {
     MainScreen(run);
-    ShowLoadError(run, ShownPath(hostPath), reason);
-    SetWindow(run.screen, 1, 1, 80, 25);
+    ShowLoadError(run, ShownPath(hostPath), imported.error().text);
+    SetWholeScreen(run.screen);
     return;
   }
+  const ScriptImport& import = *imported;
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = import.questionnaire;
   run.questionnaire.questionLimit = limit;
@@ -48,5 +48,5 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
       differences.empty() ? "" : " Written with " + differences + "; ASKWRITE.CFG differs ";
   MainScreen(run);
   ShowLoadNotice(run, first, second);
-  SetWindow(run.screen, 1, 1, 80, 25);
+  SetWholeScreen(run.screen);
 }

@@ -65,38 +65,31 @@ bool ParseNumber(std::string_view word, Number& value) {
   return !word.empty() && error == std::errc{} && end == word.data() + word.size();
 }
 
-// One line after the header; false with the reason when it is no line of
-// a journal.
-bool ParseLine(std::string_view line, Journal& journal, std::string& reason) {
+// One line after the header, added to the journal; the reason when it is
+// no line of a journal.
+Result<> ParseLine(std::string_view line, Journal& journal) {
   const std::vector<std::string_view> w = Words(line);
   std::size_t number = 0;
   if (w.size() == 5 && w[0] == "directory") {
     JournalDirectory d;
     if (!ParseNumber(w[1], number) || number != journal.directories.size() || !ParseNumber(w[2], d.dev) ||
-        !ParseNumber(w[3], d.ino) || !DecodeField(w[4], d.shown) || d.shown.find('\0') != std::string::npos) {
-      reason = "a directory line is not one a journal holds";
-      return false;
-    }
+        !ParseNumber(w[3], d.ino) || !DecodeField(w[4], d.shown) || d.shown.find('\0') != std::string::npos)
+      return Error{0, "a directory line is not one a journal holds"};
     journal.directories.push_back(std::move(d));
-    return true;
+    return {};
   }
   if (w.size() == 6 && w[0] == "file") {
     JournalFile f;
     if (!ParseNumber(w[1], f.directory) || f.directory >= journal.directories.size() || !DecodeField(w[2], f.target) ||
-        !ParseNumber(w[4], f.newIno) || f.newIno == 0 || (w[5] != "-" && (!ParseNumber(w[5], f.oldIno) || f.oldIno == 0))) {
-      reason = "a file line is not one a journal holds";
-      return false;
-    }
-    if (!IsPlainTarget(f.target) || !IsNameSuffix(w[3])) {
-      reason = "it names a file that is not this program's own, \"" + f.target + "\"";
-      return false;
-    }
+        !ParseNumber(w[4], f.newIno) || f.newIno == 0 || (w[5] != "-" && (!ParseNumber(w[5], f.oldIno) || f.oldIno == 0)))
+      return Error{0, "a file line is not one a journal holds"};
+    if (!IsPlainTarget(f.target) || !IsNameSuffix(w[3]))
+      return Error{0, "it names a file that is not this program's own, \"" + f.target + "\""};
     f.suffix = std::string(w[3]);
     journal.files.push_back(std::move(f));
-    return true;
+    return {};
   }
-  reason = "a line is not one a journal holds";
-  return false;
+  return Error{0, "a line is not one a journal holds"};
 }
 
 }  // namespace
@@ -143,18 +136,18 @@ std::string JournalFileLine(const JournalFile& file) {
 
 std::string JournalEnd(std::size_t files) { return "end " + std::to_string(files) + "\n"; }
 
-JournalShape ParseJournal(std::string_view bytes, Journal& journal, std::string& reason) {
-  journal = Journal{};
-  reason.clear();
+Result<ParsedJournal> ParseJournal(std::string_view bytes) {
+  ParsedJournal parsed;
+  Journal& journal = parsed.journal;
   std::size_t start = 0;
   bool first = true;
   while (start < bytes.size()) {
     const std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) {
       // A last line without its line end: cut off, if it starts as a line would.
-      const std::string_view rest = bytes.substr(start);
-      if (first && !kHeader.starts_with(rest)) break;
-      return JournalShape::CutOff;
+      if (first && !kHeader.starts_with(bytes.substr(start))) break;
+      parsed.cutOff = true;
+      return parsed;
     }
     const std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
@@ -167,16 +160,14 @@ JournalShape ParseJournal(std::string_view bytes, Journal& journal, std::string&
       std::size_t count = 0;
       if (ParseNumber(line.substr(4), count) && count == journal.files.size() && !journal.files.empty() &&
           start == bytes.size())
-        return JournalShape::Whole;
-      reason = "its end line does not match its file lines";
-      return JournalShape::Invalid;
+        return parsed;
+      return Error{0, "its end line does not match its file lines"};
     }
-    if (!ParseLine(line, journal, reason)) return JournalShape::Invalid;
+    if (Result<> added = ParseLine(line, journal); !added) return added.error();
   }
-  if (first && !bytes.empty()) {
-    reason = bytes.starts_with(kAnyHeader) ? "it was written by another version of this program"
-                                           : "it is not a journal of this program's";
-    return JournalShape::Invalid;
-  }
-  return JournalShape::CutOff;
+  if (first && !bytes.empty())
+    return Error{0, bytes.starts_with(kAnyHeader) ? "it was written by another version of this program"
+                                                  : "it is not a journal of this program's"};
+  parsed.cutOff = true;
+  return parsed;
 }

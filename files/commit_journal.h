@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/result.h"
+
 // The journal's name: kJournalPrefix and six letters or digits.
 inline constexpr char kJournalPrefix[] = ".askwrite-journal-";
 // The name of the journal of earlier versions, which is never acted on.
@@ -78,11 +80,13 @@ std::string JournalHead(const std::vector<JournalDirectory>& directories);
 std::string JournalFileLine(const JournalFile& file);
 std::string JournalEnd(std::size_t files);
 
-enum class JournalShape {
-  Whole,    // a whole journal
-  CutOff,   // the start of one: cut off while it was written
-  Invalid,  // not a journal this version acts on (reason says why)
+// A journal as read: whole, or the start of one, cut off while it was
+// written (the lines read whole are kept).
+struct ParsedJournal {
+  Journal journal;
+  bool cutOff = false;
 };
 
-// Reads the bytes. A cut-off journal keeps the lines read whole.
-JournalShape ParseJournal(std::string_view bytes, Journal& journal, std::string& reason);
+// The journal the bytes hold; an error (number 0, the reason) when they
+// are not a journal this version acts on.
+Result<ParsedJournal> ParseJournal(std::string_view bytes);

@@ -263,10 +263,10 @@ constexpr char kHowToClear[] = "remove it to clear it";
 // The journal's bytes, read only once it is known to be the user's own:
 // a regular file, not a link, of the user running the program, with no
 // other name, not writable by group or others, and not larger than a
-// journal can be. Empty reason: read.
-std::string ReadTrustedJournal(int dirFd, const std::string& name, std::string& bytes) {
+// journal can be. ENOENT: it is gone.
+Result<std::string> ReadTrustedJournal(int dirFd, const std::string& name) {
   const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? "-" : errno == ELOOP ? "it is a symbolic link" : Reason(errno);
+  if (fd < 0) return Error{errno, errno == ELOOP ? "it is a symbolic link" : Reason(errno)};
   struct stat st{};
   std::string reason;
   if (::fstat(fd, &st) != 0) reason = Reason(errno);
@@ -276,6 +276,7 @@ std::string ReadTrustedJournal(int dirFd, const std::string& name, std::string& 
   else if (st.st_nlink != 1) reason = "it has more than one name";
   else if (static_cast<std::uint64_t>(st.st_size) > kLargestJournal)
     reason = "it is " + std::to_string(st.st_size) + " bytes, more than a journal of this program's holds";
+  std::string bytes;
   if (reason.empty()) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
@@ -289,7 +290,8 @@ std::string ReadTrustedJournal(int dirFd, const std::string& name, std::string& 
     bytes.resize(got);
   }
   ::close(fd);
-  return reason;
+  if (!reason.empty()) return Error{0, reason};
+  return bytes;
 }
 
 struct FileStat {
@@ -349,19 +351,18 @@ class JournalRecovery {
 };
 
 bool JournalRecovery::Run(bool cutOff, bool quiet) {
-  std::string bytes;
-  const std::string unread = ReadTrustedJournal(here_.fd, name_, bytes);
-  if (unread == "-") return true;  // dealt with already, with its copy elsewhere
-  if (!unread.empty()) return Leave(unread), true;
+  const Result<std::string> bytes = ReadTrustedJournal(here_.fd, name_);
+  if (!bytes && bytes.error().number == ENOENT) return true;  // dealt with already, with its copy elsewhere
+  if (!bytes) return Leave(bytes.error().text), true;
   if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on"), true;
-  std::string reason;
-  const JournalShape shape = ParseJournal(bytes, journal_, reason);
-  if (shape == JournalShape::Invalid) return Leave(reason), true;
+  Result<ParsedJournal> parsed = ParseJournal(*bytes);
+  if (!parsed) return Leave(parsed.error().text), true;
+  journal_ = std::move(parsed->journal);
   for (std::size_t d = 0; d < journal_.directories.size(); ++d)
     if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
   const bool named = !journal_.directories.empty();
   if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)"), true;
-  if (shape == JournalShape::CutOff) {
+  if (parsed->cutOff) {
     if (cutOff) CutOff(quiet);
     return cutOff;
   }
@@ -511,8 +512,8 @@ struct Directory {
 // batch asked for one file at a time (-d).
 struct FileSource {
   std::size_t count = 0;
-  // File i: its directory (index in the planned directories), name, bytes.
-  std::function<bool(std::size_t i, std::size_t& dir, std::string& name, std::string& bytes, std::string& message)> next;
+  // File i with its directory (index in the planned directories).
+  std::function<Result<BatchFile>(std::size_t i, std::size_t& dir)> next;
   // How messages name file i with the target it has.
   std::function<std::string(std::size_t i, const char* target)> shown;
 };
@@ -718,14 +719,16 @@ bool Commit::WriteTemp(std::size_t i) {
 bool Commit::StageOne(std::size_t i) {
   Entry& e = entries_[i];
   std::size_t dir = 0;
-  std::string message;
-  if (!source_.next(i, dir, name_, bytes_, message)) {
-    result_.error = EINVAL;
+  Result<BatchFile> file = source_.next(i, dir);
+  if (!file) {
+    result_.error = file.error().number != 0 ? file.error().number : EINVAL;
     result_.step = CommitStep::None;
     result_.file = i;
-    result_.message = message;
+    result_.message = file.error().text;
     return false;
   }
+  name_ = std::move(file->name);
+  bytes_ = std::move(file->bytes);
   dir = alias_.at(dir);
   e.dir = static_cast<std::uint32_t>(dir);
   {
@@ -1044,11 +1047,9 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
   }
   FileSource source;
   source.count = files.size();
-  source.next = [&](std::size_t i, std::size_t& dir, std::string& name, std::string& bytes, std::string&) {
+  source.next = [&](std::size_t i, std::size_t& dir) -> Result<BatchFile> {
     dir = dirOf[i];
-    name = NameOf(files[i].hostPath);
-    bytes = files[i].bytes;
-    return true;
+    return BatchFile{NameOf(files[i].hostPath), files[i].bytes};
   };
   source.shown = [&](std::size_t i, const char*) {
     return files[i].shownPath.empty() ? files[i].hostPath : files[i].shownPath;
@@ -1065,9 +1066,9 @@ CommitResult CommitBatch(const FileBatch& batch, const CommitOptions& options) {
   dirs[0].shown = shownDir;
   FileSource source;
   source.count = batch.count;
-  source.next = [&](std::size_t i, std::size_t& dir, std::string& name, std::string& bytes, std::string& message) {
+  source.next = [&](std::size_t i, std::size_t& dir) {
     dir = 0;
-    return batch.next(i, name, bytes, message);
+    return batch.next(i);
   };
   source.shown = [&](std::size_t, const char* target) { return shownDir + (target != nullptr ? target : ""); };
   Commit commit(std::move(dirs), std::move(source), options);

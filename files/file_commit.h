@@ -41,6 +41,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/result.h"
+
 struct FileToWrite {
   std::string hostPath;   // the target
   std::string bytes;      // its new content
@@ -117,12 +119,16 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
 // and bytes are asked for only when its temporary file is written, and of a
 // staged file only its name and identity are kept, so memory stays flat in
 // the number of files and no file stays open.
+struct BatchFile {
+  std::string name;   // a plain name in the batch's directory
+  std::string bytes;  // its new content
+};
 struct FileBatch {
   std::string directory;  // host path of the directory, opened as named
   std::size_t count = 0;
-  // Fills file i's plain name in the directory and its bytes; false, with
-  // a message for people, stops the commit before any target is replaced.
-  std::function<bool(std::size_t i, std::string& name, std::string& bytes, std::string& message)> next;
+  // File i; an error (its text for people) stops the commit before any
+  // target is replaced.
+  std::function<Result<BatchFile>(std::size_t i)> next;
   // Called with each name in order once every file is in place.
   std::function<void(std::string_view name)> wrote = {};
 };

@@ -84,12 +84,9 @@ std::vector<std::string> Components(std::string_view rest, int levelsUp) {
 
 std::string DriveVariable(char drive) { return std::string("ASKWRITE_DRIVE_") + UpperAscii(drive); }
 
-HostPath ResolveDosPath(std::string_view dosPath) {
+Result<HostPath> ResolveDosPath(std::string_view dosPath) {
   HostPath result;
-  if (dosPath.find('\0') != std::string_view::npos) {
-    result.error = "the path holds a NUL byte";
-    return result;
-  }
+  if (dosPath.find('\0') != std::string_view::npos) return Error{0, "the path holds a NUL byte"};
 
   // Where the path starts, and whether ".." may leave that place: a drive's
   // directory (a leading separator without a drive means the current
@@ -100,10 +97,7 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = UpperAscii(rest[0]);
-    if (drive < 'A' || drive > 'Z') {
-      result.error = "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive";
-      return result;
-    }
+    if (drive < 'A' || drive > 'Z') return Error{0, "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive"};
     rest.remove_prefix(2);
   } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
     drive = kCurrentDrive;
@@ -111,11 +105,8 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   if (drive != 0) {
     const std::string variable = DriveVariable(drive);
     const char* mapped = std::getenv(variable.c_str());
-    if (mapped == nullptr || *mapped == '\0') {
-      // Short enough for a screen line after the path it stands for.
-      result.error = std::string("no directory for drive ") + drive + ": (set " + variable + ")";
-      return result;
-    }
+    if (mapped == nullptr || *mapped == '\0')  // short enough for a screen line after the path it stands for
+      return Error{0, std::string("no directory for drive ") + drive + ": (set " + variable + ")"};
     base = mapped;
     rooted = true;
     result.root = base;
@@ -141,4 +132,13 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   if (endsWithSeparator && out.back() != '/') out += '/';
   result.path = out;
   return result;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
 }

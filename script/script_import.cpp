@@ -465,19 +465,12 @@ bool IsScriptFileName(std::string_view path) {
   return path.size() >= 4 && EqualsIgnoringCase(path.substr(path.size() - 4), ".Q-A");
 }
 
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
-                      std::string& reason) {
-  const RegularFileRead read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
-  if (read.error != 0) {
-    reason = read.reason;
-    return false;
-  }
-  if (read.bytes.size() > kLargestImportedScript) {
-    reason = "is over 1 MB; a questionnaire script is a few kilobytes";
-    return false;
-  }
-  out = ImportScript(read.bytes, fallback, board);
-  out.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
-  if (!out.ok) reason = out.refusal;
-  return out.ok;
+Result<ScriptImport> ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board) {
+  const Result<std::string> read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
+  if (!read) return read.error();
+  if (read->size() > kLargestImportedScript) return Error{0, "is over 1 MB; a questionnaire script is a few kilobytes"};
+  ScriptImport import = ImportScript(*read, fallback, board);
+  if (!import.ok) return Error{0, import.refusal};
+  import.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
+  return import;
 }

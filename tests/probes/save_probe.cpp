@@ -14,7 +14,6 @@
 #include <string>
 
 #include "files/file_commit.h"
-#include "files/regular_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
 #include "screens/run.h"
@@ -32,10 +31,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "save") != 0 || argc < 3) return 2;
-  const RegularFileRead read = ReadRegularFile(argv[2], kDefinitionRecordSize);
-  std::string reason;
-  const auto record = DefinitionRecord::Parse(read.bytes, reason);
-  if (read.error != 0 || !record) return 3;
+  const Result<DefinitionRecord> record = ReadDefinitionRecord(argv[2]);
+  if (!record) return 3;
   run.questionnaire = QuestionnaireFromRecord(*record);
   SetEndCleanup(RemoveLiveTemporaries);
   try {

@@ -68,8 +68,7 @@ void ExpectRoundTrip(Questionnaire q, const std::string& what) {
 Questionnaire FromSvy(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string error;
-  const std::optional<DefinitionRecord> record = DefinitionRecord::Parse(bytes, error);
+  const Result<DefinitionRecord> record = DefinitionRecord::Parse(bytes);
   return record ? QuestionnaireFromRecord(*record) : Questionnaire{};
 }
 
