@@ -51,12 +51,12 @@ struct Entry {
   volatile sig_atomic_t keptOnDisk = 0;  // the old target is linked under its kept name
   const char* target = nullptr;          // in the commit's NameStore: never moves
   std::uint64_t newIno = 0;
-  std::uint64_t oldIno = 0;
-  std::uint32_t dir = 0;
-  mode_t mode = 0;
-  char suffix[kSuffixLength + 1] = {};
-  bool hadOld = false;
+  std::uint64_t oldIno = 0;  // 0: the target had no old file
+  std::uint16_t dir = 0;
+  char suffix[kSuffixLength] = {};  // without a NUL: 40 bytes a target
+  bool hadOld() const { return oldIno != 0; }
 };
+static_assert(sizeof(Entry) <= 40);
 
 struct LiveCommit {
   Entry* entries = nullptr;
@@ -90,14 +90,15 @@ class SignalsHeld {
   sigset_t old_{};
 };
 
-// TARGET + mark + suffix, built without allocating (async-signal safe). A
-// target is at most 235 bytes (IsPlainTarget), so the name fits.
+// TARGET + mark + the six letters, built without allocating (async-signal
+// safe). A target is at most 235 bytes (IsPlainTarget), so the name fits.
 struct EntryName {
   char text[256];
-  EntryName(const char* target, const char* mark, const char* suffix) {
+  EntryName(const char* target, const char* mark, const char (&suffix)[kSuffixLength]) {
     std::size_t n = 0;
-    for (const char* p : {target, mark, suffix})
+    for (const char* p : {target, mark})
       for (; *p != '\0' && n + 1 < sizeof text; ++p) text[n++] = *p;
+    for (std::size_t i = 0; i < kSuffixLength && n + 1 < sizeof text; ++i) text[n++] = suffix[i];
     text[n] = '\0';
   }
   operator const char*() const { return text; }
@@ -113,7 +114,7 @@ void Undo(LiveCommit& c) {
       Entry& e = c.entries[i];
       if (e.state != kReplaced) continue;
       const int fd = c.dirFds[e.dir];
-      const int done = e.hadOld ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
+      const int done = e.hadOld() ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
                                 : ::unlinkat(fd, e.target, 0);
       if (done != 0) return;  // the journal stays: the next run puts the old file back
       e.keptOnDisk = 0;
@@ -564,6 +565,7 @@ class Commit {
   NameStore names_;
   std::string name_, bytes_;  // the file being staged
   int tempFd_ = -1;           // its temporary file, open until the close step
+  mode_t mode_ = 0;           // and the mode it gets
   LiveCommit published_;
   std::mt19937 random_;
 };
@@ -659,7 +661,7 @@ bool Commit::Inspect(std::size_t i) {
   const int fd = dirs_[e.dir].fd;
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  e.mode = 0666 & ~mask;
+  mode_ = 0666 & ~mask;
   struct stat old{};
   int error = Fault(CommitStep::Inspect, i);
   if (error == 0 && ::fstatat(fd, e.target, &old, 0) != 0) error = errno;
@@ -671,9 +673,8 @@ bool Commit::Inspect(std::size_t i) {
   if (S_ISDIR(old.st_mode)) return Fail(CommitStep::Create, i, EISDIR);
   if (!S_ISREG(old.st_mode)) return Fail(CommitStep::Create, i, EINVAL, "not a regular file");
   if (::faccessat(fd, e.target, W_OK, 0) != 0) return Fail(CommitStep::Create, i, errno);
-  e.hadOld = true;
   e.oldIno = old.st_ino;
-  e.mode = old.st_mode & 07777;
+  mode_ = old.st_mode & 07777;
   return true;
 }
 
@@ -693,7 +694,7 @@ bool Commit::CreateTemp(std::size_t i) {
     break;
   }
   struct stat st{};
-  if (error == 0 && ::fchmod(tempFd_, e.mode) != 0) error = errno;
+  if (error == 0 && ::fchmod(tempFd_, mode_) != 0) error = errno;
   if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
   e.newIno = st.st_ino;
   return error == 0 || Fail(CommitStep::Create, i, error);
@@ -730,7 +731,7 @@ bool Commit::StageOne(std::size_t i) {
   name_ = std::move(file->name);
   bytes_ = std::move(file->bytes);
   dir = alias_.at(dir);
-  e.dir = static_cast<std::uint32_t>(dir);
+  e.dir = static_cast<std::uint16_t>(dir);
   {
     SignalsHeld held;
     e.target = names_.Add(name_);
@@ -804,7 +805,7 @@ bool Commit::WriteJournals() {
   };
   for (std::size_t i = 0; i < entries_.size() && error == 0; ++i) {
     const Entry& e = entries_[i];
-    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.hadOld ? e.oldIno : 0});
+    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.oldIno});
     if (piece.size() >= (1 << 16)) flush();
   }
   piece += JournalEnd(entries_.size());
@@ -845,7 +846,7 @@ bool Commit::KeepOld(std::size_t i) {
 // can put the earlier ones back; then the links are flushed.
 bool Commit::KeepOldFiles() {
   for (std::size_t i = 0; i + 1 < entries_.size(); ++i)
-    if (entries_[i].hadOld && !KeepOld(i)) return false;
+    if (entries_[i].hadOld() && !KeepOld(i)) return false;
   for (const Directory& d : dirs_)
     if (::fsync(d.fd) != 0) return Fail(CommitStep::Keep, d.firstFile, errno);
   return true;
@@ -889,7 +890,7 @@ void Commit::RollBack(std::size_t failed) {
     int error = Fault(CommitStep::Restore, j);
     if (error == 0) {
       SignalsHeld held;
-      const int done = e.hadOld ? ::renameat(fd, kept, fd, e.target) : ::unlinkat(fd, e.target, 0);
+      const int done = e.hadOld() ? ::renameat(fd, kept, fd, e.target) : ::unlinkat(fd, e.target, 0);
       if (done == 0) {
         e.keptOnDisk = 0;
         e.state = kSettled;
@@ -909,7 +910,7 @@ void Commit::RollBack(std::size_t failed) {
   }
   if (result_.replaced > 0) {
     for (std::size_t j = failed; j < entries_.size(); ++j)
-      holds += "; " + Shown(j) + (entries_[j].hadOld ? " still holds the old file" : " was not written");
+      holds += "; " + Shown(j) + (entries_[j].hadOld() ? " still holds the old file" : " was not written");
     result_.message += holds;
   }
   Discard();
@@ -1044,6 +1045,12 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
       dirs.push_back(std::move(d));
     }
     dirOf.push_back(dirs.size() - 1);
+  }
+  if (dirs.size() > UINT16_MAX) {
+    CommitResult tooMany;
+    tooMany.error = EINVAL;
+    tooMany.message = "too many directories for one commit";
+    return tooMany;
   }
   FileSource source;
   source.count = files.size();

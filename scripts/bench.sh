@@ -68,7 +68,7 @@ done
 "$bench/askwrite_bench_pty" startup "$rounds" -- "$askwrite" >"$out/startup"
 "$bench/askwrite_bench_files" --benchmark_min_time=0.5 --benchmark_format=csv \
   2>/dev/null >"$out/files"
-"$bench/askwrite_bench_script_dir" "$askwrite" 100 1000 10000 >"$out/script_dir"
+"$bench/askwrite_bench_script_dir" "$askwrite" 100 1000 10000 100000 >"$out/script_dir"
 
 cat "$out/frames" "$out/pty" "$out/startup" "$out/script_dir" >"$out/all"
 {
@@ -148,14 +148,17 @@ awk '
     row(".SVY load: us (wall)", sprintf("%.2f", v["load_us"]), "", "", "")
 
     # --script -d over old targets, all or none through the journal, against
-    # a plain write, fsync and rename loop: at most twice its cost a file.
-    split("100 1000 10000", counts, " ")
-    for (i = 1; i <= 3; ++i) {
+    # a plain write, fsync and rename loop: at most twice its cost a file,
+    # and its peak memory flat in the number of files.
+    split("100 1000 10000 100000", counts, " ")
+    for (i = 1; i <= 4; ++i) {
       n = counts[i]
       per = v["script_dir_" n "_us_per_file"]
       floor_ = v["script_dir_" n "_floor_us_per_file"]
       atmost(sprintf("--script -d, %d files: us a file / 2 x the fsync-and-rename floor", n), per, 2 * floor_, "%.1f")
+      row(sprintf("  --script -d, %d files: peak RSS, KB", n), v["script_dir_" n "_peak_kb"], "", "", "")
     }
+    atmost("--script -d, 100000 files: peak RSS, KB", v["script_dir_100000_peak_kb"], 16384, "%d")
   }' "$out/all"
 
 # The answer file as CSV at a busy board's size, in the same columns.
