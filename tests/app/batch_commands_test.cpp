@@ -1155,6 +1155,30 @@ TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
   }
 }
 
+// Without /proc (a chroot, a minimal container) every command that writes
+// saves: nothing is read from there.
+TEST(WritingCommandsTest, SavesWithoutProc) {
+  if (::geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "hiding /proc needs root and unshare";
+  ScratchDir dir;
+  fs::create_directory("out");
+  Definitions(2);
+  WriteAll("S.Q-A", Golden("worked_example.Q-A"));
+  const std::string noProc = "mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$0\" \"$@\"";
+  const std::vector<std::string> hidden = {"/usr/bin/env", "unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                           noProc};
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "-d", "out", "D0.SVY", "D1.SVY"},
+      {"--script", "-o", "out/X.Q-A", "D0.SVY"},
+      {"--import", "S.Q-A", "-d", "out"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramRun run = Askwrite(command, "/dev/null", hidden);
+    EXPECT_EQ(run.status, 0) << command[1] << ": " << run.err;
+  }
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"N0.Q-A", "N1.Q-A", "S.SVY", "X.Q-A"}));
+}
+
 // A staged file is closed once flushed: --script -d writes many more files
 // than the process may have open.
 TEST(ScriptDirectoryTest, WritesMoreFilesThanTheProcessMayHaveOpen) {
