@@ -1155,6 +1155,25 @@ TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
   }
 }
 
+// A run killed before its journal exists leaves its temporary file; the
+// next run that writes in the directory removes it, whatever it writes.
+TEST(ScriptDirectoryTest, TheNextRunRemovesTheTemporaryFileOfAKilledOneWhateverItWrites) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("A.SVY", WithOutputName(EmptyDefinition(), "A"));
+  WriteAll("D.SVY", WithOutputName(EmptyDefinition(), "D"));
+  WriteAll("out/NOTES.TXT.askwrite-abcdef", "the sysop's");
+  // Killed at the flush of its temporary file.
+  const ProgramRun killed = Askwrite({"--script", "-d", "out", "A.SVY"}, "/dev/null", Strace("/dev/null", "fsync:signal=KILL:when=1"));
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  const std::vector<std::string> left = Listing("out");
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with("A.Q-A.askwrite-")) << left[0];
+  const ProgramRun next = Askwrite({"--script", "-d", "out", "D.SVY"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"D.Q-A", "NOTES.TXT.askwrite-abcdef"}));
+}
+
 // Without /proc (a chroot, a minimal container) every command that writes
 // saves: nothing is read from there.
 TEST(WritingCommandsTest, SavesWithoutProc) {
