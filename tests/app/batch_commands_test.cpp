@@ -1116,7 +1116,8 @@ TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
   for (const std::string& name : Definitions(2)) args.push_back(name);
   const std::string newScript = NewScript();
   OldScripts(2);
-  ASSERT_EQ(Askwrite(args, "/dev/null", {"/usr/bin/env", "strace", "-y", "-qq", "-o", "calls.log", "-e", "trace=unlinkat,fsync"}).status, 0);
+  ASSERT_EQ(Askwrite(args, "/dev/null", {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-y", "-qq", "-o", "calls.log", "-e",
+                                        "trace=unlinkat,fsync"}).status, 0);
   int unlinks = 0, fsyncs = 0, keptRemoval = 0, journalRemoval = 0;
   {
     std::ifstream log("calls.log");
@@ -1177,6 +1178,9 @@ TEST(ScriptDirectoryTest, TheNextRunRemovesTheTemporaryFileOfAKilledOneWhateverI
 // Without /proc (a chroot, a minimal container) every command that writes
 // saves: nothing is read from there.
 TEST(WritingCommandsTest, SavesWithoutProc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reads /proc itself";
+#endif
   if (::geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
     GTEST_SKIP() << "hiding /proc needs root and unshare";
   ScratchDir dir;

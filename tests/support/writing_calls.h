@@ -9,7 +9,8 @@
 #include <vector>
 
 // One line each. Writes to standard output and error (descriptors 1 and
-// 2) and opens of devices (/dev/tty) are the program's talk, not files.
+// 2), to pipes and sockets, and opens and writes of devices (/dev/tty) are
+// the program's talk, not files.
 inline std::vector<std::string> WritingCalls(const std::string& log) {
   static const std::set<std::string> kAlways = {
       "creat",   "rename",    "renameat", "renameat2", "unlink",  "unlinkat", "rmdir",     "link",      "linkat",
@@ -32,8 +33,12 @@ inline std::vector<std::string> WritingCalls(const std::string& log) {
       writes = (args.find("O_WRONLY") != std::string::npos || args.find("O_RDWR") != std::string::npos ||
                 args.find("O_CREAT") != std::string::npos || args.find("O_TRUNC") != std::string::npos) &&
                args.find("\"/dev/") == std::string::npos;
-    if (kWrites.contains(call))
-      writes = !args.starts_with("1<") && !args.starts_with("2<") && args.find("</dev/pts/") == std::string::npos;
+    if (kWrites.contains(call)) {
+      // The descriptor as strace -y shows it: "5</path>", "5<pipe:[123]>".
+      const std::size_t open = args.find('<');
+      const std::string path = open == std::string::npos ? "" : args.substr(open + 1);
+      writes = !args.starts_with("1<") && !args.starts_with("2<") && path.starts_with("/") && !path.starts_with("/dev/");
+    }
     if (writes) found.push_back(line);
   }
   return found;
