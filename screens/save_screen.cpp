@@ -54,6 +54,8 @@ void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk)
 void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) {
   if (commit.replaced == 0)
     ShowWriteError(run, commit.message, "Nothing was saved.");
+  else if (commit.replaced == files && commit.step == CommitStep::Finish)
+    ShowWriteError(run, commit.message, "Both files were saved.");
   else if (commit.replaced == files)
     ShowWriteError(run, commit.message, "Both files were saved; save again to be sure they reach the disk.");
   else
