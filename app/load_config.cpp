@@ -4,12 +4,14 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "config/settings.h"
+#include "text/visible_text.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
 
-bool LoadConfig(Run& run) {
+bool LoadConfig(Run& run, bool* firstStart) {
   DosScreen& s = run.screen;
   ConfigFileRead read = ReadConfigFile(kConfigFileName);
   const bool created = !read.loaded;
@@ -19,6 +21,7 @@ bool LoadConfig(Run& run) {
     const RegularFileRead probe = ReadRegularFile(kConfigFileName, 0);
     if (probe.error == EINVAL)
       FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.reason);
+    if (firstStart != nullptr) *firstStart = probe.error == ENOENT;
     read.record = ConfigRecord::Defaults();
     std::string reason;
     if (const int error = WriteConfigFile(kConfigFileName, read.record, &reason); error != 0)
@@ -44,4 +47,21 @@ void ConfigMissingBox(Run& run) {
   SetBackground(s, 0);
   SetWindow(s, 1, 1, 80, 25);
   ClearWindow(s);
+}
+
+void FirstStartNote(Run& run, bool firstStart) {
+  DosScreen& s = run.screen;
+  const std::string settings = firstStart ? "First start here, and nothing is wrong: ASKWRITE.CFG holds the defaults."
+                                          : "ASKWRITE.CFG holds the default settings again.";
+  std::vector<std::string> lines = WrapAtBlanks(settings, 78);
+  for (std::string& line : WrapAtBlanks("Drive C: is " + VisibleControls(DescribeDriveC()) + ".", 78))
+    lines.push_back(std::move(line));
+  // Below the configuration screen's window (rows 5 to 21); row 25 is
+  // hidden on a terminal of 24 rows.
+  SetWindow(s, 1, 1, 80, 25);
+  SetForeground(s, 7);
+  SetBackground(s, 0);
+  int row = 22;
+  for (const std::string& line : lines)
+    if (row <= 24) WriteGlyphsXY(s, 2, row++, line);
 }

@@ -71,7 +71,8 @@ void StartUp(Run& run) {
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);
   ClearWindow(s);
-  const bool configCreated = LoadConfig(run);
+  bool firstStart = false;
+  const bool configCreated = LoadConfig(run, &firstStart);
   ShowRecoveredCommits(run, RecoverSaveDirectories(run));
   TitleScreen(run);
   SetWindow(s, 1, 1, 80, 25);
@@ -79,6 +80,7 @@ void StartUp(Run& run) {
   ClearWindow(s);
   if (configCreated) {
     ConfigMissingBox(run);
+    FirstStartNote(run, firstStart);
     ConfigScreen(run, 32);
   }
 }
