@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "text/visible_text.h"
+
 #ifndef ASKWRITE_VERSION
 #error "ASKWRITE_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -116,12 +118,29 @@ CommandLine OptionError(int c, char* const argv[]) {
       return Error("option '" + TypedOption(typed) + "' needs an argument");
     return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
   }
-  if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
-    const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
-    return Error("option '" + name + "' takes no argument");
+  // A long option given a value it doesn't take: getopt_long reports its
+  // value (a char for those with a short form) and has moved past it.
+  if (optopt >= 256) return Error(std::string("option '--") + OptionName(optopt) + "' takes no argument");
+  if (optopt != 0 && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '=') != nullptr)
+    return Error("option '" + TypedOption(typed) + "' takes no argument");
+  if (optopt == 0) return Error("unknown option '" + TypedOption(typed) + "'");
+  // An unknown short option: getopt_long is past its cluster when it was
+  // the cluster's last letter, else still in it.
+  const std::string unknown = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  const char* cluster = nullptr;
+  const char* const candidates[] = {typed, argv[optind]};
+  for (const char* candidate : candidates)
+    if (candidate != nullptr && candidate[0] == '-' && candidate[1] != '-' && candidate[1] != '\0' &&
+        std::strchr(candidate + 1, optopt) != nullptr) {
+      cluster = candidate;
+      break;
+    }
+  // A cluster that reads as a file name was most likely meant as one.
+  if (cluster != nullptr && std::strchr(cluster, '.') != nullptr) {
+    const std::string shown = VisibleControls(cluster);
+    return Error(unknown + " in '" + shown + "' (a file of that name goes after --, or as ./" + shown + ")");
   }
-  if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return Error("unknown option '" + TypedOption(typed) + "'");
+  return Error(unknown);
 }
 
 }  // namespace

@@ -519,7 +519,8 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(Listing().empty());
 }
 
-TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
+// As GNU programs do: the one line, then where the usage is, not the usage.
+TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndAPointerToHelpOnStandardErrorWithExitTwo) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"},
@@ -528,7 +529,7 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");
     const CommandLine line = ParseCommandLine(args);
-    EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
+    EXPECT_EQ(run.err, "askwrite: " + line.error + "\nTry 'askwrite --help' for more information.\n");
   }
 }
 

@@ -103,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ScriptWithValue", {"--script=A.SVY"}, Command::UsageError, {}, "", "",
                   "option '--script' takes no argument"},
         ParseCase{"HelpWithValue", {"--help=all"}, Command::UsageError, {}, "", "", "option '--help' takes no argument"},
+        // A file whose name starts with "-" is a cluster of short options;
+        // the message names the one that is unknown, not the option before it.
+        ParseCase{"FileNamedLikeAnOption", {"--check", "-weird.Q-A"}, Command::UsageError, {}, "", "",
+                  "unknown option '-w' in '-weird.Q-A' (a file of that name goes after --, or as ./-weird.Q-A)"},
+        ParseCase{"FileNamedLikeAnOptionAfterAValue", {"--check=x", "-weird.Q-A"}, Command::UsageError, {}, "", "",
+                  "option '--check' takes no argument"},
+        ParseCase{"UnknownInsideAClusterAfterALongOption", {"--script", "-Vxh"}, Command::UsageError, {}, "", "",
+                  "unknown option '-x'"},
         ParseCase{"ScriptWithoutFile", {"--script"}, Command::UsageError, {}, "", "", "--script needs a .SVY file"},
         ParseCase{"ScriptSeveralWithoutDirectory", {"--script", "A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
                   "--script with several .SVY files needs -d DIR"},
