@@ -28,10 +28,21 @@ namespace {
 void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
 // Reports of the answer file name it and quote its lines: shown the same
-// way, a line end kept.
+// way, a line end kept, each line in the program's one message form,
+// "askwrite: FILE:LINE: ...".
 void WriteReports(std::string& reports) {
   const std::string shown = VisibleControls(reports, true);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::string prefixed;
+  prefixed.reserve(shown.size() + 64);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    end = end == std::string::npos ? shown.size() : end + 1;
+    prefixed += "askwrite: ";
+    prefixed.append(shown, start, end - start);
+    start = end;
+  }
+  std::fwrite(prefixed.data(), 1, prefixed.size(), stderr);
   reports.clear();
 }
 

@@ -297,7 +297,8 @@ TEST_P(AnswersGoldenTest, GivesTheGoldenTableAndReportsTheForeignLine) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_EQ(run.err, "SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  // In the one form of every message the program writes on standard error.
+  EXPECT_EQ(run.err, "askwrite: SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,7 +331,7 @@ TEST(AnswersCommandTest, DashReadsStandardInput) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "-"}, "SURVEY.ASW");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_TRUE(run.err.starts_with("standard input:7: ")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("askwrite: standard input:7: ")) << run.err;
 }
 
 // With the caller asked before saving, answer 20 is the Y/N choice, so slot
@@ -390,8 +391,8 @@ TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
             "Anna Caller,14:30,2026-12-20,Anna Caller,\r\n"
             "\"Bob, \"\"the\"\" Builder\",23:59,2026-12-21,Bob Builder,\"Springfield, IL\"\r\n");
   EXPECT_EQ(run.err,
-            "OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
-            "standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+            "askwrite: OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
+            "askwrite: standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 // "-" and pipes as coreutils read them: standard input for every file, a
