@@ -275,4 +275,11 @@ std::string UsageText() {
          "See askwrite(1).\n";
 }
 
+std::vector<std::string> LongOptionNames() {
+  std::vector<std::string> names;
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr) names.emplace_back(o.name);
+  return names;
+}
+
 std::string VersionText() { return std::string("askwrite ") + ASKWRITE_VERSION + "\n"; }

@@ -204,3 +204,19 @@ TEST(ParseCommandLineTest, VersionIsTheProgramsNameAndATwoPointZeroRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parser's table is the one list of options: --help shows each (and
+// the completion's test holds the completion to --help).
+TEST(UsageTextTest, ListsEveryOptionOfTheParser) {
+  const std::string usage = UsageText();
+  for (const std::string& name : LongOptionNames()) {
+    const bool listed = usage.find("--" + name + " ") != std::string::npos ||
+                        usage.find("--" + name + "=") != std::string::npos ||
+                        usage.find("--" + name + "\n") != std::string::npos;
+    EXPECT_TRUE(listed) << "--" << name;
+  }
+}
+
+}  // namespace
