@@ -133,6 +133,24 @@ int RunScriptCommand(const CommandLine& line) {
     files.push_back(std::move(file));
   }
 
+  // A target that is one of the inputs would be replaced by what was made
+  // from it: a script named as the .SVY is overwritten with garbage.
+  // Each file is looked at once, as -d may take thousands.
+  std::map<std::pair<dev_t, ino_t>, std::string> inputs;
+  for (const std::string& path : line.files) {
+    struct stat st {};
+    if ((path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0)
+      inputs.emplace(std::pair(st.st_dev, st.st_ino), path);
+  }
+  for (const FileToWrite& file : files) {
+    struct stat st {};
+    if (file.hostPath.empty() || file.hostPath == "-" || ::stat(file.hostPath.c_str(), &st) != 0) continue;
+    if (const auto input = inputs.find(std::pair(st.st_dev, st.st_ino)); input != inputs.end()) {
+      Warn(file.hostPath + ": is the input " + InputName(input->second) + "; nothing was written");
+      return 1;
+    }
+  }
+
   if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {
     if (const int error = WriteAll(STDOUT_FILENO, files.front().bytes)) {
       Warn(std::string("standard output: ") + std::strerror(error));

@@ -97,6 +97,10 @@ int RunImportCommand(const CommandLine& line) {
     file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
   else
     file.hostPath = name;
+  if (IsSameFile(path, file.hostPath)) {
+    Warn(file.hostPath + ": is the input " + shown + "; nothing was written");
+    return 1;
+  }
   const CommitResult result = CommitFiles({file});
   if (!result.ok()) {
     Warn(result.message);

@@ -242,7 +242,18 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   WriteAll("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
   WriteAll("SLASH.SVY", WithOutputName(EmptyDefinition(), "../UP"));
   WriteAll("ESC.SVY", WithOutputName(EmptyDefinition(), "\x1b[2J"));
+  // A script where a definition file belongs (longer than a record), a
+  // short one, a definition file under a script's name, and a second name
+  // of A.SVY.
+  const std::string script = Golden("worked_example.Q-A");
+  WriteAll("NEWUSER.Q-A", script + script + script);
+  WriteAll("SMALL.Q-A", script);
+  WriteAll("FILENAME.Q-A", Golden("worked_example.SVY"));
+  fs::create_hard_link("A.SVY", "LINK.Q-A");
   const std::vector<std::string> before = Listing();
+  std::vector<std::string> contents;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) contents.push_back(ReadAll(name));
   const ProgramRun run = Askwrite(c.args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
@@ -250,6 +261,10 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_EQ(Listing(), before);
+  std::vector<std::string> after;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) after.push_back(ReadAll(name));
+  EXPECT_TRUE(after == contents) << "a file was changed";
   EXPECT_TRUE(fs::is_empty("out"));
 }
 
@@ -269,7 +284,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StoredNameClimbs", {"--script", "-d", "out", "SLASH.SVY"},
                     "askwrite: SLASH.SVY: the output name \"../UP\" it holds can't name a file"},
         FailureCase{"StoredNameShownEscaped", {"--script", "-d", "out", "ESC.SVY"},
-                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"}),
+                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"},
+        // What would overwrite a file the run reads, or make garbage of a
+        // script, is refused before anything is written.
+        FailureCase{"ScriptGivenAsDefinition", {"--script", "-o", "NEWUSER.Q-A", "NEWUSER.Q-A"},
+                    "askwrite: NEWUSER.Q-A: is a questionnaire script (.Q-A), not a definition file (.SVY)"},
+        FailureCase{"OutputIsTheInput", {"--script", "-o", "A.SVY", "A.SVY"}, "askwrite: A.SVY: is the input A.SVY"},
+        FailureCase{"OutputIsAnotherNameOfTheInput", {"--script", "-o", "LINK.Q-A", "A.SVY"},
+                    "askwrite: LINK.Q-A: is the input A.SVY"},
+        FailureCase{"DirectoryTargetIsTheInput", {"--script", "-d", ".", "FILENAME.Q-A"},
+                    "askwrite: ./FILENAME.Q-A: is the input FILENAME.Q-A"},
+        FailureCase{"ImportOutputIsTheInput", {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
+                    "askwrite: SMALL.Q-A: is the input SMALL.Q-A"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
