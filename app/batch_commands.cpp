@@ -112,6 +112,7 @@ int RunScriptCommand(const CommandLine& line) {
   for (const std::string& path : line.files) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
+    if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
     FileToWrite file;
     file.bytes = ScriptBytes(q, switches, line.board);
     if (!line.outputDir.empty()) {

@@ -79,6 +79,9 @@ int RunImportCommand(const CommandLine& line) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
+  // Save and --script write what ASKWRITE.CFG's switches say.
+  if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
+    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;

@@ -176,3 +176,9 @@ bool IsPlainFileName(std::string_view name) {
   }
   return true;
 }
+
+std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches) {
+  if (!switches.askBeforeSaving || !IsComplete(q.Slot(kQuestionSlots))) return "";
+  return "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the "
+         "caller's Y or N";
+}

@@ -26,6 +26,7 @@
 #include "config/config_file.h"
 #include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
+#include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
@@ -297,6 +298,43 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ImportOutputIsTheInput", {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
                     "askwrite: SMALL.Q-A: is the input SMALL.Q-A"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// With "Ask user before saving" on, answer 20 holds the caller's Y or N:
+// --script and --import say on standard error that question 20 is left
+// out; with it off, nothing is said.
+TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
+  Questionnaire q;
+  for (int slot = 1; slot <= 20; ++slot) {
+    q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign("Q" + std::to_string(slot));
+    q.Slot(slot).answerLength.Assign("10");
+  }
+  const std::string note =
+      "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the caller's Y or N";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int ask;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
+      {"script, switch off", {"--script", "T.SVY"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1, "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteConfig({1, c.ask, 1});
+    WriteAll("T.SVY", BuildDefinitionRecord(q).Bytes());
+    WriteAll("T.Q-A", ScriptBytes(q, ScriptSwitches{true, c.ask == 1, true}));
+    const ProgramRun run = Askwrite(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string err = run.err.substr(0, run.err.find("askwrite: T.Q-A: written with"));
+    EXPECT_EQ(err, c.err);
+  }
+}
 
 TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
   ScratchDir dir;
