@@ -29,10 +29,21 @@ namespace {
 void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
 // Reports of the answer file name it and quote its lines: shown the same
-// way, a line end kept.
+// way, a line end kept, each line in the program's one message form,
+// "askwrite: FILE:LINE: ...".
 void WriteReports(std::string& reports) {
   const std::string shown = VisibleControls(reports, true);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::string prefixed;
+  prefixed.reserve(shown.size() + 64);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    end = end == std::string::npos ? shown.size() : end + 1;
+    prefixed += "askwrite: ";
+    prefixed.append(shown, start, end - start);
+    start = end;
+  }
+  std::fwrite(prefixed.data(), 1, prefixed.size(), stderr);
   reports.clear();
 }
 
@@ -104,6 +115,7 @@ int RunScriptCommand(const CommandLine& line) {
   for (const std::string& path : line.files) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
+    if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
     FileToWrite file;
     file.bytes = ScriptBytes(q, switches, line.board);
     if (!line.outputDir.empty()) {
@@ -123,6 +135,24 @@ int RunScriptCommand(const CommandLine& line) {
       file.hostPath = line.outputPath;
     }
     files.push_back(std::move(file));
+  }
+
+  // A target that is one of the inputs would be replaced by what was made
+  // from it: a script named as the .SVY is overwritten with garbage.
+  // Each file is looked at once, as -d may take thousands.
+  std::map<std::pair<dev_t, ino_t>, std::string> inputs;
+  for (const std::string& path : line.files) {
+    struct stat st {};
+    if ((path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0)
+      inputs.emplace(std::pair(st.st_dev, st.st_ino), path);
+  }
+  for (const FileToWrite& file : files) {
+    struct stat st {};
+    if (file.hostPath.empty() || file.hostPath == "-" || ::stat(file.hostPath.c_str(), &st) != 0) continue;
+    if (const auto input = inputs.find(std::pair(st.st_dev, st.st_ino)); input != inputs.end()) {
+      Warn(file.hostPath + ": is the input " + InputName(input->second) + "; nothing was written");
+      return 1;
+    }
   }
 
   if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {

@@ -171,3 +171,9 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
   }
   return cut;
 }
+
+std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches) {
+  if (!switches.askBeforeSaving || !IsComplete(q.Slot(kQuestionSlots))) return "";
+  return "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the "
+         "caller's Y or N";
+}
