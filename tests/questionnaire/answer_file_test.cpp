@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "questionnaire/answer_file.h"
+#include "support/golden.h"
 
 namespace {
-
-std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(ASKWRITE_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Converted {
   std::string csv;
