@@ -137,6 +137,7 @@ struct ScriptCase {
   std::optional<Switches> config;  // none: no ASKWRITE.CFG
   const char* golden;
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -224,6 +225,7 @@ struct FailureCase {
   std::vector<std::string> args;
   std::string errStart;  // the first line of standard error starts so
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -279,6 +281,7 @@ struct AnswersCase {
   std::optional<Switches> config;
   const char* answers;
 };
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
 

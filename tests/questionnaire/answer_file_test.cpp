@@ -41,6 +41,7 @@ struct FixtureCase {
   const char* file;
   const std::vector<AnswerColumn>* columns;
 };
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerFixtureTest : public testing::TestWithParam<FixtureCase> {};
 
@@ -88,6 +89,7 @@ struct LinesCase {
   std::string rows;     // the CSV after the header row
   std::string reports;  // every report, in order
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerLinesTest : public testing::TestWithParam<LinesCase> {};
 
@@ -289,6 +291,7 @@ struct CompletionCase {
   bool ok;
   std::string user = {}, time = {}, date = {};
 };
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
 
 class CompletionLineTest : public testing::TestWithParam<CompletionCase> {};
 
