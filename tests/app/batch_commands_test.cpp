@@ -117,6 +117,22 @@ std::string WorkedExampleNotCentred() {
 
 std::string EmptyDefinition() { return BuildDefinitionRecord(Questionnaire{}).Bytes(); }
 
+// Slots 1, 19 and 20 filled: with "Ask user before saving" on, slot 19 is
+// the last one asked, reviewed and saved, and slot 20 (the choice's
+// variable then) is left out.
+std::string LastSlotsDefinition() {
+  Questionnaire q;
+  const auto set = [&q](int slot, const char* text, const char* label, const char* length) {
+    q.Slot(slot).questionText.Assign(text);
+    q.Slot(slot).outputLabel.Assign(label);
+    q.Slot(slot).answerLength.Assign(length);
+  };
+  set(1, "What is your name?", "Name", "30");
+  set(19, "The nineteenth question?", "Nineteenth", "12");
+  set(20, "The twentieth question?", "Twentieth", "5");
+  return BuildDefinitionRecord(q).Bytes();
+}
+
 std::string WithOutputName(std::string svy, const std::string& name) {
   svy[0] = static_cast<char>(name.size());
   svy.replace(1, name.size(), name);
@@ -176,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"WorkedExampleOtherSwitches", WorkedExampleNotCentred, Switches{0, 1, 0},
                    "worked_example_switches.Q-A"},
         ScriptCase{"EmptyAllOff", EmptyDefinition, Switches{0, 0, 0}, "empty_all_off.Q-A"},
-        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"}),
+        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"},
+        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A"}),
     [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 // Switches stored as other non-zero values count as on, as everywhere.
@@ -457,7 +474,8 @@ TEST(CheckCommandTest, GoldenScriptsAndWhatScriptWritesAreClean) {
   WriteAll("EMPTY.SVY", WithOutputName(EmptyDefinition(), "EMPTY"));
   ASSERT_EQ(Askwrite({"--script", "-d", ".", "SURVEY.SVY", "EMPTY.SVY"}).status, 0);
   std::vector<std::string> args = {"--check", "FILENAME.Q-A", "EMPTY.Q-A"};
-  for (const char* golden : {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A"}) {
+  for (const char* golden :
+       {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A", "slot19_ask.Q-A"}) {
     WriteAll(golden, Golden(golden));
     args.push_back(golden);
   }
