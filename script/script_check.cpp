@@ -155,7 +155,12 @@ std::string Shown(std::string_view bytes) {
   return shown;
 }
 
-std::string Quoted(std::string_view bytes) { return "\"" + Shown(bytes) + "\""; }
+std::string Quoted(std::string_view bytes) {
+  std::string quoted = "\"";
+  quoted += Shown(bytes);
+  quoted += '"';
+  return quoted;
+}
 std::string Column(std::size_t column) { return " at column " + std::to_string(column); }
 
 // The first blank at or after at, or the text's end: 8 bytes at a time, a

@@ -280,7 +280,8 @@ TEST_F(ExamplePreviewTest, HeaderCopiesAreCutAndCentred) {
 
 TEST_F(ExamplePreviewTest, LongQuestionnaireScrollsInsideTheWindow) {
   for (int q = 1; q <= 12; ++q)
-    SetSlot(run, q, "Question " + std::to_string(q) + "?", "L" + std::to_string(q), "1");
+    SetSlot(run, q, std::string("Question ").append(std::to_string(q)).append("?"),
+            std::string("L").append(std::to_string(q)), "1");
   run.settings.useMarkoffs = 0;
   run.settings.justifyLabels = 0;
   SetWindow(run.screen, 1, 1, 80, 25);
