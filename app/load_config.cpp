@@ -20,12 +20,15 @@ bool LoadConfig(Run& run, bool* firstStart) {
     // file: it is neither read nor replaced.
     const RegularFileRead probe = ReadRegularFile(kConfigFileName, 0);
     if (probe.error == EINVAL)
-      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.reason);
+      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.reason + " (error " +
+                                std::to_string(EINVAL) + ")");
     if (firstStart != nullptr) *firstStart = probe.error == ENOENT;
     read.record = ConfigRecord::Defaults();
     std::string reason;
     if (const int error = WriteConfigFile(kConfigFileName, read.record, &reason); error != 0)
-      FatalError(s, error, "askwrite: cannot create " + std::string(kConfigFileName) + ": " + reason);
+      FatalError(s, error,
+                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + reason + " (error " +
+                     std::to_string(error) + ")");
   }
   run.settings = SettingsFromRecord(read.record);
   run.palette = PaletteFor(run.settings.monochrome != 0);
