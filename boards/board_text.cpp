@@ -51,7 +51,7 @@ std::string BoardAnswerLengthText(std::string_view lengthText) {
   const std::string_view digits = start == std::string_view::npos ? std::string_view() : lengthText.substr(start);
   const bool plain = (digits.size() == 1 || digits.size() == 2) &&
                      digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (plain) return std::string(digits);
+  if (plain) return std::string(lengthText);
   return std::to_string(BoardAnswerLength(lengthText));
 }
 

@@ -28,9 +28,10 @@ int AnswerLengthNumber(std::string_view lengthText);
 int BoardAnswerLength(std::string_view lengthText);
 
 // The answer length as the Ask line writes it: one or two digits, after any
-// blanks in front, are written as those digits ("05" stays "05", " 5" gives
-// "5"); any other text as the decimal BoardAnswerLength ("-3" and TAB "5"
-// give "0", "+5" gives "5").
+// blanks in front, are written as stored, blanks and all ("05" stays "05",
+// " 5" stays " 5", so the line reads "Ask  5 1"; the board skips blanks
+// between its words); any other text as the decimal BoardAnswerLength ("-3"
+// and TAB "5" give "0", "+5" gives "5").
 std::string BoardAnswerLengthText(std::string_view lengthText);
 
 // The same texts for one board (boards/board_model.h). What the

@@ -88,11 +88,13 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
     WriteAtCursor(s, line);
     // "^C" goes on after the line it cut.
     if (EndRequested(s)) return false;
-    // Shown before its line end scrolls the window, so the last frame
-    // holds the last three lines.
+    // Shown before its line end scrolls the window, so the last three
+    // lines are seen together.
     ShowScreen(s);
     WriteLineEnd(s);
   }
+  // The last line end, on the window's last row, scrolls it too.
+  ShowScreen(s);
   return true;
 }
 

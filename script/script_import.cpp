@@ -229,11 +229,15 @@ void Importer::TakeAsk(const ScriptLine& line) {
   }
   std::string_view text = pendingText_->text;
   if (text.ends_with(' ')) text.remove_suffix(1);
-  std::string_view length = line.words[0];
+  std::string length(line.words[0]);
   if (length.size() > 2) {
     NotKept(line, "answer lengths go up to 99; this one is 99 now");
     length = "99";
   }
+  // A stored length of a blank and a digit is written as stored, so the
+  // Ask line has two blanks before it: "Ask  5 1" holds " 5".
+  const std::size_t at = static_cast<std::size_t>(line.words[0].data() - line.raw.data());
+  if (length.size() == 1 && at >= 2 && line.raw[at - 1] == ' ' && line.raw[at - 2] == ' ') length = " " + length;
   if (text.size() > 55) NotKept(*pendingText_, "a question has 55 characters; the rest is cut");
   if (markoff_ && markoff_->closed && markoff_->blanks == text.size() && markoff_->dashes == BoardAnswerLength(length)) {
     sawMarkoff_ = true;

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"Zero", "0", 0, "0"},
         LengthCase{"DoubleZero", "00", 0, "00"},
         LengthCase{"Largest", "99", 99, "99"},
-        LengthCase{"BlankInFront", " 5", 5, "5"},
+        // Written as stored: the board skips the blank, as between any words.
+        LengthCase{"BlankInFront", " 5", 5, " 5"},
         LengthCase{"Negative", "-3", 0, "0"},
         LengthCase{"Plus", "+5", 5, "5"},
         LengthCase{"TabInFront", "\t5", 0, "0"},

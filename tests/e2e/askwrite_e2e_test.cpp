@@ -169,8 +169,12 @@ TEST_F(E2eTest, QuitLeavesTheClosingLinesOnTheNormalScreen) {
   int row = 1;
   while (row <= 25 && s.RowText(row).find(kThankYou) == std::string::npos) ++row;
   ASSERT_LE(row, 25) << s.Dump();
-  // Written after the alternate screen was left, in the exit screen's colour.
+  // Written after the alternate screen was left, in the exit screen's
+  // colours: on black, not on the terminal's own background, also in the
+  // blanks between the words and on the lines below.
   EXPECT_EQ(s.Colours(row, 23).fg, kAnsiLightGreen) << s.Dump();
+  for (const auto& [r, c] : {std::pair(row, 23), std::pair(row, 24), std::pair(row + 1, 40), std::pair(row + 2, 40)})
+    EXPECT_EQ(s.Colours(r, c).bg, kAnsiBlack) << r << "," << c << "\n" << s.Dump();
 }
 
 // After a Save, below the closing lines on the normal screen, a line per
