@@ -112,10 +112,10 @@ void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
 }
 
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
-  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
-  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
-    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) hostPaths.push_back(host->path);
-  return RecoverCommits(hostPaths);
+  std::vector<CommitPlace> places = {{"ASKWRITE.CFG"}};
+  for (const std::string& prefix : {run.settings.svyPath.Str(), run.settings.qaPath.Str()})
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) places.push_back({host->path, host->root, prefix + "X"});
+  return RecoverPlaces(places);
 }
 
 SaveOutcome SaveQuestionnaire(Run& run) {

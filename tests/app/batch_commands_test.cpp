@@ -337,8 +337,9 @@ TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   const Case cases[] = {
       {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
       {"script, switch off", {"--script", "T.SVY"}, 0, ""},
-      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1, "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\n"},
-      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
+       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -778,8 +779,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   fs::create_directory("out");
   const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.err, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.out, "");
   // Its script is the one imported.
   EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
 
@@ -789,7 +790,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   EXPECT_EQ(mine.err,
             "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n");
+            "Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   WriteAll("NOTES.Q-A", "hello\r\n");
