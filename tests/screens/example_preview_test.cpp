@@ -502,12 +502,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {Blanks(15) + "Greet ab"},
                   {"Display \"Hithere? \"", "Display \"" + Blanks(8) + "[\""},
                   Board::ProBoard},
-        BoardCase{"EleBBSBacktickIsWrittenAsItsLiteralBacktick",
-                  [](::Run& run) { SetSlot(run, 1, "Say `hi`?", "Say", "2"); },
+        // EleBBS reads a code from a backtick before a code letter (H) and
+        // has no spelling that shows it there: it is written and shown as
+        // "'"; one before another character shows as itself.
+        BoardCase{"EleBBSBacktickBeforeACodeLetterIsAnApostrophe",
+                  [](::Run& run) { SetSlot(run, 1, "Say `hi` or `1?", "Say", "2"); },
                   "ab<Enter>",
-                  {"", Blanks(9) + "[--]", "Say `hi`? ab", ""},
+                  {"", Blanks(15) + "[--]", "Say 'hi` or `1? ab", ""},
                   {Blanks(17) + "Say ab"},
-                  {"Display \"Say ``hi``? \"", "Display \"" + Blanks(9) + "[\""},
+                  {"Display \"Say 'hi` or `1? \"", "Display \"" + Blanks(15) + "[\""},
                   Board::EleBBS},
         BoardCase{"EleBBSShowsNoBackslash",
                   [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path?", "C:\\Path", "2"); },
@@ -516,7 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {Blanks(14) + "C:Path ab"},
                   {"Display \"Your C:DOOR path? \"", "OutputAnswer \"" + Blanks(14) + "C:Path \" 1"},
                   Board::EleBBS},
-        BoardCase{"EleBBSShowsColoursAbove15Steady",
+        // EleBBS takes the foreground modulo 16 and blinks through a
+        // background over 7: colour 20 is written as red on 8.
+        BoardCase{"EleBBSBlinksColoursAbove15",
                   [](::Run& run) {
                     run.questionnaire.questionColor = 20;
                     SetSlot(run, 1, "Age?", "Age", "2");
@@ -524,9 +529,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "ab<Enter>",
                   {"", Blanks(4) + "[--]", "Age? ab", ""},
                   {Blanks(17) + "Age ab"},
-                  {"ChangeColor 20 0"},
+                  {"ChangeColor 4 8"},
                   Board::EleBBS,
-                  {{{1, 5, 4}}}},
+                  {{{1, 5, 0x84}}}},
         BoardCase{"RemoteAccessBlinksColoursAbove15",
                   [](::Run& run) {
                     run.questionnaire.questionColor = 20;
