@@ -92,7 +92,9 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .colourAfterClearScreen = 15, .colourAfterAsk = -1, .askDropsColour = false,
      .commands = kProBoardCommands,
      // QUESTION.CPP case 5 reads param[1] and param[2] only.
-     .setFlagReadsOnePair = true},
+     .setFlagReadsOnePair = true,
+     // IO.CPP 846-858 drawfield: max blanks, then ESC[<max>D.
+     .longFieldStartsNextRow = true},
 }};
 
 constexpr A kNone = A::Word;  // filler for unused argument places

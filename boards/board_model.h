@@ -168,6 +168,12 @@ struct BoardDescription {
   // on it); -1 when the foreground number itself carries the blink or the
   // board's reading is unknown.
   int blinkingBackground = -1;
+
+  // Ask draws its field as blanks and moves back over them with a cursor
+  // move that stops at the row's first column: a field longer than the
+  // room on the row has the typed answer start in column 1 of the row the
+  // blanks end on (else the answer fills the field's cells in order).
+  bool longFieldStartsNextRow = false;
 };
 
 const BoardDescription& DescriptionOf(Board board);

@@ -180,6 +180,12 @@ void PreviewQuestion(Run& run, int slot) {
   const int fieldRoom = FieldRoom(s, s.cursorCol);
   if (n <= fieldRoom) {
     EditField(s, answer, PrintableChars, n, false, false, ' ');
+  } else if (DescriptionOf(run.board).longFieldStartsNextRow) {
+    // The blanks run on into the next row, and the move back over them
+    // stops at that row's first column, where the answer is typed.
+    WriteRepeated(run, ' ', n);
+    GotoCell(s, 1, s.cursorRow - s.windowTop + 1);
+    EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else {
     EditWrappingAnswer(run, answer, n);
   }
@@ -222,7 +228,15 @@ void WriteAnswers(Run& run, bool display) {
 // caller types Y or N (either case). Returns 'Y' or 'N'.
 std::uint8_t ReviewAnswers(Run& run) {
   DosScreen& s = run.screen;
+  // The board's ClearScreen clears in a colour of its own (EleBBS cyan,
+  // ProBoard bright white); the script writes the question colour again
+  // before the first label.
+  if (const int cleared = DescriptionOf(run.board).colourAfterClearScreen; cleared >= 0) {
+    SetForeground(s, cleared);
+    SetBackground(s, 0);
+  }
   ClearWindow(s);
+  SetBoardColour(run, run.questionnaire.questionColor);
   WriteAnswers(run, true);
   EndLine(run);
   WriteAtCursor(s, "Save these answers (Y/N)?");

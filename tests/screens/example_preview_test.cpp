@@ -488,12 +488,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ChangeColor 3 0", "ChangeColor 1 0", "ChangeColor 7 0", "Ask 5 1"},
                   Board::ProBoard,
                   {{{1, 3, 14}, {6, 5, 12}, {7, 5, 15}, {1, 6, 14}}}},
+        // Cut to 79; the field doesn't fit after the prompt, so the answer
+        // starts in column 1 of the next row (see below).
         BoardCase{"ProBoardCutsAnswerLengthsAt79",
                   [](::Run& run) { SetSlot(run, 1, "Why?", "Why", "99"); },
                   kX80 + "<Enter>",
-                  {"", Blanks(4) + "[" + std::string(75, '-'), "----]", "Why? " + kX80.substr(0, 75), "xxxx", ""},
+                  {"", Blanks(4) + "[" + std::string(75, '-'), "----]", "Why? ", kX80.substr(0, 79), ""},
                   {Blanks(17) + "Why " + kX80.substr(0, 59), kX80.substr(0, 20)},
                   {"Ask 79 1", "Display \"" + std::string(79, '-') + "\""},
+                  Board::ProBoard},
+        // ProBoard's drawfield (IO.CPP 846-858) sends the field's blanks,
+        // which run on into the next row, then ESC[30D, which stops at that
+        // row's column 1: the answer is typed there, not after the prompt.
+        BoardCase{"ProBoardLongFieldStartsTheNextRow",
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "30"); },
+                  kX80.substr(0, 31) + "<Enter>",
+                  {"", Blanks(55) + "[" + std::string(24, '-'), std::string(6, '-') + "]", kFull55 + " ",
+                   kX80.substr(0, 30), ""},
+                  {Blanks(16) + "Long " + kX80.substr(0, 30)},
+                  {"Ask 30 1"},
                   Board::ProBoard},
         BoardCase{"ProBoardNeverSendsByte255",
                   [](::Run& run) { SetSlot(run, 1, "Hi\xFFthere?", "Greet", "2"); },
@@ -555,6 +568,29 @@ TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) 
   ExpectWindow(run.Before(5), {Blanks(14) + "In", "Out home", "", "Save these answers (Y/N)?"});
   ExpectWindow(SecondPause(), {kSysOp, "No security change", kPause, "", kExample, kCompletion,
                                Blanks(14) + "In|Out home", kPause});
+}
+
+// The review follows a ClearScreen: the board clears in its own colour
+// (EleBBS cyan, inout_u.pas 152-166; ProBoard bright white, IO.CPP
+// 1025-1028), and the labels show in the question colour written again.
+TEST_F(ExamplePreviewTest, TheReviewIsClearedInTheBoardsColour) {
+  for (const auto& [board, cleared] : {std::pair{Board::RemoteAccess, 14}, {Board::EleBBS, 3}, {Board::ProBoard, 15}}) {
+    SCOPED_TRACE(DescriptionOf(board).key);
+    HeadlessRun r;
+    SetSlot(r, 1, "Where?", "In", "5");
+    r.settings.useMarkoffs = 0;
+    r.settings.askBeforeSaving = 1;
+    r.settings.justifyLabels = 0;
+    r.questionnaire.questionLimit = 19;
+    r.questionnaire.questionColor = 14;  // yellow; ProBoard is written its 3
+    r.board = board;
+    Preview(r, "home<Enter>yx<Wait>x");
+    const TextScreen& review = r.Before(5);
+    ASSERT_EQ(Row(review, 3), Line("In home")) << ScreenDump(review);
+    EXPECT_EQ(review.At(1, 3).attr, 14);
+    EXPECT_EQ(review.At(40, 3).attr, cleared);
+    EXPECT_EQ(review.At(40, 10).attr, cleared);
+  }
 }
 
 TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {
