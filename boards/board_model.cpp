@@ -65,9 +65,10 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      // qasys.pas 42 QAMaxOutput = 100; AddStr (319-329) drops a line past
      // it; QuesCommit (1487-1514) writes them out and starts again.
      .answerFileLines = 100,
-     // terminal.pas 485-486 RaduParams; 592-595: a second backtick ends
-     // the first and is read again (ParseColorString 658-659).
-     .backtickCodes = "ABCDEFGHLXYSU`",
+     // terminal.pas 485-486 RaduParams. A backtick before another shows
+     // as one and the second is read again (592-595, ParseColorString
+     // 658-659): in a run only the last can start a code.
+     .backtickCodes = "ABCDEFGHLXYSU",
      // wordstr.pas 34: DefExtractWord = [#09, #32, ';'].
      .tabSplitsWords = true,
      // Copy(CommandStr, <length of the name> + 1, ...) and Trim, which

@@ -149,8 +149,7 @@ struct BoardDescription {
 
   // The characters that make a backtick in Display text start a code, in
   // upper case (any case counts); a backtick before any other character
-  // shows as itself. The backtick itself is among them when the second of
-  // two is read again as a code's start.
+  // (another backtick among them) shows as itself.
   std::string_view backtickCodes = {};
 
   // Words are split on TAB as on a blank (else a TAB is part of a word).

@@ -59,8 +59,8 @@ namespace {
 
 // BoardText without the bytes the board drops from a quoted text; in a
 // Display text, each backtick the board would read as the start of a code
-// becomes "'": EleBBS has no spelling that shows it there (a second
-// backtick is read again as a code's start), and one before any other
+// becomes "'": EleBBS has no spelling that shows it there ("``" shows one
+// and reads the second again as a code's start), and one before any other
 // character shows as itself.
 std::string ReadableText(Board board, std::string_view text, bool display) {
   const BoardDescription& d = DescriptionOf(board);

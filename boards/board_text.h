@@ -36,8 +36,8 @@ std::string BoardAnswerLengthText(std::string_view lengthText);
 // The same texts for one board (boards/board_model.h). What the
 // board would drop it is not given (a backslash on EleBBS, byte 255 on
 // ProBoard), and a backtick it would read as the start of a code becomes
-// "'" (on EleBBS one before a code letter, a backtick or the text's end;
-// EleBBS has no spelling that shows it there). For RemoteAccess each is
+// "'" (on EleBBS one before a code letter or at the text's end; EleBBS
+// has no spelling that shows it there). For RemoteAccess each is
 // BoardText itself.
 // A Display text as the script writes it (the whole text of the line: a
 // backtick's reading depends on what follows it).

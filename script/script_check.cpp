@@ -548,8 +548,8 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
 // terminal.pas 526-605): one before a code letter starts a code that eats
 // the text up to ":" or the next backtick; "``" shows one backtick and the
 // second is read again as a code's start (ParseColorString 658-659), so
-// before a letter that is no code it shows both. ProBoard shows each as it
-// is; RemoteAccess's reading is not known.
+// before a character that is no code it shows both. ProBoard shows each as
+// it is; RemoteAccess's reading is not known.
 void ScriptChecker::State::Backticks(std::string_view text, std::size_t column) {
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
@@ -560,9 +560,14 @@ void ScriptChecker::State::Backticks(std::string_view text, std::size_t column) 
       if (from.starts_with("``")) {
         const std::size_t run = from.find_first_not_of('`');
         const bool code = BacktickStartsCode(board, from.substr(run == from.npos ? from.size() - 1 : run - 1));
-        Issue({board}, "\"``\"" + Column(column + tick) + ": " + name +
-                           (code ? " shows one backtick and reads the second as the start of a colour code"
-                                 : " shows both backticks; no spelling gives one backtick for two"));
+        // Before any other character the board shows the backticks as
+        // they stand, as ProBoard does: a note for a writer who means one.
+        if (code)
+          Issue({board}, "\"``\"" + Column(column + tick) + ": " + name +
+                             " shows one backtick and reads the second as the start of a colour code");
+        else
+          Note("\"``\"" + Column(column + tick) + ": " + name + " shows both backticks; no spelling gives one for two (" +
+               BoardKeys({board}) + ")");
         break;
       }
       if (BacktickStartsCode(board, from)) {

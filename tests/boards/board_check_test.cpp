@@ -163,6 +163,7 @@ std::string Repeated(const std::string& line, int times) {
 const std::string kGlued =
     "no blank between \"=\" and the quoted text: EleBBS reads them as one operator, which is never true, and ProBoard "
     "compares with an empty text";
+const std::string kDrops = "ProBoard drops the answer after a Display text; EleBBS shows it";
 const std::string kFlags = "several flags on one line: EleBBS and ProBoard set only the first";
 const std::string kBlink = "EleBBS takes colour 27 modulo 16, as 11, steady: the blink is lost (ChangeColor 11 8 blinks) (elebbs)";
 const std::string kTabs =
@@ -182,6 +183,7 @@ const std::string kPast101 =
     "50), ProBoard 1 to 30 and overwrites its memory past them)";
 const std::string kTicks =
     "\"``\" at column 15: EleBBS shows one backtick and reads the second as the start of a colour code (elebbs)";
+const std::string kBothTicks = "\"``\" at column 12: EleBBS shows both backticks; no spelling gives one for two (elebbs)";
 const std::string kLine101 =
     "the answer file's line 101 since the last Commit: EleBBS keeps 100 until Commit or the script's end and drops "
     "the rest (elebbs)";
@@ -217,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
         // number is read, words ending at ";" too (wordstr.pas 34); P case 7
         // (302-315) shows param 1 only.
         ReadingCase{"CommentAfterTheText", "Display \"a|\" ; comment", {}},
+        ReadingCase{"AnswerAfterTheTextBehindASemicolon", "Display \"a|\" ;3",
+                    {{{"2: error: " + kDrops + " (ra)"}, {"2: note: " + kDrops + " (ra, proboard)"},
+                      {"2: error: " + kDrops + " (proboard)"}}}},
         // E qasys.pas 592-596 runs the text to the line's end; so does P
         // adjust_parms (45-49).
         ReadingCase{"TextWithoutClosingQuote", "Display \"abc", {}},
@@ -261,6 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
         // E terminal.pas 547-553: a backtick before a character that is no
         // code shows as itself.
         ReadingCase{"BacktickBeforeADigit", "Display \"a `1 \"", {}},
+        // Before a character that is no code, "``" shows both (terminal.pas
+        // 547-553 for the second), as on ProBoard: a note for a writer who
+        // means one.
+        ReadingCase{"DoubledBacktickBeforeADigit", "Display \"a ``1 \"",
+                    {{{"2: note: " + kBothTicks}, {"2: note: " + kBothTicks}, {"2: note: " + kBothTicks}}}},
         // E qasys.pas 319-329: AddStr keeps 100 lines (QAMaxOutput, 42);
         // PostInfo (question.pas 933) is the first. P writes each at once
         // (case 2, 164-187).
