@@ -114,7 +114,7 @@ struct BoardDescription {
   TextReading bar;            // "|" in Display
   TextReading barInLabel;     // "|" in an OutputAnswer label
   TextReading backslash;      // "\" in a quoted text
-  TextReading backtick;       // "`" in Display (EleBBS: a colour code up to ":"; "``" is one "`")
+  TextReading backtick;       // "`" in Display (EleBBS: before one of backtickCodes, a code up to ":" or "`")
   TextReading byte255;        // byte 255 in Display
   TextReading tab;            // TAB in Display (ProBoard: waits for Enter)
   bool displayAppendsAnswer;  // Display "TEXT" N shows answer N after the text

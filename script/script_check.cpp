@@ -343,8 +343,9 @@ void ScriptChecker::State::Tabs(const CommandForm& form) {
                          " at a fixed column, which the TAB shifts; use blanks");
     }
   }
-  Issue(blanksOnly, at + ": ProBoard splits words on blanks only, so it misreads the line (one next to the command's "
-                         "name makes it skip the line); use blanks");
+  if (!blanksOnly.Empty())
+    Issue(blanksOnly, at + ": ProBoard splits words on blanks only, so it misreads the line (one next to the command's "
+                           "name makes it skip the line); use blanks");
 }
 
 // EleBBS keeps the answer file's lines until Commit or the script's end,
