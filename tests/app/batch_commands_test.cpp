@@ -322,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   Questionnaire q;
   for (int slot = 1; slot <= 20; ++slot) {
-    q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
-    q.Slot(slot).outputLabel.Assign("Q" + std::to_string(slot));
+    q.Slot(slot).questionText.Assign(std::string("Question ") + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
     q.Slot(slot).answerLength.Assign("10");
   }
   const std::string note =
@@ -633,7 +633,7 @@ std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     names.push_back("D" + std::to_string(i) + ".SVY");
-    WriteAll(names.back(), WithOutputName(EmptyDefinition(), "N" + std::to_string(i)));
+    WriteAll(names.back(), WithOutputName(EmptyDefinition(), std::string("N") + std::to_string(i)));
   }
   return names;
 }
