@@ -312,7 +312,10 @@ void ExamplePreview(Run& run) {
   DosScreen& s = run.screen;
   ShowBoardName(run);
   SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
-  SetForeground(s, kPlainFore);
+  // The script starts with ClearScreen, which a board may clear in a
+  // colour of its own.
+  const int cleared = DescriptionOf(run.board).colourAfterClearScreen;
+  SetForeground(s, cleared >= 0 ? cleared : kPlainFore);
   SetBackground(s, 0);
   ClearWindow(s);
 

@@ -514,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", Blanks(8) + "[--]", "Hithere? ab", ""},
                   {Blanks(15) + "Greet ab"},
                   {"Display \"Hithere? \"", "Display \"" + Blanks(8) + "[\""},
-                  Board::ProBoard},
+                  Board::ProBoard,
+                  {{{70, 3, 15}}}},  // and ProBoard's bright white
         // EleBBS reads a code from a backtick before a code letter (H) and
         // has no spelling that shows it there: it is written and shown as
         // "'"; one before another character shows as itself.
@@ -524,7 +525,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", Blanks(15) + "[--]", "Say 'hi` or `1? ab", ""},
                   {Blanks(17) + "Say ab"},
                   {"Display \"Say 'hi` or `1? \"", "Display \"" + Blanks(15) + "[\""},
-                  Board::EleBBS},
+                  Board::EleBBS,
+                  {{{70, 3, 3}}}},  // the script's ClearScreen leaves EleBBS's screen cyan
         BoardCase{"EleBBSShowsNoBackslash",
                   [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path?", "C:\\Path", "2"); },
                   "ab<Enter>",
@@ -555,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Blanks(17) + "Age ab"},
                   {"ChangeColor 20 0"},
                   Board::RemoteAccess,
-                  {{{1, 5, 0x84}}}}),
+                  {{{1, 5, 0x84}, {70, 3, 7}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {
