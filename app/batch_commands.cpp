@@ -28,10 +28,21 @@ namespace {
 void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
 // Reports of the answer file name it and quote its lines: shown the same
-// way, a line end kept.
+// way, a line end kept, each line in the program's one message form,
+// "askwrite: FILE:LINE: ...".
 void WriteReports(std::string& reports) {
   const std::string shown = VisibleControls(reports, true);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::string prefixed;
+  prefixed.reserve(shown.size() + 64);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    end = end == std::string::npos ? shown.size() : end + 1;
+    prefixed += "askwrite: ";
+    prefixed.append(shown, start, end - start);
+    start = end;
+  }
+  std::fwrite(prefixed.data(), 1, prefixed.size(), stderr);
   reports.clear();
 }
 
@@ -71,11 +82,17 @@ std::string TrimBlanks(std::string text) {
 // --script -d: each script is made from its definition file only when the
 // commit stages it, so a run of many files holds one at a time.
 int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches) {
+  const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
   // The questionnaire of file i; its output name names its script.
   const auto load = [&](std::size_t i) -> Result<Questionnaire> {
     Result<Questionnaire> q = LoadQuestionnaire(line.files[i], switches);
     if (q && !IsPlainFileName(q->outputName.Str()))
       return Error{0, line.files[i] + ": the output name \"" + q->outputName.Str() + "\" it holds can't name a file"};
+    // A target that is its own input would be replaced by what was made
+    // from it.
+    if (const std::string target = shownDir + (q ? q->outputName.Str() : "") + ".Q-A";
+        q && IsSameFile(line.files[i], target))
+      return Error{0, target + ": is the input " + InputName(line.files[i]) + "; nothing was written"};
     return q;
   };
   FileBatch batch;
@@ -84,9 +101,9 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
   batch.next = [&](std::size_t i) -> Result<BatchFile> {
     const Result<Questionnaire> q = load(i);
     if (!q) return q.error();
+    if (const std::string note = SlotTwentyNote(*q, switches); !note.empty()) Warn(InputName(line.files[i]) + ": " + note);
     return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, switches, line.board)};
   };
-  const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
   // A report for people: standard output is kept for what a pipeline reads.
   batch.wrote = [&](std::string_view name) { Warn("wrote " + shownDir + std::string(name)); };
   CommitOptions options;
@@ -133,7 +150,9 @@ int RunScriptCommand(const CommandLine& line) {
   for (const std::string& path : line.files) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
-    if (&path == &line.files.front()) file.bytes = ScriptBytes(q, switches, line.board);
+    if (&path != &line.files.front()) continue;
+    if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
+    file.bytes = ScriptBytes(q, switches, line.board);
   }
   if (line.outputPath.empty() || line.outputPath == "-") {
     if (const int error = WriteAll(STDOUT_FILENO, file.bytes)) {
@@ -142,6 +161,13 @@ int RunScriptCommand(const CommandLine& line) {
     }
     return 0;
   }
+  // A target that is one of the inputs would be replaced by what was made
+  // from it: a script named as the .SVY is overwritten with garbage.
+  for (const std::string& path : line.files)
+    if (IsSameFile(path, line.outputPath)) {
+      Warn(line.outputPath + ": is the input " + InputName(path) + "; nothing was written");
+      return 1;
+    }
   file.hostPath = line.outputPath;
   const CommitResult result = CommitFiles({file});
   for (const std::string& said : result.recovered) Warn(said);

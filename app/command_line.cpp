@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "text/visible_text.h"
+
 #ifndef ASKWRITE_VERSION
 #error "ASKWRITE_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -123,12 +125,29 @@ CommandLine OptionError(int c, char* const argv[]) {
       return Refused("option '" + TypedOption(typed) + "' needs an argument");
     return Refused(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
   }
-  if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
-    const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
-    return Refused("option '" + name + "' takes no argument");
+  // A long option given a value it doesn't take: getopt_long reports its
+  // value (a char for those with a short form) and has moved past it.
+  if (optopt >= 256) return Refused(std::string("option '--") + OptionName(optopt) + "' takes no argument");
+  if (optopt != 0 && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '=') != nullptr)
+    return Refused("option '" + TypedOption(typed) + "' takes no argument");
+  if (optopt == 0) return Refused("unknown option '" + TypedOption(typed) + "'");
+  // An unknown short option: getopt_long is past its cluster when it was
+  // the cluster's last letter, else still in it.
+  const std::string unknown = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  const char* cluster = nullptr;
+  const char* const candidates[] = {typed, argv[optind]};
+  for (const char* candidate : candidates)
+    if (candidate != nullptr && candidate[0] == '-' && candidate[1] != '-' && candidate[1] != '\0' &&
+        std::strchr(candidate + 1, optopt) != nullptr) {
+      cluster = candidate;
+      break;
+    }
+  // A cluster that reads as a file name was most likely meant as one.
+  if (cluster != nullptr && std::strchr(cluster, '.') != nullptr) {
+    const std::string shown = VisibleControls(cluster);
+    return Refused(unknown + " in '" + shown + "' (a file of that name goes after --, or as ./" + shown + ")");
   }
-  if (optopt != 0) return Refused(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return Refused("unknown option '" + TypedOption(typed) + "'");
+  return Refused(unknown);
 }
 
 }  // namespace
@@ -272,6 +291,13 @@ std::string UsageText() {
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
          "error was listed; --answers, --report: or not one line matched), 2 a usage error.\n"
          "See askwrite(1).\n";
+}
+
+std::vector<std::string> LongOptionNames() {
+  std::vector<std::string> names;
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr) names.emplace_back(o.name);
+  return names;
 }
 
 std::string VersionText() { return std::string("askwrite ") + ASKWRITE_VERSION + "\n"; }

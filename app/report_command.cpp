@@ -57,7 +57,7 @@ bool TallyFile(const std::string& path, AnswerCsv& reader) {
   reader.NextFile(InputName(path));
   std::string unused, reports;
   reader.Feed(in.first, unused, reports);
-  std::vector<char> buffer(1 << 16);
+  std::vector<char> buffer(1 << 20);
   bool ok = true;
   for (;;) {
     const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());

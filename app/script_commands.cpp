@@ -72,6 +72,9 @@ int RunImportCommand(const CommandLine& line) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
+  // Save and --script write what ASKWRITE.CFG's switches say.
+  if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
+    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
@@ -90,6 +93,10 @@ int RunImportCommand(const CommandLine& line) {
     file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
   else
     file.hostPath = name;
+  if (IsSameFile(path, file.hostPath)) {
+    Warn(file.hostPath + ": is the input " + shown + "; nothing was written");
+    return 1;
+  }
   const CommitResult result = CommitFiles({file});
   for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {

@@ -66,12 +66,14 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
 void StartUp(Run& run) {
   DosScreen& s = run.screen;
   ClearWholeScreen(s);
-  const bool configCreated = LoadConfig(run);
+  bool firstStart = false;
+  const bool configCreated = LoadConfig(run, &firstStart);
   ShowRecoveredCommits(run, RecoverSaveDirectories(run));
   TitleScreen(run);
   ClearWholeScreen(s);
   if (configCreated) {
     ConfigMissingBox(run);
+    FirstStartNote(run, firstStart);
     ConfigScreen(run, 32);
   }
 }

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
+#include <cstring>
 
 #include "text/ascii_case.h"
 
@@ -17,15 +17,19 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-// FNV-1a over the bytes with ASCII letters in upper case, then mixed
-// (splitmix64's finaliser) so that every bit depends on every byte, as
-// HyperLogLog's registers need.
-std::uint64_t FoldedHash(std::string_view text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : text) {
-    h ^= static_cast<unsigned char>(UpperAscii(c));
-    h *= 1099511628211ull;
-  }
+// A 64-bit word of text with ASCII a to z made A to Z, eight bytes at once:
+// a byte below 128 whose low seven bits are 'a' to 'z' loses its 0x20.
+std::uint64_t UpperAsciiWord(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t seven = x & ~kHigh;
+  const std::uint64_t fromA = (seven + (0x80 - 'a') * kOnes) & kHigh;      // >= 'a'
+  const std::uint64_t pastZ = (seven + (0x80 - 'z' - 1) * kOnes) & kHigh;  // > 'z'
+  const std::uint64_t lower = fromA & ~pastZ & ~x;
+  return x ^ (lower >> 2);
+}
+
+std::uint64_t Mix(std::uint64_t h) {  // splitmix64's finaliser
   h ^= h >> 30;
   h *= 0xbf58476d1ce4e5b9ull;
   h ^= h >> 27;
@@ -34,15 +38,24 @@ std::uint64_t FoldedHash(std::string_view text) {
   return h;
 }
 
-struct FoldHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return FoldedHash(text); }
-};
-
-struct FoldEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoringCase(a, b); }
-};
+// The text with ASCII letters in upper case, eight bytes at a time, mixed
+// so that every bit depends on every byte, as HyperLogLog's registers need.
+std::uint64_t FoldedHash(std::string_view text) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = (h ^ UpperAsciiWord(word)) * 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = (h ^ UpperAsciiWord(word)) * 0xff51afd7ed558ccdull;
+  }
+  return Mix(h);
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's
 // days_from_civil), and back.
@@ -121,35 +134,51 @@ PeriodUnit UnitForSpan(std::int64_t days) {
 
 // Distinct free-text answers with their counts: exact while there are at
 // most kExactAnswers, then Space-Saving over that many counters, kept in a
-// min-heap by count so the one to give up is at its root.
+// min-heap by count so the one to give up is at its root. The counters are
+// found through an open-addressing table of twice their number (linear
+// probing, deletion by backward shift).
 class AnswerTally::FreeText {
  public:
+  FreeText() : slots_(kSlots) {}
+
   void Add(std::string_view answer) {
     if (answer.size() > kComparedBytes) answer = answer.substr(0, kComparedBytes);
-    if (const auto at = index_.find(answer); at != index_.end()) {
-      Counter& c = counters_[at->second];
+    const std::uint64_t hash = FoldedHash(answer);
+    const auto tag = static_cast<std::uint32_t>(hash);
+    std::size_t slot = hash & kMask;
+    for (; slots_[slot].counter != 0; slot = (slot + 1) & kMask) {
+      if (slots_[slot].tag != tag) continue;
+      Counter& c = counters_[slots_[slot].counter - 1];
+      // Most repeats are spelt the same: bytes compared at once first.
+      if (c.hash != hash || c.text.size() != answer.size() ||
+          (std::memcmp(c.text.data(), answer.data(), answer.size()) != 0 && !EqualsIgnoringCase(c.text, answer)))
+        continue;
       ++c.count;
-      if (estimating_) SiftDown(c.heapPos);
-      if (estimating_) AddToSketch(answer);
+      if (estimating_) {
+        SiftDown(c.heapPos);
+        AddToSketch(hash);
+      }
       return;
     }
     if (!estimating_ && counters_.size() < kExactAnswers) {
-      const auto [at, fresh] = index_.emplace(std::string(answer), counters_.size());
-      counters_.push_back({&at->first, 1, 0, counters_.size()});
+      counters_.push_back({std::string(answer), hash, 1, 0, counters_.size()});
+      slots_[slot] = {tag, static_cast<std::uint32_t>(counters_.size())};
       return;
     }
     if (!estimating_) StartEstimating();
-    AddToSketch(answer);
+    AddToSketch(hash);
     // The counter with the fewest is given up for the new answer, which
     // takes over its count plus one; that count is how much it may be over.
     const std::size_t victim = heap_[0];
+    Remove(victim);
     Counter& c = counters_[victim];
-    auto node = index_.extract(*c.key);
-    node.key().assign(answer);
-    const auto inserted = index_.insert(std::move(node));
-    c.key = &inserted.position->first;
+    c.text.assign(answer);
+    c.hash = hash;
     c.overcount = c.count;
     ++c.count;
+    slot = hash & kMask;
+    while (slots_[slot].counter != 0) slot = (slot + 1) & kMask;
+    slots_[slot] = {tag, static_cast<std::uint32_t>(victim + 1)};
     SiftDown(0);
   }
 
@@ -162,23 +191,45 @@ class AnswerTally::FreeText {
                         const Counter& x = counters_[a];
                         const Counter& y = counters_[b];
                         if (x.count != y.count) return x.count > y.count;
-                        return *x.key < *y.key;
+                        return x.text < y.text;
                       });
     for (std::size_t i = 0; i < shown; ++i) {
       const Counter& c = counters_[order[i]];
-      report.top.push_back({*c.key, c.count, c.overcount});
+      report.top.push_back({c.text, c.count, c.overcount});
     }
     report.countsExact = !estimating_;
     report.distinct = estimating_ ? std::max<std::uint64_t>(DistinctEstimate(), counters_.size()) : counters_.size();
   }
 
  private:
+  static constexpr std::size_t kSlots = 4096;  // a power of two, at least twice kExactAnswers
+  static constexpr std::size_t kMask = kSlots - 1;
+  static_assert(kSlots >= 2 * kExactAnswers && (kSlots & kMask) == 0 && kSlots <= (std::size_t{1} << 32));
+
   struct Counter {
-    const std::string* key;  // the answer, kept in index_ (its nodes don't move)
+    std::string text;    // the first spelling met
+    std::uint64_t hash;  // FoldedHash of it
     std::uint64_t count;
     std::uint64_t overcount;
     std::size_t heapPos;
   };
+
+  // Takes counter i out of the table; the entries after it in its run move
+  // back where their probe would now stop short.
+  void Remove(std::size_t i) {
+    std::size_t hole = counters_[i].hash & kMask;
+    while (slots_[hole].counter != i + 1) hole = (hole + 1) & kMask;
+    for (std::size_t next = (hole + 1) & kMask; slots_[next].counter != 0; next = (next + 1) & kMask) {
+      const std::size_t home = slots_[next].tag & kMask;
+      // The entry at next may fill the hole when its home isn't in
+      // (hole, next], going round the table.
+      const bool between = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+      if (between) continue;
+      slots_[hole] = slots_[next];
+      hole = next;
+    }
+    slots_[hole] = {};
+  }
 
   void StartEstimating() {
     estimating_ = true;
@@ -187,7 +238,7 @@ class AnswerTally::FreeText {
     for (std::size_t i = 0; i < counters_.size(); ++i) {
       heap_[i] = i;
       counters_[i].heapPos = i;
-      AddToSketch(*counters_[i].key);
+      AddToSketch(counters_[i].hash);
     }
     for (std::size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
   }
@@ -212,8 +263,7 @@ class AnswerTally::FreeText {
     }
   }
 
-  void AddToSketch(std::string_view answer) {
-    const std::uint64_t h = FoldedHash(answer);
+  void AddToSketch(std::uint64_t h) {
     const std::size_t reg = h >> (64 - kRegisterBits);
     const std::uint64_t rest = h << kRegisterBits;
     const auto rank = static_cast<std::uint8_t>(rest == 0 ? 64 - kRegisterBits + 1 : std::countl_zero(rest) + 1);
@@ -239,7 +289,13 @@ class AnswerTally::FreeText {
     return static_cast<std::uint64_t>(std::llround(estimate));
   }
 
-  std::unordered_map<std::string, std::size_t, FoldHash, FoldEqual> index_;
+  // The low half of a counter's hash (its home slot too, as kSlots fits
+  // in it) beside its index + 1; 0 marks an empty slot.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t counter = 0;
+  };
+  std::vector<Slot> slots_;
   std::vector<Counter> counters_;
   bool estimating_ = false;
   std::vector<std::size_t> heap_;

@@ -32,7 +32,7 @@ void LoadDefinition(Run& run, std::string_view name) {
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
   ShowLoadNotice(run, " File " + std::string(dosPath) + " missing or invalid file format! ",
-                 " " + std::string(reason) + " ");
+                 std::string(" ").append(reason).append(" "));
 }
 
 void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {

@@ -48,6 +48,15 @@ std::string CutLengthsMessage(const Run& run) {
          ", the longest it reads safely";
 }
 
+// "askwrite: C:\RA\SURVEY.Q-A: question 20 is left out of the script: ...",
+// on a line of its own, when the caller is asked before saving and slot
+// 20 holds a question.
+std::string SlotTwentyMessage(const Run& run, const std::vector<SavedFile>& saved) {
+  const std::string note = SlotTwentyNote(run.questionnaire, ScriptSwitchesOf(run.settings));
+  if (note.empty() || saved.size() < 2) return "";
+  return "\naskwrite: " + saved[1].dosPath + ": " + note;
+}
+
 enum class EntryItem { OutputName = 1, More, Output, Previous, Entry, Save, Help };
 
 // The output name's item has no hot key; its text is set on every pass.
@@ -94,7 +103,7 @@ bool DoEntryItem(Run& run, EntryItem item) {
       // shows why; repaint the desktop, and the loop redraws row 1.
       std::vector<SavedFile> saved;
       if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved)
-        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run));
+        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run) + SlotTwentyMessage(run, saved));
       MainScreen(run);
       SetWindow(s, 1, 1, 80, 24);
       break;

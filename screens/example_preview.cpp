@@ -33,14 +33,16 @@ void WriteRepeated(Run& run, std::uint8_t ch, int count) {
 // the questionnaire (in the board's numbering, on black).
 void SetBoardColour(Run& run, int colour) {
   DosScreen& s = run.screen;
-  const std::uint8_t attr = ShownTextAttribute(run.board, BoardColourNumber(run.board, colour));
+  const std::uint8_t attr = ShownColourAttribute(run.board, colour);
   SetForeground(s, (attr & 15) + ((attr & 128) != 0 ? 16 : 0));
   SetBackground(s, (attr >> 4) & 7);
 }
 
 // A text of a Display line as the board shows it: the mended text the
 // script holds, read as the board reads it (BoardShownText), with each "|"
-// ending the line.
+// ending the line. The text is the line's whole text, with the blank or
+// "|" the script writes after it: a backtick's reading depends on what
+// follows it.
 void WriteDisplayText(Run& run, std::string_view text) {
   DosScreen& s = run.screen;
   for (const char c : BoardShownText(run.board, text)) {
@@ -68,11 +70,12 @@ void WriteLabelledAnswer(Run& run, int slot, bool display) {
   const CountedText<20>& label = run.questionnaire.Slot(slot).outputLabel;
   const int shown = static_cast<int>(BoardLabelText(run.board, label.View()).size());
   if (run.settings.justifyLabels != 0 && !label.Empty()) WriteRepeated(run, ' ', kLabelWidth - shown);
-  if (display)
-    WriteDisplayText(run, label.View());
-  else
+  if (display) {
+    WriteDisplayText(run, label.Str() + " ");
+  } else {
     WriteAtCursor(s, BoardLabelText(run.board, label.View()));
-  WriteCharAtCursor(s, ' ');
+    WriteCharAtCursor(s, ' ');
+  }
   WriteAtCursor(s, run.previewAnswers[slot - 1].View());
   EndLine(run);
 }
@@ -143,6 +146,38 @@ void EditWrappingAnswer(Run& run, CountedText<255>& text, int capacity) {
   }
 }
 
+// The answer field of a board that scrolls it sideways (EleBBS): width
+// cells from the cursor, and the cell after them for the cursor; up to
+// capacity characters, of which the cells show those from the view's
+// start. The view moves on when the cursor would pass the cell after the
+// field, and back when Backspace takes the character before the view.
+void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int width) {
+  DosScreen& s = run.screen;
+  const int col = s.cursorCol - s.windowLeft + 1, row = s.cursorRow - s.windowTop + 1;
+  int start = 0;  // the first character the field shows
+  for (;;) {
+    const int length = static_cast<int>(text.Size());
+    if (length - start > width) start += length - start - 4;
+    if (length < start) start -= width - 5;
+    if (start < 0) start = 0;
+    GotoCell(s, col, row);
+    for (int i = 0; i <= width && col + i < kScreenCols; ++i)
+      WriteCharAtCursor(s, start + i < length ? text[static_cast<std::size_t>(start + i)] : ' ');
+    const int cursorCol = col + length - start;
+    GotoCell(s, cursorCol < kScreenCols ? cursorCol : kScreenCols, row);
+    const std::uint8_t k = ReadKeyByte(s);
+    if (k == 0) {  // an extended key: its scan code goes with it
+      ReadKeyByte(s);
+      continue;
+    }
+    if (k == Key::Enter || k == Key::Esc) return;
+    if (PrintableChars.Contains(k) && length < capacity)
+      text.Append(k);
+    else if (k == Key::Backspace && length > 0)
+      text.RemoveLast();
+  }
+}
+
 }  // namespace
 
 void PreviewQuestion(Run& run, int slot) {
@@ -165,15 +200,24 @@ void PreviewQuestion(Run& run, int slot) {
   }
 
   SetBoardColour(run, run.questionnaire.questionColor);
-  WriteDisplayText(run, question.questionText.View());
-  WriteCharAtCursor(s, ' ');
+  WriteDisplayText(run, question.questionText.Str() + " ");
 
   ShowCursor(s);
   CountedText<255>& answer = run.previewAnswers[slot - 1];
   // A "|" in the question text moved the field to another row and column,
   // so the room is measured where the field really starts.
   const int fieldRoom = FieldRoom(s, s.cursorCol);
-  if (n <= fieldRoom) {
+  const int scrollingEnd = DescriptionOf(run.board).scrollingFieldLastColumn;
+  if (scrollingEnd > 0 && n > scrollingEnd - s.cursorCol + 1) {
+    const int width = scrollingEnd - s.cursorCol + 1;
+    EditScrollingAnswer(run, answer, n, width > 0 ? width : 0);
+  } else if (n <= fieldRoom) {
+    EditField(s, answer, PrintableChars, n, false, false, ' ');
+  } else if (DescriptionOf(run.board).longFieldStartsNextRow) {
+    // The blanks run on into the next row, and the move back over them
+    // stops at that row's first column, where the answer is typed.
+    WriteRepeated(run, ' ', n);
+    GotoCell(s, 1, s.cursorRow - s.windowTop + 1);
     EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else {
     EditWrappingAnswer(run, answer, n);
@@ -193,8 +237,7 @@ void ShowHeaders(Run& run) {
   SetBoardColour(run, run.questionnaire.questionColor);
   for (const CountedText<61>& header : headers) {
     if (header.Empty()) continue;
-    WriteDisplayText(run, header.View());
-    EndLine(run);
+    WriteDisplayText(run, header.Str() + "|");
   }
   EndLine(run);
 }
@@ -218,7 +261,15 @@ void WriteAnswers(Run& run, bool display) {
 // caller types Y or N (either case). Returns 'Y' or 'N'.
 std::uint8_t ReviewAnswers(Run& run) {
   DosScreen& s = run.screen;
+  // The board's ClearScreen clears in a colour of its own (EleBBS cyan,
+  // ProBoard bright white); the script writes the question colour again
+  // before the first label.
+  if (const int cleared = DescriptionOf(run.board).colourAfterClearScreen; cleared >= 0) {
+    SetForeground(s, cleared);
+    SetBackground(s, 0);
+  }
   ClearWindow(s);
+  SetBoardColour(run, run.questionnaire.questionColor);
   WriteAnswers(run, true);
   EndLine(run);
   WriteAtCursor(s, "Save these answers (Y/N)?");
@@ -294,7 +345,10 @@ void ExamplePreview(Run& run) {
   DosScreen& s = run.screen;
   ShowBoardName(run);
   SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
-  SetForeground(s, kPlainFore);
+  // The script starts with ClearScreen, which a board may clear in a
+  // colour of its own.
+  const int cleared = DescriptionOf(run.board).colourAfterClearScreen;
+  SetForeground(s, cleared >= 0 ? cleared : kPlainFore);
   SetBackground(s, 0);
   ClearWindow(s);
 

@@ -17,6 +17,16 @@
 
 namespace {
 
+// A message from the left edge of the full-screen window on, broken at
+// blanks so no word runs across the right edge, ending with a line end.
+void WriteWrapped(DosScreen& s, std::string_view text) {
+  for (const std::string& line : WrapAtBlanks(text, 80)) {
+    WriteGlyphsAtCursor(s, line);
+    // A full row has already moved the cursor to the next one.
+    if (line.size() < 80) WriteLineEnd(s);
+  }
+}
+
 void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
   ReadKeyByte(s);
@@ -44,10 +54,9 @@ void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk)
   SetForeground(s, kErrorFore);
   // The message holds paths from the configuration: their control bytes
   // are shown as glyphs, in their own cells.
-  WriteGlyphsAtCursor(s, "Error writing to file - " + std::string(message));
-  WriteLineEnd(s);
+  WriteWrapped(s, "Error writing to file - " + std::string(message));
   SetForeground(s, kPlainFore);
-  WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WriteWrapped(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
 
@@ -81,11 +90,13 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
     WriteAtCursor(s, line);
     // "^C" goes on after the line it cut.
     if (EndRequested(s)) return false;
-    // Shown before its line end scrolls the window, so the last frame
-    // holds the last three lines.
+    // Shown before its line end scrolls the window, so the last three
+    // lines are seen together.
     ShowScreen(s);
     WriteLineEnd(s);
   }
+  // The last line end, on the window's last row, scrolls it too.
+  ShowScreen(s);
   return true;
 }
 
@@ -96,10 +107,7 @@ void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   DosScreen& s = run.screen;
   ClearWholeScreen(s);
   SetForeground(s, kNoticeFore);
-  for (const std::string& text : said) {
-    WriteGlyphsAtCursor(s, text);
-    WriteLineEnd(s);
-  }
+  for (const std::string& text : said) WriteWrapped(s, text);
   SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Press any key to go on.");
   WaitForKey(run);
@@ -125,6 +133,11 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
   const std::string scriptPath = run.settings.qaPath.Str() + std::string(name) + ".Q-A";
   const std::string definitionPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
+  for (const std::string* path : {&scriptPath, &definitionPath})
+    if (const std::string error = PrepareDefaultDriveC(*path); !error.empty()) {
+      ShowWriteError(run, *path + ": " + error, "Nothing was saved.");
+      return SaveOutcome::NotSaved;
+    }
   const Result<HostPath> scriptHost = ResolveDosPath(scriptPath);
   if (!scriptHost) {
     ShowWriteError(run, scriptPath + ": " + scriptHost.error().text, "Nothing was saved.");

@@ -55,6 +55,11 @@ std::string ScriptBytes(const std::vector<std::string>& lines);
 // 79), in slot order; empty for every questionnaire on RemoteAccess.
 std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board);
 
+// When the caller is asked before saving, answer 20 holds the Y or N, so
+// slot 20 is never written: for a complete question there, the note that
+// says so ("question 20 is left out of the script: ..."); else "".
+std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches);
+
 // The output label text exactly as the script writes it in OutputAnswer
 // (justified or not, trailing blank included), for a complete slot.
 std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board = Board::RemoteAccess);

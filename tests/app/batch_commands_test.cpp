@@ -28,7 +28,9 @@
 #include "config/config_file.h"
 #include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
+#include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
 #include "support/writing_calls.h"
 #include "support/scoped_env.h"
@@ -39,16 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-std::string Golden(const std::string& name) { return ReadAll(fs::path(ASKWRITE_TEST_DATA) / name); }
 
 struct ProgramRun {
   int status = -1;
@@ -78,8 +73,8 @@ ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadAll("run.out");
-  run.err = ReadAll("run.err");
+  run.out = ReadBytes("run.out");
+  run.err = ReadBytes("run.err");
   fs::remove("run.out");
   fs::remove("run.err");
   return run;
@@ -161,7 +156,10 @@ struct ScriptCase {
   std::string (*definition)();
   std::optional<Switches> config;  // none: no ASKWRITE.CFG
   const char* golden;
+  // What standard error says: slot 20 left out is said, never silent.
+  const char* err = "";
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -172,7 +170,7 @@ TEST_P(ScriptGoldenTest, StandardOutputIsTheGoldenScript) {
   if (c.config) WriteConfig(*c.config);
   const ProgramRun run = Askwrite({"--script", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, Golden(c.golden));
   // Only read: a missing ASKWRITE.CFG is not created.
   EXPECT_EQ(fs::exists(kConfigFileName), c.config.has_value());
@@ -187,7 +185,7 @@ TEST_P(ScriptGoldenTest, OutputFileHoldsTheSameBytes) {
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll("OUT.Q-A"), Golden(c.golden));
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), Golden(c.golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "worked_example_switches.Q-A"},
         ScriptCase{"EmptyAllOff", EmptyDefinition, Switches{0, 0, 0}, "empty_all_off.Q-A"},
         ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"},
-        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A"}),
+        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A",
+                   "askwrite: IN.SVY: question 20 is left out of the script: with \"Ask user before saving\" on, "
+                   "answer 20 holds the caller's Y or N\n"}),
     [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 // Switches stored as other non-zero values count as on, as everywhere.
@@ -222,7 +222,7 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_EQ(run.out, Golden("worked_example.Q-A"));
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadAll(kConfigFileName), std::string(50, '\0'));
+  EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
@@ -234,7 +234,7 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
-  EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
+  EXPECT_EQ(ReadBytes("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
   // The report goes to standard error: standard output is for what a
   // pipeline reads.
   EXPECT_EQ(run.out, "");
@@ -250,6 +250,7 @@ struct FailureCase {
   std::vector<std::string> args;
   std::string errStart;  // the first line of standard error starts so
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -262,7 +263,18 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   WriteAll("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
   WriteAll("SLASH.SVY", WithOutputName(EmptyDefinition(), "../UP"));
   WriteAll("ESC.SVY", WithOutputName(EmptyDefinition(), "\x1b[2J"));
+  // A script where a definition file belongs (longer than a record), a
+  // short one, a definition file under a script's name, and a second name
+  // of A.SVY.
+  const std::string script = Golden("worked_example.Q-A");
+  WriteAll("NEWUSER.Q-A", script + script + script);
+  WriteAll("SMALL.Q-A", script);
+  WriteAll("FILENAME.Q-A", Golden("worked_example.SVY"));
+  fs::create_hard_link("A.SVY", "LINK.Q-A");
   const std::vector<std::string> before = Listing();
+  std::vector<std::string> contents;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) contents.push_back(ReadBytes(name));
   const ProgramRun run = Askwrite(c.args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
@@ -270,6 +282,10 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_EQ(Listing(), before);
+  std::vector<std::string> after;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) after.push_back(ReadBytes(name));
+  EXPECT_TRUE(after == contents) << "a file was changed";
   EXPECT_TRUE(fs::is_empty("out"));
 }
 
@@ -289,15 +305,64 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StoredNameClimbs", {"--script", "-d", "out", "SLASH.SVY"},
                     "askwrite: SLASH.SVY: the output name \"../UP\" it holds can't name a file"},
         FailureCase{"StoredNameShownEscaped", {"--script", "-d", "out", "ESC.SVY"},
-                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"}),
+                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"},
+        // What would overwrite a file the run reads, or make garbage of a
+        // script, is refused before anything is written.
+        FailureCase{"ScriptGivenAsDefinition", {"--script", "-o", "NEWUSER.Q-A", "NEWUSER.Q-A"},
+                    "askwrite: NEWUSER.Q-A: is a questionnaire script (.Q-A), not a definition file (.SVY)"},
+        FailureCase{"OutputIsTheInput", {"--script", "-o", "A.SVY", "A.SVY"}, "askwrite: A.SVY: is the input A.SVY"},
+        FailureCase{"OutputIsAnotherNameOfTheInput", {"--script", "-o", "LINK.Q-A", "A.SVY"},
+                    "askwrite: LINK.Q-A: is the input A.SVY"},
+        FailureCase{"DirectoryTargetIsTheInput", {"--script", "-d", ".", "FILENAME.Q-A"},
+                    "askwrite: ./FILENAME.Q-A: is the input FILENAME.Q-A"},
+        FailureCase{"ImportOutputIsTheInput", {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
+                    "askwrite: SMALL.Q-A: is the input SMALL.Q-A"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// With "Ask user before saving" on, answer 20 holds the caller's Y or N:
+// --script and --import say on standard error that question 20 is left
+// out; with it off, nothing is said.
+TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
+  Questionnaire q;
+  for (int slot = 1; slot <= 20; ++slot) {
+    q.Slot(slot).questionText.Assign(std::string("Question ") + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
+    q.Slot(slot).answerLength.Assign("10");
+  }
+  const std::string note =
+      "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the caller's Y or N";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int ask;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
+      {"script, switch off", {"--script", "T.SVY"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
+       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteConfig({1, c.ask, 1});
+    WriteAll("T.SVY", BuildDefinitionRecord(q).Bytes());
+    WriteAll("T.Q-A", ScriptBytes(q, ScriptSwitches{true, c.ask == 1, true}));
+    const ProgramRun run = Askwrite(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string err = run.err.substr(0, run.err.find("askwrite: T.Q-A: written with"));
+    EXPECT_EQ(err, c.err);
+  }
+}
 
 TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
   ScratchDir dir;
   WriteAll("OUT.Q-A", "an older script\r\n");
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "MISSING.SVY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadAll("OUT.Q-A"), "an older script\r\n");
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), "an older script\r\n");
 }
 
 struct AnswersCase {
@@ -305,6 +370,7 @@ struct AnswersCase {
   std::optional<Switches> config;
   const char* answers;
 };
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
 
@@ -317,7 +383,8 @@ TEST_P(AnswersGoldenTest, GivesTheGoldenTableAndReportsTheForeignLine) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_EQ(run.err, "SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  // In the one form of every message the program writes on standard error.
+  EXPECT_EQ(run.err, "askwrite: SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,7 +417,7 @@ TEST(AnswersCommandTest, DashReadsStandardInput) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "-"}, "SURVEY.ASW");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_TRUE(run.err.starts_with("standard input:7: ")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("askwrite: standard input:7: ")) << run.err;
 }
 
 // With the caller asked before saving, answer 20 is the Y/N choice, so slot
@@ -410,8 +477,8 @@ TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
             "Anna Caller,14:30,2026-12-20,Anna Caller,\r\n"
             "\"Bob, \"\"the\"\" Builder\",23:59,2026-12-21,Bob Builder,\"Springfield, IL\"\r\n");
   EXPECT_EQ(run.err,
-            "OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
-            "standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+            "askwrite: OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
+            "askwrite: standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 // "-" and pipes as coreutils read them: standard input for every file, a
@@ -540,7 +607,8 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(Listing().empty());
 }
 
-TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
+// As GNU programs do: the one line, then where the usage is, not the usage.
+TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndAPointerToHelpOnStandardErrorWithExitTwo) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"},
@@ -549,7 +617,7 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");
     const CommandLine line = ParseCommandLine(args);
-    EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
+    EXPECT_EQ(run.err, "askwrite: " + line.error + "\nTry 'askwrite --help' for more information.\n");
   }
 }
 
@@ -568,7 +636,7 @@ std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     names.push_back("D" + std::to_string(i) + ".SVY");
-    WriteAll(names.back(), WithOutputName(EmptyDefinition(), "N" + std::to_string(i)));
+    WriteAll(names.back(), WithOutputName(EmptyDefinition(), std::string("N") + std::to_string(i)));
   }
   return names;
 }
@@ -578,7 +646,7 @@ std::vector<std::string> Definitions(int count) {
 std::string ScriptsInOut(int count, const std::string& newScript) {
   int olds = 0, news = 0;
   for (const std::string& name : Listing("out")) {
-    const std::string bytes = ReadAll("out/" + name);
+    const std::string bytes = ReadBytes("out/" + name);
     const bool target = name.size() > 4 && name.starts_with("N") && name.ends_with(".Q-A");
     if (!target) return "stray " + name;
     olds += bytes == "old\r\n";

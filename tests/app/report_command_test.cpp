@@ -188,6 +188,35 @@ TEST(ReportCommandTest, FilesThatCantBeReadOrWrittenExitOne) {
   EXPECT_FALSE(fs::exists("nodir"));
 }
 
+// -o's file is replaced whole or not at all, as the system calls show: the
+// report goes into a new temporary file beside it, flushed to the disk
+// before the rename onto the target, and the directory after it; the
+// target itself is never opened for writing.
+TEST(ReportCommandTest, OutputFileIsReplacedThroughAFlushedTemporary) {
+  ScratchDir dir;
+  WorkedExampleFiles();
+  WriteBytes("r.html", "old\n");
+  const Ran ran = Spawn({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "trace.log", "-e",
+                         "trace=openat,open,creat,renameat,renameat2,rename,fsync,fdatasync", ASKWRITE_BINARY,
+                         "--report", "-o", "r.html", "SURVEY.SVY", "SURVEY.ASW"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ReadBytes("r.html"), Golden("worked_example_report.html"));
+  const std::string log = ReadBytes("trace.log");
+  std::smatch m;
+  const std::regex temporary(R"re(openat\((\d+), "(r\.html\.askwrite-\w+)", O_RDWR\|O_CREAT\|O_EXCL[^)]*\) = (\d+))re");
+  ASSERT_TRUE(std::regex_search(log, m, temporary)) << log;
+  const std::string dirFd = m[1], name = m[2], fd = m[3];
+  const std::size_t created = static_cast<std::size_t>(m.position(0));
+  const std::size_t flushed = log.find("fsync(" + fd + ")", created);
+  const std::size_t renamed = log.find("renameat(" + dirFd + ", \"" + name + "\", " + dirFd + ", \"r.html\") = 0");
+  ASSERT_NE(flushed, std::string::npos) << log;
+  ASSERT_NE(renamed, std::string::npos) << log;
+  EXPECT_LT(flushed, renamed);
+  EXPECT_NE(log.find("fsync(" + dirFd + ")", renamed), std::string::npos) << log;
+  EXPECT_FALSE(std::regex_search(log, std::regex(R"re("r\.html", O_WRONLY)re"))) << log;
+  EXPECT_FALSE(std::regex_search(log, std::regex(R"re("r\.html", O_RDWR)re"))) << log;
+}
+
 // Chromium, headless, when it can run here: a test that can't start it
 // skips and says why.
 struct Browser {

@@ -375,7 +375,10 @@ TEST_P(CommitSyscallTest, CallsComeInTheOrderThatSurvivesAPowerCut) {
   c.setUp();
   // The leak check of a sanitized build can't run under ptrace.
   std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -y -qq -o trace.log";
-  for (const std::string& arg : c.command) command += " " + Quoted(arg);
+  for (const std::string& arg : c.command) {
+    command += ' ';
+    command += Quoted(arg);
+  }
   command += " >run.out 2>run.err";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes("run.err");
   const fs::path here = fs::canonical(".");

@@ -166,38 +166,51 @@ TEST(AnswerTallyTest, FreeTextFoldsCaseAndBlanks) {
 }
 
 // Up to the bound every count is exact; one more distinct answer and they
-// are Space-Saving estimates: a frequent answer still leads, its count is
-// at least the true one and at most its overcount above, and the distinct
-// count is near the truth.
+// are Space-Saving estimates. Answers more frequent than the callers over
+// the counters are all there, once each, each count at least the true one
+// and at most its overcount above; the distinct count is near the truth.
 TEST(AnswerTallyTest, FreeTextPastTheBoundGivesStatedEstimates) {
-  for (const std::size_t distinct : {kExactAnswers, kExactAnswers + 1, 5 * kExactAnswers}) {
+  constexpr std::size_t kHot = 8;
+  for (const std::size_t distinct : {kExactAnswers - kHot, kExactAnswers - kHot + 1, 5 * kExactAnswers}) {
     std::string bytes;
-    std::size_t popular = 0;
+    std::vector<std::uint64_t> hot(kHot, 0);
+    const std::string head = "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\n";
     for (std::size_t i = 0; i < distinct; ++i) {
-      bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nName caller " + std::to_string(i) + "\r\n";
-      if (i % 3 == 0) {
-        bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nName Popular\r\n";
-        ++popular;
+      bytes += head + "Name caller " + std::to_string(i) + "\r\n";
+      // The frequent ones start halfway, where the counters are taken.
+      if (i % 2 == 0 && i >= distinct / 2) {
+        const std::size_t h = (i / 2) % kHot;
+        bytes += head + "Name Hot " + std::to_string(h) + "\r\n";
+        ++hot[h];
       }
     }
-    const QuestionReport q = Tally(Input({Question(1, "Name", QuestionKind::FreeText)}), bytes).report.questions[0];
+    const AnswerReport report = Tally(Input({Question(1, "Name", QuestionKind::FreeText)}), bytes).report;
+    const QuestionReport& q = report.questions[0];
     SCOPED_TRACE(distinct);
-    const bool exact = distinct + 1 <= kExactAnswers;
+    const bool exact = distinct + kHot <= kExactAnswers;
     EXPECT_EQ(q.countsExact, exact);
-    ASSERT_FALSE(q.top.empty());
-    EXPECT_EQ(q.top[0].text, "Popular");
-    EXPECT_GE(q.top[0].count, popular);
-    EXPECT_LE(q.top[0].count - q.top[0].overcount, popular);
-    // Every other answer came once: its guaranteed part is at most 1.
-    for (std::size_t k = 1; k < q.top.size(); ++k) EXPECT_LE(q.top[k].count - q.top[k].overcount, 1u) << k;
-    if (exact) {
-      EXPECT_EQ(q.distinct, distinct + 1);
-    } else {
-      EXPECT_NEAR(static_cast<double>(q.distinct), static_cast<double>(distinct + 1), 0.05 * static_cast<double>(distinct + 1));
+    ASSERT_GE(q.top.size(), kHot);
+    std::vector<bool> seen(kHot, false);
+    for (std::size_t k = 0; k < kHot; ++k) {
+      ASSERT_TRUE(q.top[k].text.starts_with("Hot ")) << k << " " << q.top[k].text;
+      const std::size_t h = std::stoul(q.top[k].text.substr(4));
+      EXPECT_FALSE(seen[h]) << q.top[k].text << " twice";
+      seen[h] = true;
+      EXPECT_GE(q.top[k].count, hot[h]);
+      EXPECT_LE(q.top[k].count - q.top[k].overcount, hot[h]);
+      if (exact) {
+        EXPECT_EQ(q.top[k].overcount, 0u);
+      }
     }
-    const std::string text = TextReport(Tally(Input({Question(1, "Name", QuestionKind::FreeText)}), bytes).report,
-                                        {80, true});
-    EXPECT_EQ(text.find("Space-Saving estimates") != std::string::npos, !exact);
+    // Every other answer came once: its guaranteed part is at most 1.
+    for (std::size_t k = kHot; k < q.top.size(); ++k) EXPECT_LE(q.top[k].count - q.top[k].overcount, 1u) << k;
+    if (exact) {
+      EXPECT_EQ(q.distinct, distinct + kHot);
+    } else {
+      EXPECT_NEAR(static_cast<double>(q.distinct), static_cast<double>(distinct + kHot),
+                  0.05 * static_cast<double>(distinct + kHot));
+    }
+    EXPECT_EQ(TextReport(report, {80, true}).find("Space-Saving estimates") != std::string::npos, !exact);
   }
 }
 
