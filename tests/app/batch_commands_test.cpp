@@ -842,7 +842,7 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = fs::relative(entry.path(), root).string();
     if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_regular_file()) files[name] = ReadAll(entry.path());
+    else if (entry.is_regular_file()) files[name] = ReadBytes(entry.path());
   }
   return files;
 }
@@ -931,8 +931,8 @@ TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
     const auto elsewhere = Tree("elsewhere");
     const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadAll("out/N0.Q-A"), NewScript());
-    EXPECT_EQ(ReadAll("victim/FILE"), "precious");
+    EXPECT_EQ(ReadBytes("out/N0.Q-A"), NewScript());
+    EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
     EXPECT_EQ(Tree("elsewhere"), elsewhere);
     if (c.reason == nullptr) {
       EXPECT_FALSE(fs::exists("out/KEEP.Q-A"));
@@ -942,7 +942,7 @@ TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
           << run.err;
       continue;
     }
-    EXPECT_EQ(ReadAll("out/KEEP.Q-A"), "the sysop's script\r\n");
+    EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.planted))) << "the journal stays";
     EXPECT_NE(run.err.find(std::string("askwrite: ") + c.planted + ": not acted on: " + c.reason),
               std::string::npos)
@@ -1004,8 +1004,8 @@ TEST(PlantedJournalTest, AnEarlierVersionsJournalIsNeverObeyed) {
       // Written into out/: reported, and the save goes ahead.
       const ProgramRun written = Askwrite({"--script", "-d", "out", "shared/S.SVY"});
       EXPECT_EQ(written.status, 0) << written.err;
-      EXPECT_EQ(ReadAll("out/N0.Q-A"), read.out);
-      EXPECT_EQ(ReadAll("victim/FILE"), "precious");
+      EXPECT_EQ(ReadBytes("out/N0.Q-A"), read.out);
+      EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
       EXPECT_TRUE(fs::exists(fs::path(planted) / ".askwrite-journal"));
       if (std::string(planted) == "out") {
         EXPECT_NE(written.err.find("askwrite: out/.askwrite-journal: not acted on: it is an earlier version's journal, "
@@ -1038,8 +1038,8 @@ TEST(PlantedJournalTest, AnotherUsersJournalIsLeftAlone) {
             0);
   const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadAll("out/KEEP.Q-A"), "the sysop's script\r\n");
-  EXPECT_EQ(ReadAll("victim/FILE"), "precious");
+  EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
+  EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
   for (const char* planted : {"out/.askwrite-journal-AAAAAA", "out/.askwrite-journal"}) {
     EXPECT_TRUE(fs::exists(planted));
     EXPECT_NE(run.err.find(std::string(planted) + ": not acted on: it belongs to another user (uid 65534); remove it to clear it"),
@@ -1072,11 +1072,11 @@ TEST(PlantedJournalTest, AJournalNamingAMissingDirectoryBlocksOnlyItsOwnTargets)
   const ProgramRun named = Askwrite({"--script", "-d", "out", "D0.SVY"});
   EXPECT_EQ(named.status, 1);
   EXPECT_EQ(named.err, said + "askwrite: out/N0.Q-A: a journal that was not acted on (above) names it; nothing was replaced\n");
-  EXPECT_EQ(ReadAll("out/N0.Q-A"), "old\r\n");
+  EXPECT_EQ(ReadBytes("out/N0.Q-A"), "old\r\n");
   EXPECT_TRUE(fs::exists(kPlanted));
   fs::remove(kPlanted);
   EXPECT_EQ(Askwrite({"--script", "-d", "out", "D0.SVY"}).status, 0);
-  EXPECT_EQ(ReadAll("out/N0.Q-A"), NewScript());
+  EXPECT_EQ(ReadBytes("out/N0.Q-A"), NewScript());
 }
 
 // Files with the program's mark that are not its own kinds stay whatever
@@ -1107,7 +1107,7 @@ TEST(OwnNamesTest, TheSysopsFilesWithTheProgramsMarkSurviveEveryCommand) {
     EXPECT_EQ(run.status, 0) << command[0] << " " << command[1] << ": " << run.err;
     for (const char* d : {".", "out", "shared"})
       for (const std::string& decoy : decoys)
-        EXPECT_EQ(ReadAll(fs::path(d) / decoy), "the sysop's") << command[0] << " " << command[1] << ": " << d << "/" << decoy;
+        EXPECT_EQ(ReadBytes(fs::path(d) / decoy), "the sysop's") << command[0] << " " << command[1] << ": " << d << "/" << decoy;
   }
 }
 
@@ -1219,8 +1219,8 @@ TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
     const ProgramRun run = Askwrite(args, "/dev/null", Strace("/dev/null", c.inject));
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    EXPECT_EQ(ReadAll("out/N0.Q-A"), newScript);
-    EXPECT_EQ(ReadAll("out/N1.Q-A"), newScript);
+    EXPECT_EQ(ReadBytes("out/N0.Q-A"), newScript);
+    EXPECT_EQ(ReadBytes("out/N1.Q-A"), newScript);
   }
 }
 
