@@ -322,10 +322,13 @@ class JournalRecovery {
   bool Run(bool cutOff, bool quiet);
 
  private:
-  void Leave(const std::string& reason, const std::string& clear = kHowToClear) {
+  // Says why the journal is left alone; its targets here are blocked.
+  // Returns true: the journal is dealt with.
+  bool Leave(const std::string& reason, const std::string& clear = kHowToClear) {
     said_.push_back(here_.shown + name_ + ": not acted on: " + reason + "; " + clear);
     for (const JournalFile& f : journal_.files)
       if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    return true;
   }
   bool IsNew(const JournalFile& f) const {
     const FileStat st = StatName(fds_[f.directory], f.target);
@@ -354,15 +357,15 @@ class JournalRecovery {
 bool JournalRecovery::Run(bool cutOff, bool quiet) {
   const Result<std::string> bytes = ReadTrustedJournal(here_.fd, name_);
   if (!bytes && bytes.error().number == ENOENT) return true;  // dealt with already, with its copy elsewhere
-  if (!bytes) return Leave(bytes.error().text), true;
-  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on"), true;
+  if (!bytes) return Leave(bytes.error().text);
+  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on");
   Result<ParsedJournal> parsed = ParseJournal(*bytes);
-  if (!parsed) return Leave(parsed.error().text), true;
+  if (!parsed) return Leave(parsed.error().text);
   journal_ = std::move(parsed->journal);
   for (std::size_t d = 0; d < journal_.directories.size(); ++d)
     if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
   const bool named = !journal_.directories.empty();
-  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)"), true;
+  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)");
   if (parsed->cutOff) {
     if (cutOff) CutOff(quiet);
     return cutOff;
@@ -376,8 +379,7 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
   if (!missing.empty())
     return Leave("it names another directory too, " + missing +
                      ", which this run does not write in (or which no longer exists)",
-                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are"),
-           true;
+                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
   Act();
   return true;
 }
