@@ -14,6 +14,7 @@
 
 #include "config/config_file.h"
 #include "files/file_commit.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "text/visible_text.h"
 #include "files/input_stream.h"
@@ -28,10 +29,21 @@ namespace {
 void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
 // Reports of the answer file name it and quote its lines: shown the same
-// way, a line end kept.
+// way, a line end kept, each line in the program's one message form,
+// "askwrite: FILE:LINE: ...".
 void WriteReports(std::string& reports) {
   const std::string shown = VisibleControls(reports, true);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::string prefixed;
+  prefixed.reserve(shown.size() + 64);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    end = end == std::string::npos ? shown.size() : end + 1;
+    prefixed += "askwrite: ";
+    prefixed.append(shown, start, end - start);
+    start = end;
+  }
+  std::fwrite(prefixed.data(), 1, prefixed.size(), stderr);
   reports.clear();
 }
 
@@ -41,12 +53,10 @@ void WriteReports(std::string& reports) {
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
-  const InputRead file = ReadInput(path, kDefinitionRecordSize);
-  std::string reason = file.reason;
-  std::optional<DefinitionRecord> record;
-  if (file.error == 0) record = DefinitionRecord::Parse(file.bytes, reason);
+  const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
+  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
   if (!record) {
-    Warn(InputName(path) + ": " + reason);
+    Warn(InputName(path) + ": " + record.error().text);
     return false;
   }
   q = QuestionnaireFromRecord(*record);
@@ -78,15 +88,15 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
   struct stat st {};
   if (::stat(kConfigFileName, &st) != 0 && errno == ENOENT) return ScriptSwitches{};
-  const ConfigFileRead read = ReadConfigFile(kConfigFileName);
-  if (!read.loaded) {
-    warning = std::string(kConfigFileName) + ": " + read.reason + "; the default switches are used";
+  const Result<ConfigRecord> read = ReadConfigFile(kConfigFileName);
+  if (!read) {
+    warning = std::string(kConfigFileName) + ": " + read.error().text + "; the default switches are used";
     return ScriptSwitches{};
   }
   ScriptSwitches switches;
-  switches.useMarkoffs = read.record.useMarkoffs != 0;
-  switches.askBeforeSaving = read.record.askBeforeSaving != 0;
-  switches.justifyLabels = read.record.justifyLabels != 0;
+  switches.useMarkoffs = read->useMarkoffs != 0;
+  switches.askBeforeSaving = read->askBeforeSaving != 0;
+  switches.justifyLabels = read->justifyLabels != 0;
   return switches;
 }
 
@@ -105,6 +115,7 @@ int RunScriptCommand(const CommandLine& line) {
   for (const std::string& path : line.files) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
+    if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
     FileToWrite file;
     file.bytes = ScriptBytes(q, switches, line.board);
     if (!line.outputDir.empty()) {
@@ -124,6 +135,24 @@ int RunScriptCommand(const CommandLine& line) {
       file.hostPath = line.outputPath;
     }
     files.push_back(std::move(file));
+  }
+
+  // A target that is one of the inputs would be replaced by what was made
+  // from it: a script named as the .SVY is overwritten with garbage.
+  // Each file is looked at once, as -d may take thousands.
+  std::map<std::pair<dev_t, ino_t>, std::string> inputs;
+  for (const std::string& path : line.files) {
+    struct stat st {};
+    if ((path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0)
+      inputs.emplace(std::pair(st.st_dev, st.st_ino), path);
+  }
+  for (const FileToWrite& file : files) {
+    struct stat st {};
+    if (file.hostPath.empty() || file.hostPath == "-" || ::stat(file.hostPath.c_str(), &st) != 0) continue;
+    if (const auto input = inputs.find(std::pair(st.st_dev, st.st_ino)); input != inputs.end()) {
+      Warn(file.hostPath + ": is the input " + InputName(input->second) + "; nothing was written");
+      return 1;
+    }
   }
 
   if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {
@@ -183,11 +212,12 @@ class AnswerOutput {
 // read or the rows can't be written (said on standard error); what was read
 // of it is then not finished.
 bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    Warn(InputName(path) + ": " + in.reason);
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) {
+    Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
+  InputStream& in = *opened;
   table.NextFile(InputName(path));
   table.Feed(in.first, output.rows, output.reports);
   std::vector<char> buffer(1 << 16);

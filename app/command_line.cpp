@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "text/visible_text.h"
+
 #ifndef ASKWRITE_VERSION
 #error "ASKWRITE_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -39,7 +41,7 @@ const char* OptionName(int value) {
   return "";
 }
 
-CommandLine Error(std::string message) {
+CommandLine Refused(std::string message) {
   CommandLine line;
   line.command = Command::UsageError;
   line.error = std::move(message);
@@ -66,47 +68,47 @@ std::optional<Board> OneBoard(BoardSet boards) {
 }
 
 CommandLine Validate(CommandLine line, int modes) {
-  if (modes > 1) return Error("--script, --answers, --check, --import and --report can't be used together");
+  if (modes > 1) return Refused("--script, --answers, --check, --import and --report can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
   if (line.boardGiven && line.command != Command::Check) {
     const std::optional<Board> one = OneBoard(line.boards);
-    if (!one) return Error("--board names one board here (ra, elebbs or proboard); a list goes with --check");
+    if (!one) return Refused("--board names one board here (ra, elebbs or proboard); a list goes with --check");
     line.board = *one;
   }
   if (line.boardGiven && line.command == Command::Check) line.board = *FirstBoard(line.boards);
   if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
-    return Error("--raw-cells and --iso-dates go with --answers");
-  if (!line.format.empty() && line.command != Command::Report) return Error("--format goes with --report");
+    return Refused("--raw-cells and --iso-dates go with --answers");
+  if (!line.format.empty() && line.command != Command::Report) return Refused("--format goes with --report");
   switch (line.command) {
     case Command::Interactive:
-      if (output) return Error("-o and -d go with --script and --import");
+      if (output) return Refused("-o and -d go with --script and --import");
       if (line.files.size() > 1)
-        return Error("the program loads one .SVY file; use --script -d DIR for several");
+        return Refused("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
-        return Error("the full-screen program reads its keys from standard input and can't load - from it");
+        return Refused("the full-screen program reads its keys from standard input and can't load - from it");
       break;
     case Command::Script:
-      if (line.files.empty()) return Error("--script needs a .SVY file");
+      if (line.files.empty()) return Refused("--script needs a .SVY file");
       if (!line.outputPath.empty() && !line.outputDir.empty())
-        return Error("-o and -d can't be used together");
+        return Refused("-o and -d can't be used together");
       if (line.files.size() > 1 && line.outputDir.empty())
-        return Error("--script with several .SVY files needs -d DIR");
+        return Refused("--script with several .SVY files needs -d DIR");
       break;
     case Command::Answers:
-      if (output) return Error("-o and -d go with --script and --import");
-      if (line.files.size() < 2) return Error("--answers needs FILE.SVY and an answer file");
+      if (output) return Refused("-o and -d go with --script and --import");
+      if (line.files.size() < 2) return Refused("--answers needs FILE.SVY and an answer file");
       break;
     case Command::Report:
-      if (!line.outputDir.empty()) return Error("-d goes with --script and --import; --report takes -o FILE");
-      if (line.files.size() < 2) return Error("--report needs FILE.SVY and an answer file");
+      if (!line.outputDir.empty()) return Refused("-d goes with --script and --import; --report takes -o FILE");
+      if (line.files.size() < 2) return Refused("--report needs FILE.SVY and an answer file");
       break;
     case Command::Check:
-      if (output) return Error("-o and -d go with --script and --import");
-      if (line.files.empty()) return Error("--check needs a .Q-A file");
+      if (output) return Refused("-o and -d go with --script and --import");
+      if (line.files.empty()) return Refused("--check needs a .Q-A file");
       break;
     case Command::Import:
-      if (line.files.size() != 1) return Error("--import needs one .Q-A file");
-      if (!line.outputPath.empty() && !line.outputDir.empty()) return Error("-o and -d can't be used together");
+      if (line.files.size() != 1) return Refused("--import needs one .Q-A file");
+      if (!line.outputPath.empty() && !line.outputDir.empty()) return Refused("-o and -d can't be used together");
       break;
     default:
       break;
@@ -120,15 +122,32 @@ CommandLine OptionError(int c, char* const argv[]) {
   const char* typed = argv[optind - 1];
   if (c == ':') {
     if (optopt >= 256 || std::strncmp(typed, "--", 2) == 0)
-      return Error("option '" + TypedOption(typed) + "' needs an argument");
-    return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+      return Refused("option '" + TypedOption(typed) + "' needs an argument");
+    return Refused(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
   }
-  if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
-    const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
-    return Error("option '" + name + "' takes no argument");
+  // A long option given a value it doesn't take: getopt_long reports its
+  // value (a char for those with a short form) and has moved past it.
+  if (optopt >= 256) return Refused(std::string("option '--") + OptionName(optopt) + "' takes no argument");
+  if (optopt != 0 && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '=') != nullptr)
+    return Refused("option '" + TypedOption(typed) + "' takes no argument");
+  if (optopt == 0) return Refused("unknown option '" + TypedOption(typed) + "'");
+  // An unknown short option: getopt_long is past its cluster when it was
+  // the cluster's last letter, else still in it.
+  const std::string unknown = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  const char* cluster = nullptr;
+  const char* const candidates[] = {typed, argv[optind]};
+  for (const char* candidate : candidates)
+    if (candidate != nullptr && candidate[0] == '-' && candidate[1] != '-' && candidate[1] != '\0' &&
+        std::strchr(candidate + 1, optopt) != nullptr) {
+      cluster = candidate;
+      break;
+    }
+  // A cluster that reads as a file name was most likely meant as one.
+  if (cluster != nullptr && std::strchr(cluster, '.') != nullptr) {
+    const std::string shown = VisibleControls(cluster);
+    return Refused(unknown + " in '" + shown + "' (a file of that name goes after --, or as ./" + shown + ")");
   }
-  if (optopt != 0) return Error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return Error("unknown option '" + TypedOption(typed) + "'");
+  return Refused(unknown);
 }
 
 }  // namespace
@@ -155,16 +174,15 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         line.isoDates = true;
         break;
       case kBoard: {
-        std::string error;
-        const std::optional<BoardSet> boards = ParseBoardList(optarg, error);
-        if (!boards) return Error(error);
+        const Result<BoardSet> boards = ParseBoardList(optarg);
+        if (!boards) return Refused(boards.error().text);
         line.boards = *boards;
         line.boardGiven = true;
         break;
       }
       case kFormat:
         if (std::strcmp(optarg, "text") != 0 && std::strcmp(optarg, "html") != 0 && std::strcmp(optarg, "json") != 0)
-          return Error("--format is text, html or json, not '" + std::string(optarg) + "'");
+          return Refused("--format is text, html or json, not '" + std::string(optarg) + "'");
         line.format = optarg;
         break;
       case kScript:
@@ -183,7 +201,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
       }
       case 'o':
       case 'd':
-        if (*optarg == '\0') return Error(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
+        if (*optarg == '\0') return Refused(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
         (c == 'o' ? line.outputPath : line.outputDir) = optarg;
         break;
       default:  // ':' or '?'
@@ -221,10 +239,9 @@ CommandLine ApplyBoardVariable(CommandLine line, const char* value) {
     default:
       break;
   }
-  std::string error;
-  const std::optional<BoardSet> boards = ParseBoardList(value, error);
+  const Result<BoardSet> boards = ParseBoardList(value);
   const std::optional<Board> one = boards ? OneBoard(*boards) : std::nullopt;
-  if (!one) return Error("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
+  if (!one) return Refused("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
   line.board = *one;
   line.boards = BoardSet{*one};
   return line;
@@ -274,6 +291,13 @@ std::string UsageText() {
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
          "error was listed; --answers, --report: or not one line matched), 2 a usage error.\n"
          "See askwrite(1).\n";
+}
+
+std::vector<std::string> LongOptionNames() {
+  std::vector<std::string> names;
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr) names.emplace_back(o.name);
+  return names;
 }
 
 std::string VersionText() { return std::string("askwrite ") + ASKWRITE_VERSION + "\n"; }

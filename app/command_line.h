@@ -51,8 +51,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args wit
 // not set). A usage error when it names no one board.
 CommandLine ApplyBoardVariable(CommandLine line, const char* value);
 
-// The usage text for --help and after a usage error, ending in a newline.
+// The usage text for --help, ending in a newline.
 std::string UsageText();
+// The long options the parser takes, in its table's order, without "--":
+// what --help lists and the bash completion offers.
+std::vector<std::string> LongOptionNames();
 // "askwrite 2.0.N" and a newline.
 std::string VersionText();
 

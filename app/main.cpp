@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     case Command::Version:
       return PrintToStdout(VersionText());
     case Command::UsageError:
-      std::fprintf(stderr, "askwrite: %s\n%s", line.error.c_str(), UsageText().c_str());
+      std::fprintf(stderr, "askwrite: %s\nTry 'askwrite --help' for more information.\n", line.error.c_str());
       return kUsageExit;
     case Command::Script:
       return RunScriptCommand(line);

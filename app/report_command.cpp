@@ -48,11 +48,12 @@ void WriteLineReports(std::string& reports) {
 // One answer file through the tally, read as a stream. False when it can't
 // be read (said on standard error).
 bool TallyFile(const std::string& path, AnswerCsv& reader) {
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    Warn(InputName(path) + ": " + in.reason);
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) {
+    Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
+  InputStream& in = *opened;
   reader.NextFile(InputName(path));
   std::string unused, reports;
   reader.Feed(in.first, unused, reports);

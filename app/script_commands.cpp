@@ -26,16 +26,12 @@ int CheckScripts(const std::vector<std::string>& paths, BoardSet boards,
   }
   int status = 0;
   for (const std::string& path : paths) {
-    std::string reason;
-    const bool read = CheckScriptFile(
-        path, boards,
-        [&](const ScriptFinding& finding) {
-          if (finding.severity == FindingSeverity::Error) status = 1;
-          onFinding(path, finding);
-        },
-        reason);
+    const Result<> read = CheckScriptFile(path, boards, [&](const ScriptFinding& finding) {
+      if (finding.severity == FindingSeverity::Error) status = 1;
+      onFinding(path, finding);
+    });
     if (!read) {
-      onError(InputName(path) + ": " + reason);
+      onError(InputName(path) + ": " + read.error().text);
       status = 1;
     }
   }
@@ -67,18 +63,21 @@ int RunImportCommand(const CommandLine& line) {
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
   const std::string shown = InputName(path);
-  const InputRead read = ReadInput(path, kLargestImportedScript + 1);
-  if (read.error != 0 || read.bytes.size() > kLargestImportedScript) {
-    Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
+  const Result<std::string> read = ReadInput(path, kLargestImportedScript + 1);
+  if (!read || read->size() > kLargestImportedScript) {
+    Warn(shown + ": " + (!read ? read.error().text : "is over 1 MB; a questionnaire script is a few kilobytes"));
     return 1;
   }
-  ScriptImport import = ImportScript(read.bytes, configured, line.board);
+  ScriptImport import = ImportScript(*read, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
   if (!import.ok) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
+  // Save and --script write what ASKWRITE.CFG's switches say.
+  if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
+    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
@@ -97,6 +96,10 @@ int RunImportCommand(const CommandLine& line) {
     file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
   else
     file.hostPath = name;
+  if (IsSameFile(path, file.hostPath)) {
+    Warn(file.hostPath + ": is the input " + shown + "; nothing was written");
+    return 1;
+  }
   const CommitResult result = CommitFiles({file});
   if (!result.ok()) {
     Warn(result.message);

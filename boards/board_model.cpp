@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "text/dos_colour.h"
+
 namespace {
 
 using R = CommandReading;
@@ -180,14 +182,11 @@ constexpr NameTable kNameTable = [] {
   return table;
 }();
 
-// DOS colour order to ANSI order and back (the same swap both ways).
-constexpr int kDosAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace
 
 const BoardDescription& DescriptionOf(Board board) { return kDescriptions[static_cast<std::size_t>(board)]; }
 
-std::optional<BoardSet> ParseBoardList(std::string_view list, std::string& error) {
+Result<BoardSet> ParseBoardList(std::string_view list) {
   BoardSet set;
   while (true) {
     const std::size_t comma = list.find(',');
@@ -199,11 +198,9 @@ std::optional<BoardSet> ParseBoardList(std::string_view list, std::string& error
         set.Add(d.board);
         found = true;
       }
-    if (!found) {
-      error = name.empty() ? "--board needs a board name (ra, elebbs, proboard or all)"
-                           : "unknown board '" + std::string(name) + "' (ra, elebbs, proboard or all)";
-      return std::nullopt;
-    }
+    if (!found)
+      return Error{0, name.empty() ? "--board needs a board name (ra, elebbs, proboard or all)"
+                                   : "unknown board '" + std::string(name) + "' (ra, elebbs, proboard or all)"};
     if (comma == std::string_view::npos) return set;
     list.remove_prefix(comma + 1);
   }
@@ -241,7 +238,7 @@ const CommandForm& FormOf(ScriptCommand command) {
 std::uint8_t ShownAttribute(Board board, int foreground, int background) {
   switch (DescriptionOf(board).colourOrder) {
     case ColourOrder::AnsiBright:
-      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | kDosAnsi[foreground & 7]);
+      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | DosFromAnsi(foreground));
     case ColourOrder::Dos:
       break;
   }
@@ -249,7 +246,7 @@ std::uint8_t ShownAttribute(Board board, int foreground, int background) {
   return static_cast<std::uint8_t>((background << 4) | foreground);
 }
 
-int ProBoardColourFor(int dosForeground) { return kDosAnsi[dosForeground & 7]; }
+int ProBoardColourFor(int dosForeground) { return AnsiFromDos(dosForeground); }
 
 int BoardColourNumber(Board board, int dosColour) {
   if (DescriptionOf(board).colourOrder == ColourOrder::AnsiBright) return ProBoardColourFor(dosColour);

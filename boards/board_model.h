@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "text/ascii_case.h"
+#include "text/result.h"
 
 enum class Board : std::uint8_t { RemoteAccess, EleBBS, ProBoard };
 inline constexpr std::array<Board, 3> kBoards = {Board::RemoteAccess, Board::EleBBS, Board::ProBoard};
@@ -140,8 +141,8 @@ struct BoardDescription {
 const BoardDescription& DescriptionOf(Board board);
 
 // "ra", "elebbs", "proboard", or "all", separated by commas ("ra,proboard").
-// Case counts. Empty or unknown names give nullopt with error saying which.
-std::optional<BoardSet> ParseBoardList(std::string_view list, std::string& error);
+// Case counts. Empty or unknown names are an error saying which.
+Result<BoardSet> ParseBoardList(std::string_view list);
 // The keys of the set in board order, joined by ", " ("ra, proboard").
 std::string BoardKeys(BoardSet boards);
 

@@ -102,26 +102,28 @@ std::string JournalBytes(const Journal& journal) {
   return out;
 }
 
-bool ParseJournal(std::string_view bytes, Journal& journal) {
-  journal = Journal{};
+std::optional<Journal> ParseJournal(std::string_view bytes) {
+  Journal journal;
   std::size_t start = 0;
   bool first = true;
   while (start < bytes.size()) {
     const std::size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) return false;  // cut off
+    if (end == std::string_view::npos) return std::nullopt;  // cut off
     const std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     if (first) {
-      if (line != kHeader) return false;
+      if (line != kHeader) return std::nullopt;
       first = false;
       continue;
     }
     if (line.starts_with("end ")) {
       std::size_t count = 0;
-      return Number(line.substr(4), count) && count == journal.files.size() && !journal.files.empty() &&
-             start == bytes.size();
+      if (!Number(line.substr(4), count) || count != journal.files.size() || journal.files.empty() ||
+          start != bytes.size())
+        return std::nullopt;
+      return journal;
     }
-    if (!ParseLine(line, journal)) return false;
+    if (!ParseLine(line, journal)) return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }

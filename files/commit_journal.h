@@ -27,6 +27,7 @@
 // holds its new file and the commit is finished (the kept old files go).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,5 @@ struct Journal {
 
 std::string JournalBytes(const Journal& journal);
 
-// False when the bytes are not a whole journal (cut off, or not one).
-bool ParseJournal(std::string_view bytes, Journal& journal);
+// Nothing when the bytes are not a whole journal (cut off, or not one).
+std::optional<Journal> ParseJournal(std::string_view bytes);

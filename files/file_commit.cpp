@@ -340,14 +340,15 @@ int RecoverJournal(int dirFd, const std::string& shownDir, const std::vector<Hel
     said = shownDir + kJournalName + ": " + Reason(error);
     return error;
   }
-  Journal journal;
-  if (!ParseJournal(bytes, journal)) {
+  const std::optional<Journal> parsed = ParseJournal(bytes);
+  if (!parsed) {
     // Cut off while it was written: no target had been replaced.
     Remove(dirFd, kJournalName);
     ::fsync(dirFd);
     said = shownDir + ": a save that was cut off before it replaced a file was rolled back";
     return 0;
   }
+  const Journal& journal = *parsed;
   std::vector<int> fds, opened;
   error = OpenJournalDirectories(journal, dirFd, held, fds, opened);
   const JournalFile& last = journal.files.back();

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,9 +130,12 @@ class AnswerCsv {
   AnswerEntrySink* sink_ = nullptr;
 };
 
-// Parses a completion line. False when the line isn't one.
-bool ParseCompletionLine(std::string_view line, std::string_view& user, std::string_view& time,
-                         std::string_view& date);
+// A completion line's parts, views into the line.
+struct CompletionParts {
+  std::string_view user, time, date;
+};
+// Parses a completion line; nothing when the line isn't one.
+std::optional<CompletionParts> ParseCompletionLine(std::string_view line);
 
 // The board's date as YYYY-MM-DD: MM-DD-YY, MM-DD-YYYY or DD-Mon-YY ("-",
 // "/" or "." between), two-digit years 1980 to 2079. Empty when it is none

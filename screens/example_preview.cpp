@@ -19,11 +19,8 @@ namespace {
 
 constexpr int kPreviewTop = 3;
 constexpr int kPreviewBottom = 23;
-constexpr std::uint8_t kDesktopChar = 176;
-constexpr std::uint8_t kDesktopAttr = 7;
 constexpr int kLabelWidth = 20;
 constexpr int kGreen = 2;
-constexpr int kPlainFore = 7;
 
 void EndLine(Run& run) { DosScreen& s = run.screen; WriteLineEnd(s); }
 

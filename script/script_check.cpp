@@ -741,29 +741,26 @@ std::string FormatFinding(std::string_view fileName, const ScriptFinding& findin
          (finding.severity == FindingSeverity::Error ? "error: " : "note: ") + finding.message;
 }
 
-bool CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink, std::string& reason) {
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    reason = in.reason;
-    return false;
-  }
+Result<> CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink) {
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) return opened.error();
+  InputStream& in = *opened;
   ScriptChecker checker(boards, sink);
   EndMarkFilter filter(checker);
   filter.Feed(in.first);
   std::vector<char> buffer(1 << 16);
-  bool ok = true;
   for (;;) {
     const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      reason = std::strerror(errno);
-      ok = false;
-      break;
+      const int error = errno;
+      CloseInputStream(in);
+      return Error{error, std::strerror(error)};
     }
     if (got == 0) break;
     filter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
   CloseInputStream(in);
-  if (ok) checker.Finish();
-  return ok;
+  checker.Finish();
+  return {};
 }

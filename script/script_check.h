@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "boards/board_model.h"
+#include "text/result.h"
 
 enum class FindingSeverity { Error, Note };
 
@@ -74,8 +75,8 @@ std::vector<ScriptFinding> CheckScript(std::string_view bytes, BoardSet boards =
 std::string FormatFinding(std::string_view fileName, const ScriptFinding& finding);
 
 // Checks one file as a stream ("-": standard input; a pipe is read to its
-// end, files/input_stream.h). Returns false with the reason when it can't
-// be read; findings found before a read error have gone to the sink. A DOS
-// end-of-file mark followed by more than 64 KB of Ctrl-Z, CR and LF bytes
-// is read as content.
-bool CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink, std::string& reason);
+// end, files/input_stream.h). An error when it can't be read; findings
+// found before a read error have gone to the sink. A DOS end-of-file mark
+// followed by more than 64 KB of Ctrl-Z, CR and LF bytes is read as
+// content.
+Result<> CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink);

@@ -465,19 +465,32 @@ bool IsScriptFileName(std::string_view path) {
   return path.size() >= 4 && EqualsIgnoringCase(path.substr(path.size() - 4), ".Q-A");
 }
 
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
-                      std::string& reason) {
-  const RegularFileRead read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
-  if (read.error != 0) {
-    reason = read.reason;
-    return false;
+bool LooksLikeScript(std::string_view bytes) {
+  bool commandSeen = false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) break;  // the last line may be cut off
+    if (end == start || bytes[end - 1] != '\r') return false;
+    const std::string_view line = bytes.substr(start, end - 1 - start);
+    start = end + 1;
+    for (const char c : line)
+      if (static_cast<unsigned char>(c) < 32 && c != '\t') return false;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (commandSeen || first == std::string_view::npos || line[first] == ';') continue;
+    const std::string_view word = line.substr(first, line.find_first_of(" \t", first) - first);
+    if (FindCommandForm(word) == nullptr) return false;
+    commandSeen = true;
   }
-  if (read.bytes.size() > kLargestImportedScript) {
-    reason = "is over 1 MB; a questionnaire script is a few kilobytes";
-    return false;
-  }
-  out = ImportScript(read.bytes, fallback, board);
-  out.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
-  if (!out.ok) reason = out.refusal;
-  return out.ok;
+  return commandSeen;
+}
+
+Result<ScriptImport> ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board) {
+  const Result<std::string> read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
+  if (!read) return read.error();
+  if (read->size() > kLargestImportedScript) return Error{0, "is over 1 MB; a questionnaire script is a few kilobytes"};
+  ScriptImport import = ImportScript(*read, fallback, board);
+  if (!import.ok) return Error{0, import.refusal};
+  import.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
+  return import;
 }

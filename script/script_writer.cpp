@@ -149,8 +149,12 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
 }
 
 std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
+  return ScriptBytes(ScriptLines(q, switches, board));
+}
+
+std::string ScriptBytes(const std::vector<std::string>& lines) {
   std::string bytes;
-  for (const std::string& line : ScriptLines(q, switches, board)) {
+  for (const std::string& line : lines) {
     bytes += line;
     bytes += "\r\n";
   }
@@ -168,11 +172,8 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
   return cut;
 }
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
+std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches) {
+  if (!switches.askBeforeSaving || !IsComplete(q.Slot(kQuestionSlots))) return "";
+  return "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the "
+         "caller's Y or N";
 }

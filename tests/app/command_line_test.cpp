@@ -103,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ScriptWithValue", {"--script=A.SVY"}, Command::UsageError, {}, "", "",
                   "option '--script' takes no argument"},
         ParseCase{"HelpWithValue", {"--help=all"}, Command::UsageError, {}, "", "", "option '--help' takes no argument"},
+        // A file whose name starts with "-" is a cluster of short options;
+        // the message names the one that is unknown, not the option before it.
+        ParseCase{"FileNamedLikeAnOption", {"--check", "-weird.Q-A"}, Command::UsageError, {}, "", "",
+                  "unknown option '-w' in '-weird.Q-A' (a file of that name goes after --, or as ./-weird.Q-A)"},
+        ParseCase{"FileNamedLikeAnOptionAfterAValue", {"--check=x", "-weird.Q-A"}, Command::UsageError, {}, "", "",
+                  "option '--check' takes no argument"},
+        ParseCase{"UnknownInsideAClusterAfterALongOption", {"--script", "-Vxh"}, Command::UsageError, {}, "", "",
+                  "unknown option '-x'"},
         ParseCase{"ScriptWithoutFile", {"--script"}, Command::UsageError, {}, "", "", "--script needs a .SVY file"},
         ParseCase{"ScriptSeveralWithoutDirectory", {"--script", "A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
                   "--script with several .SVY files needs -d DIR"},
@@ -216,6 +224,22 @@ TEST(ParseCommandLineTest, VersionIsTheProgramsNameAndATwoPointZeroRelease) {
   EXPECT_TRUE(version.starts_with("askwrite 2.0.")) << version;
   EXPECT_TRUE(version.ends_with("\n"));
   EXPECT_EQ(version.find('\n'), version.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The parser's table is the one list of options: --help shows each (and
+// the completion's test holds the completion to --help).
+TEST(UsageTextTest, ListsEveryOptionOfTheParser) {
+  const std::string usage = UsageText();
+  for (const std::string& name : LongOptionNames()) {
+    const bool listed = usage.find("--" + name + " ") != std::string::npos ||
+                        usage.find("--" + name + "=") != std::string::npos ||
+                        usage.find("--" + name + "\n") != std::string::npos;
+    EXPECT_TRUE(listed) << "--" << name;
+  }
 }
 
 }  // namespace

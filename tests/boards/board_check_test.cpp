@@ -134,12 +134,16 @@ TEST(BoardCheck, BacktickInLabelIsNoFindingAtAll) {
 }
 
 TEST(BoardCheck, BoardListsParse) {
-  std::string error;
-  EXPECT_EQ(ParseBoardList("all", error), BoardSet::All());
-  EXPECT_EQ(ParseBoardList("elebbs,proboard", error), (BoardSet{Board::EleBBS, Board::ProBoard}));
-  EXPECT_EQ(ParseBoardList("ra,", error), std::nullopt);
-  EXPECT_EQ(error, "--board needs a board name (ra, elebbs, proboard or all)");
-  EXPECT_EQ(ParseBoardList("RA", error), std::nullopt);
+  const Result<BoardSet> all = ParseBoardList("all");
+  ASSERT_TRUE(all);
+  EXPECT_EQ(*all, BoardSet::All());
+  const Result<BoardSet> two = ParseBoardList("elebbs,proboard");
+  ASSERT_TRUE(two);
+  EXPECT_EQ(*two, (BoardSet{Board::EleBBS, Board::ProBoard}));
+  const Result<BoardSet> cut = ParseBoardList("ra,");
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().text, "--board needs a board name (ra, elebbs, proboard or all)");
+  EXPECT_FALSE(ParseBoardList("RA"));
 }
 
 TEST(BoardModel, ColoursAsEachBoardShowsThem) {

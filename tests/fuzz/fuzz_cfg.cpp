@@ -64,8 +64,8 @@ template <std::size_t N>
 void CheckPrefix(const CountedText<N>& prefix) {
   for (std::size_t i = prefix.Size(); i < N; ++i)
     if (prefix[i] != 0) Fail("a prefix has bytes behind its length");
-  const HostPath host = ResolveDosPath(prefix.Str() + "FILENAME.Q-A");
-  if (host.ok() == !host.error.empty()) Fail("a path that is neither mapped nor refused");
+  const Result<HostPath> host = ResolveDosPath(prefix.Str() + "FILENAME.Q-A");
+  if (host ? host->path.empty() : host.error().text.empty()) Fail("a path that is neither mapped nor refused");
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPrefix(settings.qaPath);
   CheckPrefix(settings.svyPath);
 
-  if (const int error = SaveConfig(settings)) Fail("SaveConfig failed: " + ConfigErrorReason(error));
+  if (const Result<> saved = SaveConfig(settings); !saved) Fail("SaveConfig failed: " + ConfigErrorReason(saved.error().number));
   if (ReadAll("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
   WorkingSettings again;
   if (Load(console, again) || !(Current(again) == Current(settings))) Fail("the saved settings did not load back");

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "files/file_location.h"
 #include "screens/definition_load.h"
 #include "fuzz/fuzz_scratch.h"
 #include "questionnaire/definition_file.h"

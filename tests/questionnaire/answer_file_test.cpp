@@ -299,12 +299,12 @@ class CompletionLineTest : public testing::TestWithParam<CompletionCase> {};
 
 TEST_P(CompletionLineTest, SplitsUserTimeAndDate) {
   const CompletionCase& c = GetParam();
-  std::string_view user, time, date;
-  ASSERT_EQ(ParseCompletionLine(c.line, user, time, date), c.ok);
+  const std::optional<CompletionParts> parts = ParseCompletionLine(c.line);
+  ASSERT_EQ(parts.has_value(), c.ok);
   if (!c.ok) return;
-  EXPECT_EQ(user, c.user);
-  EXPECT_EQ(time, c.time);
-  EXPECT_EQ(date, c.date);
+  EXPECT_EQ(parts->user, c.user);
+  EXPECT_EQ(parts->time, c.time);
+  EXPECT_EQ(parts->date, c.date);
 }
 
 INSTANTIATE_TEST_SUITE_P(

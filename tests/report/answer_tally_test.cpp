@@ -40,9 +40,8 @@ Tallied Tally(ReportInput input, std::string_view bytes, std::size_t piece = 0) 
 }
 
 ReportInput WorkedExample(bool justified) {
-  std::string reason;
-  const std::optional<DefinitionRecord> record = DefinitionRecord::Parse(Golden("worked_example.SVY"), reason);
-  EXPECT_TRUE(record) << reason;
+  const Result<DefinitionRecord> record = DefinitionRecord::Parse(Golden("worked_example.SVY"));
+  EXPECT_TRUE(record) << (record ? "" : record.error().text);
   ScriptSwitches switches;
   switches.justifyLabels = justified;
   return ReportInputFrom(QuestionnaireFromRecord(*record), switches);

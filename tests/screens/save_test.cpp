@@ -378,8 +378,14 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   EXPECT_EQ(!keptName.empty(), c.keptOldRecord);
 
   // The message: rows 1 on, until the line that says what is on disk.
+  // The message is broken at blanks: its rows, each right-trimmed, joined
+  // with one blank.
   std::string shown;
-  for (int row = 1; row <= 6; ++row) shown += Row(run.Before(1), row);
+  for (int row = 1; row <= 6; ++row) {
+    std::string text = Row(run.Before(1), row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) shown += (shown.empty() ? "" : " ") + text;
+  }
   const std::string start = std::string("Error writing to file - OUT\\") + c.failed;
   EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
   EXPECT_NE(shown.find(c.onDisk), std::string::npos) << shown;

@@ -44,9 +44,8 @@ TEST(SavedScriptCheck, TheSvyFuzzCorpusGivesCleanScripts) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.size() < kDefinitionRecordSize) continue;
-    std::string error;
-    const std::optional<DefinitionRecord> record = DefinitionRecord::Parse(bytes, error);
-    ASSERT_TRUE(record) << entry.path() << ": " << error;
+    const Result<DefinitionRecord> record = DefinitionRecord::Parse(bytes);
+    ASSERT_TRUE(record) << entry.path() << ": " << record.error().text;
     ExpectCleanUnderEverySwitch(QuestionnaireFromRecord(*record), entry.path().filename().string());
     ++records;
   }
