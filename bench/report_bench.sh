@@ -16,11 +16,6 @@ callers="${REPORT_CALLERS:-1000000}"
 runs="${REPORT_RUNS:-3}"
 bench_enter report_bench "${1:-build/askwrite}"
 
-counted() {  # capacity, text, fill (a printf escape): a counted text as the .SVY stores it
-  local cap="$1" text="$2" fill="$3" i
-  printf "\\$(printf %03o "${#text}")%s" "$text"
-  for ((i = ${#text}; i < cap; i++)); do printf "$fill"; done
-}
 {
   counted 13 REPORT '\000'
   printf '\013\007\004'

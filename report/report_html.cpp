@@ -118,18 +118,6 @@ section { border-top: 1px solid var(--line); padding: .9rem 0; break-inside: avo
 }
 )";
 
-const char* KindName(QuestionKind kind) {
-  switch (kind) {
-    case QuestionKind::FreeText:
-      return "free text";
-    case QuestionKind::Choice:
-      return "choice";
-    case QuestionKind::YesNo:
-      return "yes/no";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string HtmlReport(const AnswerReport& report) {
@@ -163,7 +151,7 @@ std::string HtmlReport(const AnswerReport& report) {
     const QuestionReport& q = report.questions[i];
     out += "<section class=\"question\" id=\"q" + std::to_string(q.question.slot) + "\">\n<h2>" +
            std::to_string(i + 1) + ". " + Escaped(q.question.heading) + " <span class=\"kind\">(" +
-           KindName(q.question.kind) + ")</span></h2>\n";
+           QuestionKindName(q.question.kind) + ")</span></h2>\n";
     out += "<p class=\"text\">" + Escaped(q.question.text) + "</p>\n";
     out += "<p class=\"counts\">answered " + std::to_string(q.answered) + ", empty " + std::to_string(q.empty) +
            ", not asked or left out " + std::to_string(q.missing) + "</p>\n";

@@ -141,7 +141,9 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-const char* KindName(QuestionKind kind) {
+}  // namespace
+
+const char* QuestionKindName(QuestionKind kind) {
   switch (kind) {
     case QuestionKind::FreeText:
       return "free text";
@@ -152,8 +154,6 @@ const char* KindName(QuestionKind kind) {
   }
   return "";
 }
-
-}  // namespace
 
 std::string PeriodText(const TimeReport& time) {
   if (time.first.empty()) return "no dates";
@@ -193,7 +193,7 @@ std::string TextReport(const AnswerReport& report, const TextReportOptions& opti
   for (std::size_t i = 0; i < report.questions.size(); ++i) {
     const QuestionReport& q = report.questions[i];
     w.Blank();
-    w.Paragraph(std::to_string(i + 1) + ". " + q.question.heading + " (" + KindName(q.question.kind) +
+    w.Paragraph(std::to_string(i + 1) + ". " + q.question.heading + " (" + QuestionKindName(q.question.kind) +
                 "): " + q.question.text);
     w.Paragraph("answered " + std::to_string(q.answered) + ", empty " + std::to_string(q.empty) +
                     ", not asked or left out " + std::to_string(q.missing),
