@@ -82,6 +82,16 @@ int RunReportCommand(const CommandLine& line) {
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
+  // A report written over one of its inputs would lose the callers'
+  // answers (or the definition): refused before anything is read.
+  if (!line.outputPath.empty() && line.outputPath != "-") {
+    for (const std::string& input : line.files) {
+      if (IsSameFile(input, line.outputPath)) {
+        Warn(line.outputPath + ": is the input " + InputName(input) + "; nothing was written");
+        return 1;
+      }
+    }
+  }
   Questionnaire q;
   if (!LoadForScript(svyPath, switches, q)) return 1;
 

@@ -178,7 +178,11 @@ TEST(ReportCommandTest, FilesThatCantBeReadOrWrittenExitOne) {
            {{"--report", "NONE.SVY", "SURVEY.ASW"}, "askwrite: NONE.SVY: "},
            {{"--report", "SURVEY.SVY", "SURVEY.ASW", "NONE.ASW"}, "askwrite: SURVEY.ASW:7: "},
            {{"--report", "SURVEY.SVY", "adir"}, "askwrite: adir: Is a directory"},
-           {{"--report", "-o", "nodir/r.html", "SURVEY.SVY", "SURVEY.ASW"}, "askwrite: SURVEY.ASW:7: "}}) {
+           {{"--report", "-o", "nodir/r.html", "SURVEY.SVY", "SURVEY.ASW"}, "askwrite: SURVEY.ASW:7: "},
+           {{"--report", "-o", "./SURVEY.ASW", "SURVEY.SVY", "SURVEY.ASW"},
+            "askwrite: ./SURVEY.ASW: is the input SURVEY.ASW; nothing was written\n"},
+           {{"--report", "-o", "SURVEY.SVY", "SURVEY.SVY", "SURVEY.ASW"},
+            "askwrite: SURVEY.SVY: is the input SURVEY.SVY; nothing was written\n"}}) {
     const Ran ran = Askwrite(c.args);
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(ran.status, 1);
@@ -186,6 +190,8 @@ TEST(ReportCommandTest, FilesThatCantBeReadOrWrittenExitOne) {
     EXPECT_TRUE(ran.err.starts_with(c.errStart)) << ran.err;
   }
   EXPECT_FALSE(fs::exists("nodir"));
+  EXPECT_EQ(ReadBytes("SURVEY.ASW"), Golden("worked_example.ASW"));
+  EXPECT_EQ(ReadBytes("SURVEY.SVY"), Golden("worked_example.SVY"));
 }
 
 // -o's file is replaced whole or not at all, as the system calls show: the
