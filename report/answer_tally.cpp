@@ -442,7 +442,7 @@ std::string FormatReportNumber(double value) { return AnswerTally::Numbers::Form
 
 AnswerTally::AnswerTally(ReportInput input) : input_(std::move(input)) {
   for (ReportQuestion& q : input_.questions) {
-    if (q.kind == QuestionKind::YesNo && q.options.empty()) q.options = {{"Y", "Yes"}, {"N", "No"}};
+    if (q.kind == ReportKind::YesNo && q.options.empty()) q.options = {{"Y", "Yes"}, {"N", "No"}};
     auto tally = std::make_unique<Question>();
     tally->optionCounts.assign(q.options.size(), 0);
     questions_.push_back(std::move(tally));
@@ -479,7 +479,7 @@ void AnswerTally::Entry(const AnswerEntry& entry) {
     }
     ++t.answered;
     const ReportQuestion& q = input_.questions[i];
-    if (q.kind == QuestionKind::FreeText) {
+    if (q.kind == ReportKind::FreeText) {
       t.text.Add(answer);
       t.numbers.Add(answer);
       continue;
@@ -508,7 +508,7 @@ AnswerReport AnswerTally::Report(std::uint64_t reportedLines) const {
     q.answered = t.answered;
     q.empty = t.empty;
     q.missing = t.missing;
-    if (q.question.kind == QuestionKind::FreeText) {
+    if (q.question.kind == ReportKind::FreeText) {
       t.text.Into(q);
       q.numbers = t.numbers.Summary();
     } else {

@@ -31,4 +31,4 @@ std::string PeriodText(const TimeReport& time);
 std::string PeriodHeading(PeriodUnit unit);
 
 // "free text", "choice" or "yes/no".
-const char* QuestionKindName(QuestionKind kind);
+const char* ReportKindName(ReportKind kind);

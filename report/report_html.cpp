@@ -151,12 +151,12 @@ std::string HtmlReport(const AnswerReport& report) {
     const QuestionReport& q = report.questions[i];
     out += "<section class=\"question\" id=\"q" + std::to_string(q.question.slot) + "\">\n<h2>" +
            std::to_string(i + 1) + ". " + Escaped(q.question.heading) + " <span class=\"kind\">(" +
-           QuestionKindName(q.question.kind) + ")</span></h2>\n";
+           ReportKindName(q.question.kind) + ")</span></h2>\n";
     out += "<p class=\"text\">" + Escaped(q.question.text) + "</p>\n";
     out += "<p class=\"counts\">answered " + std::to_string(q.answered) + ", empty " + std::to_string(q.empty) +
            ", not asked or left out " + std::to_string(q.missing) + "</p>\n";
     std::vector<Bar> bars;
-    if (q.question.kind != QuestionKind::FreeText) {
+    if (q.question.kind != ReportKind::FreeText) {
       for (const OptionCount& o : q.options) bars.push_back({o.text, o.count, {}});
       if (q.other != 0) bars.push_back({"(no option)", q.other, {}});
     } else if (q.numbers) {

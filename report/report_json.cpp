@@ -50,13 +50,13 @@ std::string Share(std::uint64_t count, std::uint64_t whole) {
   return text;
 }
 
-const char* KindName(QuestionKind kind) {
+const char* KindName(ReportKind kind) {
   switch (kind) {
-    case QuestionKind::FreeText:
+    case ReportKind::FreeText:
       return "text";
-    case QuestionKind::Choice:
+    case ReportKind::Choice:
       return "choice";
-    case QuestionKind::YesNo:
+    case ReportKind::YesNo:
       return "yesno";
   }
   return "";
@@ -103,7 +103,7 @@ std::string JsonReport(const AnswerReport& report) {
            ", \"text\": " + Str(q.question.text) + ", \"kind\": " + Str(KindName(q.question.kind)) +
            ",\n     \"answered\": " + std::to_string(q.answered) + ", \"empty\": " + std::to_string(q.empty) +
            ", \"missing\": " + std::to_string(q.missing);
-    if (q.question.kind != QuestionKind::FreeText) {
+    if (q.question.kind != ReportKind::FreeText) {
       out += ",\n     \"options\": [";
       for (std::size_t o = 0; o < q.options.size(); ++o) {
         out += o == 0 ? "" : ", ";

@@ -143,13 +143,13 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-const char* QuestionKindName(QuestionKind kind) {
+const char* ReportKindName(ReportKind kind) {
   switch (kind) {
-    case QuestionKind::FreeText:
+    case ReportKind::FreeText:
       return "free text";
-    case QuestionKind::Choice:
+    case ReportKind::Choice:
       return "choice";
-    case QuestionKind::YesNo:
+    case ReportKind::YesNo:
       return "yes/no";
   }
   return "";
@@ -193,12 +193,12 @@ std::string TextReport(const AnswerReport& report, const TextReportOptions& opti
   for (std::size_t i = 0; i < report.questions.size(); ++i) {
     const QuestionReport& q = report.questions[i];
     w.Blank();
-    w.Paragraph(std::to_string(i + 1) + ". " + q.question.heading + " (" + QuestionKindName(q.question.kind) +
+    w.Paragraph(std::to_string(i + 1) + ". " + q.question.heading + " (" + ReportKindName(q.question.kind) +
                 "): " + q.question.text);
     w.Paragraph("answered " + std::to_string(q.answered) + ", empty " + std::to_string(q.empty) +
                     ", not asked or left out " + std::to_string(q.missing),
                 2);
-    if (q.question.kind != QuestionKind::FreeText) {
+    if (q.question.kind != ReportKind::FreeText) {
       std::vector<Row> rows;
       for (const OptionCount& o : q.options) rows.push_back({o.key + " " + o.text, o.count, {}});
       if (q.other != 0) rows.push_back({"(no option)", q.other, {}});

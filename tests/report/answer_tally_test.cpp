@@ -60,7 +60,7 @@ std::string Entries(const std::vector<std::string>& labels, const std::vector<st
   return out;
 }
 
-ReportQuestion Question(int slot, const std::string& label, QuestionKind kind,
+ReportQuestion Question(int slot, const std::string& label, ReportKind kind,
                         std::vector<ReportOption> options = {}) {
   ReportQuestion q;
   q.slot = slot;
@@ -121,9 +121,9 @@ TEST(AnswerTallyTest, WorkedExampleIsExactInEveryForm) {
 // names it by its text, and keeps apart what is no option, an empty answer
 // and a line that isn't there.
 TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
-  ReportInput input = Input({Question(1, "Found", QuestionKind::Choice,
+  ReportInput input = Input({Question(1, "Found", ReportKind::Choice,
                                       {{"1", "A friend"}, {"2", "A BBS list"}, {"A", "An advert"}}),
-                             Question(2, "News", QuestionKind::YesNo)});
+                             Question(2, "News", ReportKind::YesNo)});
   const Tallied t = Tally(input, Entries({"Found", "News"}, {{"1", "Y"},
                                                              {"a", "y"},
                                                              {" A ", "N"},
@@ -155,7 +155,7 @@ TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
 
 // Case and surrounding blanks are folded; the first spelling met is shown.
 TEST(AnswerTallyTest, FreeTextFoldsCaseAndBlanks) {
-  const Tallied t = Tally(Input({Question(1, "City", QuestionKind::FreeText)}),
+  const Tallied t = Tally(Input({Question(1, "City", ReportKind::FreeText)}),
                           Entries({"City"}, {{"  Springfield"}, {"SPRINGFIELD  "}, {"springfield"}, {"Shelbyville"},
                                              {"Spring field"}}));
   const QuestionReport& q = t.report.questions[0];
@@ -184,7 +184,7 @@ TEST(AnswerTallyTest, FreeTextPastTheBoundGivesStatedEstimates) {
         ++hot[h];
       }
     }
-    const AnswerReport report = Tally(Input({Question(1, "Name", QuestionKind::FreeText)}), bytes).report;
+    const AnswerReport report = Tally(Input({Question(1, "Name", ReportKind::FreeText)}), bytes).report;
     const QuestionReport& q = report.questions[0];
     SCOPED_TRACE(distinct);
     const bool exact = distinct + kHot <= kExactAnswers;
@@ -243,7 +243,7 @@ TEST(AnswerTallyTest, NumbersGiveMedianAndHistogram) {
     std::vector<std::vector<const char*>> rows;
     for (const char* a : c.answers) rows.push_back({a});
     const QuestionReport q =
-        Tally(Input({Question(1, "Age", QuestionKind::FreeText)}), Entries({"Age"}, rows)).report.questions[0];
+        Tally(Input({Question(1, "Age", ReportKind::FreeText)}), Entries({"Age"}, rows)).report.questions[0];
     SCOPED_TRACE(c.answers.front());
     ASSERT_EQ(q.numbers.has_value(), c.summary.has_value());
     if (!q.numbers) continue;
@@ -266,7 +266,7 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
     const int v = static_cast<int>((static_cast<long long>(i) * 7919) % n);
     bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + std::to_string(v) + ".5\r\n";
   }
-  const QuestionReport q = Tally(Input({Question(1, "X", QuestionKind::FreeText)}), bytes).report.questions[0];
+  const QuestionReport q = Tally(Input({Question(1, "X", ReportKind::FreeText)}), bytes).report.questions[0];
   ASSERT_TRUE(q.numbers);
   EXPECT_FALSE(q.numbers->exact);
   EXPECT_EQ(q.numbers->min, 0.5);
@@ -327,8 +327,8 @@ TEST(AnswerTallyTest, HostileAnswersAreInertInEveryForm) {
   for (const std::string& a : hostile)
     bytes += "*** C<i> completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + a + "\r\n";
   bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + std::string(5000, 'y') + "\r\n";
-  ReportInput input = Input({Question(1, "Name", QuestionKind::FreeText),
-                             Question(2, "Pick", QuestionKind::Choice, {{"1", "<i>one</i>"}})});
+  ReportInput input = Input({Question(1, "Name", ReportKind::FreeText),
+                             Question(2, "Pick", ReportKind::Choice, {{"1", "<i>one</i>"}})});
   input.name = "<b>NAME";
   const Tallied t = Tally(input, bytes);
   EXPECT_NE(t.reports.find("is longer than 4096 bytes; skipped"), std::string::npos) << t.reports;
