@@ -133,13 +133,13 @@ PeriodUnit UnitForSpan(std::int64_t days) {
 }
 
 // Distinct free-text answers with their counts: exact while there are at
-// most kExactAnswers, then Space-Saving over that many counters, kept in a
+// most capacity, then Space-Saving over that many counters, kept in a
 // min-heap by count so the one to give up is at its root. The counters are
 // found through an open-addressing table of twice their number (linear
 // probing, deletion by backward shift).
 class AnswerTally::FreeText {
  public:
-  FreeText() : slots_(kSlots) {}
+  explicit FreeText(std::size_t capacity) : capacity_(capacity), slots_(kSlots) {}
 
   void Add(std::string_view answer) {
     if (answer.size() > kComparedBytes) answer = answer.substr(0, kComparedBytes);
@@ -160,7 +160,7 @@ class AnswerTally::FreeText {
       }
       return;
     }
-    if (!estimating_ && counters_.size() < kExactAnswers) {
+    if (!estimating_ && counters_.size() < capacity_) {
       counters_.push_back({std::string(answer), hash, 1, 0, counters_.size()});
       slots_[slot] = {tag, static_cast<std::uint32_t>(counters_.size())};
       return;
@@ -172,7 +172,10 @@ class AnswerTally::FreeText {
     const std::size_t victim = heap_[0];
     Remove(victim);
     Counter& c = counters_[victim];
-    c.text.assign(answer);
+    // A longer answer gets a text of its own size: assign would double the
+    // old one's room, and the counters' memory would creep up.
+    if (answer.size() > c.text.capacity()) c.text = std::string(answer);
+    else c.text.assign(answer);
     c.hash = hash;
     c.overcount = c.count;
     ++c.count;
@@ -202,7 +205,7 @@ class AnswerTally::FreeText {
   }
 
  private:
-  static constexpr std::size_t kSlots = 4096;  // a power of two, at least twice kExactAnswers
+  static constexpr std::size_t kSlots = 4096;  // a power of two, at least twice the most counters
   static constexpr std::size_t kMask = kSlots - 1;
   static_assert(kSlots >= 2 * kExactAnswers && (kSlots & kMask) == 0 && kSlots <= (std::size_t{1} << 32));
 
@@ -295,6 +298,7 @@ class AnswerTally::FreeText {
     std::uint32_t tag = 0;
     std::uint32_t counter = 0;
   };
+  std::size_t capacity_;
   std::vector<Slot> slots_;
   std::vector<Counter> counters_;
   bool estimating_ = false;
@@ -431,6 +435,7 @@ class AnswerTally::Numbers {
 };
 
 struct AnswerTally::Question {
+  explicit Question(std::size_t exactAnswers) : text(exactAnswers) {}
   std::uint64_t answered = 0, empty = 0, missing = 0;
   std::vector<std::uint64_t> optionCounts;
   std::uint64_t other = 0;
@@ -438,12 +443,20 @@ struct AnswerTally::Question {
   Numbers numbers;
 };
 
+std::size_t ExactAnswersFor(std::size_t freeTextQuestions) {
+  if (freeTextQuestions == 0) return kExactAnswers;
+  return std::clamp(kAnswerCounters / freeTextQuestions, kFewestExactAnswers, kExactAnswers);
+}
+
 std::string FormatReportNumber(double value) { return AnswerTally::Numbers::FormatNumber(value); }
 
 AnswerTally::AnswerTally(ReportInput input) : input_(std::move(input)) {
+  std::size_t freeText = 0;
+  for (const ReportQuestion& q : input_.questions) freeText += q.kind == ReportKind::FreeText;
+  exactAnswers_ = ExactAnswersFor(freeText);
   for (ReportQuestion& q : input_.questions) {
     if (q.kind == ReportKind::YesNo && q.options.empty()) q.options = {{"Y", "Yes"}, {"N", "No"}};
-    auto tally = std::make_unique<Question>();
+    auto tally = std::make_unique<Question>(exactAnswers_);
     tally->optionCounts.assign(q.options.size(), 0);
     questions_.push_back(std::move(tally));
   }
@@ -501,6 +514,7 @@ AnswerReport AnswerTally::Report(std::uint64_t reportedLines) const {
   r.headline = input_.headline;
   r.callers = callers_;
   r.reportedLines = reportedLines;
+  r.exactAnswers = exactAnswers_;
   for (std::size_t i = 0; i < questions_.size(); ++i) {
     const Question& t = *questions_[i];
     QuestionReport q;

@@ -170,7 +170,9 @@ std::string HtmlReport(const AnswerReport& report) {
       out += "<p class=\"summary";
       out += q.countsExact ? "\">" : " estimate\">about ";
       out += std::to_string(q.distinct) + (q.distinct == 1 ? " distinct answer" : " distinct answers");
-      if (!q.countsExact) out += "; the counts are Space-Saving estimates, each at most the amount shown over";
+      if (!q.countsExact)
+        out += " (over " + std::to_string(report.exactAnswers) +
+               "); the counts are Space-Saving estimates, each at most the amount shown over";
       out += "; the most frequent:</p>\n";
       for (const TopAnswer& t : q.top)
         bars.push_back({t.text, t.count, t.overcount ? "at most " + std::to_string(t.overcount) + " over" : ""});

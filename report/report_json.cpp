@@ -84,7 +84,7 @@ std::string JsonReport(const AnswerReport& report) {
   out += "  \"headline\": " + Str(report.headline) + ",\n";
   out += "  \"callers\": " + std::to_string(report.callers) + ",\n";
   out += "  \"reportedLines\": " + std::to_string(report.reportedLines) + ",\n";
-  out += "  \"exactAnswers\": " + std::to_string(kExactAnswers) + ",\n";
+  out += "  \"exactAnswers\": " + std::to_string(report.exactAnswers) + ",\n";
   const TimeReport& t = report.time;
   out += "  \"period\": {\"first\": " + (t.first.empty() ? std::string("null") : Str(t.first)) +
          ", \"last\": " + (t.last.empty() ? std::string("null") : Str(t.last)) +

@@ -219,7 +219,9 @@ std::string TextReport(const AnswerReport& report, const TextReportOptions& opti
       continue;
     }
     w.Paragraph(std::string(q.countsExact ? "" : "about ") + Count(q.distinct, "distinct answer", "distinct answers") +
-                    (q.countsExact ? "" : "; counts are Space-Saving estimates, each at most the amount shown over") +
+                    (q.countsExact ? ""
+                                   : " (over " + std::to_string(report.exactAnswers) +
+                                         "); counts are Space-Saving estimates, each at most the amount shown over") +
                     "; the most frequent:",
                 2);
     std::vector<Row> rows;

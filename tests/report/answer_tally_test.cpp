@@ -275,6 +275,26 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
   EXPECT_LE(std::fabs(q.numbers->median - (n / 2 + 0.5)), q.numbers->medianError);
 }
 
+// Many free-text questions share the counters: each counts fewer answers
+// exactly, never under the floor, and the report says how many.
+TEST(AnswerTallyTest, ManyQuestionsShareTheExactBound) {
+  EXPECT_EQ(ExactAnswersFor(1), kExactAnswers);
+  EXPECT_EQ(ExactAnswersFor(20), kExactAnswers);
+  EXPECT_EQ(ExactAnswersFor(50), kAnswerCounters / 50);
+  EXPECT_EQ(ExactAnswersFor(100), kFewestExactAnswers);
+  std::vector<ReportQuestion> questions;
+  for (int i = 1; i <= 50; ++i) questions.push_back(Question(i, "Q" + std::to_string(i), ReportKind::FreeText));
+  std::string bytes;
+  for (std::size_t c = 0; c <= kAnswerCounters / 50; ++c)
+    bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nQ7 " + std::to_string(c) + "x\r\n";
+  const AnswerReport r = Tally(Input(questions), bytes).report;
+  EXPECT_EQ(r.exactAnswers, kAnswerCounters / 50);
+  EXPECT_FALSE(r.questions[6].countsExact);
+  EXPECT_TRUE(r.questions[5].countsExact);
+  EXPECT_NE(JsonReport(r).find("\"exactAnswers\": 800,"), std::string::npos);
+  EXPECT_NE(TextReport(r, {80, true}).find("(over 800); counts are Space-Saving estimates"), std::string::npos);
+}
+
 // The unit fits the span, periods run from the first to the last with the
 // empty ones in between, weeks from Monday; bad dates are counted apart.
 TEST(AnswerTallyTest, CallersPerPeriod) {
