@@ -21,11 +21,13 @@ bool LoadConfig(Run& run, bool* firstStart) {
     // file: it is neither read nor replaced.
     const Result<std::string> probe = ReadRegularFile(kConfigFileName, 0);
     if (!probe && probe.error().number == EINVAL)
-      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text);
+      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text +
+                                " (error " + std::to_string(EINVAL) + ")");
     if (firstStart != nullptr) *firstStart = !probe && probe.error().number == ENOENT;
     if (const Result<> written = WriteConfigFile(kConfigFileName, record); !written)
       FatalError(s, written.error().number,
-                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + written.error().text);
+                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + written.error().text + " (error " +
+                     std::to_string(written.error().number) + ")");
   }
   run.settings = SettingsFromRecord(record);
   run.palette = PaletteFor(run.settings.monochrome != 0);

@@ -56,9 +56,6 @@ int RunCheckCommand(const CommandLine& line) {
 
 int RunImportCommand(const CommandLine& line) {
   const std::string& path = line.files.front();
-  // A save cut off where the script is read is finished or rolled back first.
-  if (path != "-")
-    for (const std::string& said : RecoverCommits({path})) Warn(said);
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
@@ -101,10 +98,12 @@ int RunImportCommand(const CommandLine& line) {
     return 1;
   }
   const CommitResult result = CommitFiles({file});
+  for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A report for people, on standard error as every command's.
+  Warn("wrote " + file.hostPath);
+  return 0;
 }

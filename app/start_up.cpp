@@ -5,7 +5,6 @@
 #include "screens/notices.h"
 #include "app/script_open.h"
 #include "app/load_config.h"
-#include "files/file_commit.h"
 #include "screens/config_screen.h"
 #include "config/settings.h"
 #include "screens/definition_load.h"
@@ -45,7 +44,6 @@ void RunAskwriteLoading(Run& run, const std::string& hostPath) {
 void LoadAtStart(Run& run, const std::string& hostPath) {
   if (IsScriptFileName(hostPath)) return OpenScriptAtStart(run, hostPath);
   DosScreen& s = run.screen;
-  ShowRecoveredCommits(run, RecoverCommits({hostPath}));
   const Result<DefinitionRecord> record = ReadDefinitionRecord(hostPath);
   if (record) {
     const std::uint8_t limit = run.questionnaire.questionLimit;

@@ -171,7 +171,7 @@ Result<HostPath> ResolveDosPath(std::string_view dosPath) {
     if (!out.empty() && out.back() != '/') out += '/';
     out += name;
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');
   if (endsWithSeparator && out.back() != '/') out += '/';
   result.path = out;
   return result;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "files/file_commit.h"
 #include "files/file_location.h"
 #include "config/settings.h"
 #include "screens/recovery_file.h"
@@ -19,7 +18,6 @@ void LoadDefinition(Run& run, std::string_view name) {
     ShowLoadError(run, dosPath, host.error().text);
     return;
   }
-  ShowRecoveredCommits(run, RecoverCommits({host->path}));
   const Result<DefinitionRecord> record = ReadDefinitionRecord(host->path);
   if (!record) {
     ShowLoadError(run, dosPath, record.error().text);
@@ -34,7 +32,7 @@ void LoadDefinition(Run& run, std::string_view name) {
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
   ShowLoadNotice(run, " File " + std::string(dosPath) + " missing or invalid file format! ",
-                 " " + std::string(reason) + " ");
+                 std::string(" ").append(reason).append(" "));
 }
 
 void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {

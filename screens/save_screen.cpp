@@ -88,11 +88,13 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
     WriteAtCursor(s, line);
     // "^C" goes on after the line it cut.
     if (EndRequested(s)) return false;
-    // Shown before its line end scrolls the window, so the last frame
-    // holds the last three lines.
+    // Shown before its line end scrolls the window, so the last three
+    // lines are seen together.
     ShowScreen(s);
     WriteLineEnd(s);
   }
+  // The last line end, on the window's last row, scrolls it too.
+  ShowScreen(s);
   return true;
 }
 
@@ -110,10 +112,10 @@ void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
 }
 
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
-  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
-  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
-    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) hostPaths.push_back(host->path);
-  return RecoverCommits(hostPaths);
+  std::vector<CommitPlace> places = {{"ASKWRITE.CFG"}};
+  for (const std::string& prefix : {run.settings.svyPath.Str(), run.settings.qaPath.Str()})
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) places.push_back({host->path, host->root, prefix + "X"});
+  return RecoverPlaces(places);
 }
 
 SaveOutcome SaveQuestionnaire(Run& run) {

@@ -152,9 +152,12 @@ void Importer::Take(const ScriptLine& line) {
       return;
     case C::ChangeColor: {
       const std::optional<long> fore = NumberAt(line, 0), back = NumberAt(line, 1);
-      if (line.quoted || line.words.size() != 2 || !fore || !back || *back != 0 || *fore < 0 || *fore > 255)
+      // Where the board blinks through the background, a colour 0 to 15 on
+      // it is the questionnaire's colour 16 above (as Save writes it).
+      const bool blinks = back && fore && *back == DescriptionOf(board_).blinkingBackground && *fore >= 0 && *fore < 16;
+      if (line.quoted || line.words.size() != 2 || !fore || !back || (*back != 0 && !blinks) || *fore < 0 || *fore > 255)
         return NotKept(line, "a questionnaire's colours are foreground numbers on black");
-      colour_ = DosColourOf(board_, static_cast<int>(*fore));
+      colour_ = blinks ? static_cast<int>(*fore) + 16 : DosColourOf(board_, static_cast<int>(*fore));
       colourLine_ = line.number;
       if (!headersDone_) {  // the colour of the headers and questions
         Q().questionColor = static_cast<std::uint8_t>(colour_);
@@ -229,11 +232,15 @@ void Importer::TakeAsk(const ScriptLine& line) {
   }
   std::string_view text = pendingText_->text;
   if (text.ends_with(' ')) text.remove_suffix(1);
-  std::string_view length = line.words[0];
+  std::string length(line.words[0]);
   if (length.size() > 2) {
     NotKept(line, "answer lengths go up to 99; this one is 99 now");
     length = "99";
   }
+  // A stored length of a blank and a digit is written as stored, so the
+  // Ask line has two blanks before it: "Ask  5 1" holds " 5".
+  const std::size_t at = static_cast<std::size_t>(line.words[0].data() - line.raw.data());
+  if (length.size() == 1 && at >= 2 && line.raw[at - 1] == ' ' && line.raw[at - 2] == ' ') length = " " + length;
   if (text.size() > 55) NotKept(*pendingText_, "a question has 55 characters; the rest is cut");
   if (markoff_ && markoff_->closed && markoff_->blanks == text.size() && markoff_->dashes == BoardAnswerLength(length)) {
     sawMarkoff_ = true;

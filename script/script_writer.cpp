@@ -40,7 +40,8 @@ class Script {
   Script(std::vector<std::string>& lines, Board board) : lines_(lines), board_(DescriptionOf(board)) {}
   void Line(std::string text) { lines_.push_back(std::move(text)); }
   void Color(int colour) {
-    lastColour_ = "ChangeColor " + std::to_string(BoardColourNumber(board_.board, colour)) + " 0";
+    const ColourArguments args = BoardColourArguments(board_.board, colour);
+    lastColour_ = "ChangeColor " + std::to_string(args.foreground) + " " + std::to_string(args.background);
     colourLost_ = false;
     Line(lastColour_);
   }

@@ -176,8 +176,10 @@ std::string FrameWriter::PlainAttributeBytes(std::uint8_t attr) const {
   const int fg = attr & 15;
   const int bg = (attr >> 4) & 7;
   if ((fg & 8) && caps_.colours < 16) out += bold_;
+  // The background too, black included: light cyan on a terminal's white
+  // would be barely legible.
   out += setaf_[fg];
-  if (bg != 0) out += setab_[bg];
+  out += setab_[bg];
   return out;
 }
 
@@ -498,7 +500,10 @@ void FrameWriter::Shape(CursorLook look, std::string& out) {
 }
 
 void FrameWriter::Cursor(const Frame& frame, std::string& out) {
-  if (frame.look == CursorLook::Hidden) return;
+  // A terminal that can't hide the cursor (vt100, ansi) shows it where the
+  // screens' own cursor stands, not where the last drawing ended.
+  const bool parked = frame.look == CursorLook::Hidden && civis_.empty();
+  if (frame.look == CursorLook::Hidden && !parked) return;
   const TextScreen& s = *frame.screen;
   const int row = std::clamp(static_cast<int>(s.cursorRow), 1, ShownRows()) - 1;
   const int col = std::clamp(static_cast<int>(s.cursorCol), 1, kScreenCols) - 1;
@@ -511,6 +516,7 @@ void FrameWriter::Cursor(const Frame& frame, std::string& out) {
     row_ = row;
     col_ = col;
   }
+  if (parked) return;
   if (visibility_ != Visibility::Shown) {
     out += cnorm_;
     visibility_ = Visibility::Shown;

@@ -93,8 +93,9 @@ class FrameWriter {
 
   // The rendition of an attribute from scratch (attributes off first), for
   // text written after the terminal was given back: the closing lines.
-  // Colours only where the terminal has them; attribute 7, and a black
-  // background, are the terminal's own colours; no blink.
+  // Colours only where the terminal has them, the background (black
+  // too) with the foreground; attribute 7 is the terminal's own colours;
+  // no blink.
   std::string PlainAttributeBytes(std::uint8_t attr) const;
   // Expands a terminfo string, as bytes to send, without its padding.
   static std::string Expand(const std::string& capability);

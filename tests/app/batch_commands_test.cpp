@@ -28,6 +28,7 @@
 #include "questionnaire/definition_file.h"
 #include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
 
@@ -37,16 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-std::string Golden(const std::string& name) { return ReadAll(fs::path(ASKWRITE_TEST_DATA) / name); }
 
 struct ProgramRun {
   int status = -1;
@@ -76,8 +70,8 @@ ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadAll("run.out");
-  run.err = ReadAll("run.err");
+  run.out = ReadBytes("run.out");
+  run.err = ReadBytes("run.err");
   fs::remove("run.out");
   fs::remove("run.err");
   return run;
@@ -162,6 +156,7 @@ struct ScriptCase {
   // What standard error says: slot 20 left out is said, never silent.
   const char* err = "";
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -187,7 +182,7 @@ TEST_P(ScriptGoldenTest, OutputFileHoldsTheSameBytes) {
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll("OUT.Q-A"), Golden(c.golden));
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), Golden(c.golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,7 +219,7 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_EQ(run.out, Golden("worked_example.Q-A"));
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadAll(kConfigFileName), std::string(50, '\0'));
+  EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
@@ -236,7 +231,7 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
-  EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
+  EXPECT_EQ(ReadBytes("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
   // The report goes to standard error: standard output is for what a
   // pipeline reads.
   EXPECT_EQ(run.out, "");
@@ -252,6 +247,7 @@ struct FailureCase {
   std::vector<std::string> args;
   std::string errStart;  // the first line of standard error starts so
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -275,7 +271,7 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   const std::vector<std::string> before = Listing();
   std::vector<std::string> contents;
   for (const std::string& name : before)
-    if (fs::is_regular_file(name)) contents.push_back(ReadAll(name));
+    if (fs::is_regular_file(name)) contents.push_back(ReadBytes(name));
   const ProgramRun run = Askwrite(c.args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
@@ -285,7 +281,7 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   EXPECT_EQ(Listing(), before);
   std::vector<std::string> after;
   for (const std::string& name : before)
-    if (fs::is_regular_file(name)) after.push_back(ReadAll(name));
+    if (fs::is_regular_file(name)) after.push_back(ReadBytes(name));
   EXPECT_TRUE(after == contents) << "a file was changed";
   EXPECT_TRUE(fs::is_empty("out"));
 }
@@ -326,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   Questionnaire q;
   for (int slot = 1; slot <= 20; ++slot) {
-    q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
-    q.Slot(slot).outputLabel.Assign("Q" + std::to_string(slot));
+    q.Slot(slot).questionText.Assign(std::string("Question ") + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
     q.Slot(slot).answerLength.Assign("10");
   }
   const std::string note =
@@ -341,8 +337,9 @@ TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   const Case cases[] = {
       {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
       {"script, switch off", {"--script", "T.SVY"}, 0, ""},
-      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1, "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\n"},
-      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
+       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +359,7 @@ TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
   WriteAll("OUT.Q-A", "an older script\r\n");
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "MISSING.SVY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadAll("OUT.Q-A"), "an older script\r\n");
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), "an older script\r\n");
 }
 
 struct AnswersCase {
@@ -370,6 +367,7 @@ struct AnswersCase {
   std::optional<Switches> config;
   const char* answers;
 };
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
 
@@ -635,7 +633,7 @@ std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     names.push_back("D" + std::to_string(i) + ".SVY");
-    WriteAll(names.back(), WithOutputName(EmptyDefinition(), "N" + std::to_string(i)));
+    WriteAll(names.back(), WithOutputName(EmptyDefinition(), std::string("N") + std::to_string(i)));
   }
   return names;
 }
@@ -645,7 +643,7 @@ std::vector<std::string> Definitions(int count) {
 std::string ScriptsInOut(int count, const std::string& newScript) {
   int olds = 0, news = 0;
   for (const std::string& name : Listing("out")) {
-    const std::string bytes = ReadAll("out/" + name);
+    const std::string bytes = ReadBytes("out/" + name);
     const bool target = name.size() > 4 && name.starts_with("N") && name.ends_with(".Q-A");
     if (!target) return "stray " + name;
     olds += bytes == "old\r\n";
@@ -781,8 +779,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   fs::create_directory("out");
   const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.err, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.out, "");
   // Its script is the one imported.
   EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
 
@@ -792,7 +790,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   EXPECT_EQ(mine.err,
             "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n");
+            "Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   WriteAll("NOTES.Q-A", "hello\r\n");

@@ -15,6 +15,7 @@
 #include "script/script_import.h"
 #include "script/script_writer.h"
 #include "screens/save_fixture.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,7 @@ void ExpectRoundTrip(Questionnaire q, const std::string& what) {
 }
 
 Questionnaire FromSvy(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = ReadBytes(path);
   const Result<DefinitionRecord> record = DefinitionRecord::Parse(bytes);
   return record ? QuestionnaireFromRecord(*record) : Questionnaire{};
 }
