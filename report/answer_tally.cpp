@@ -330,6 +330,8 @@ class AnswerTally::Numbers {
       if (exact_.size() > kExactNumbers) StartBinning();
       return;
     }
+    // A value far from the others widens the bins until its own index fits.
+    while (std::fabs((v - origin_) / step_) >= kFarthestBin) Widen();
     ++bins_[Bin(v)];
     while (bins_.size() > kExactNumbers) Widen();
   }
@@ -345,7 +347,7 @@ class AnswerTally::Numbers {
       values.assign(exact_.begin(), exact_.end());
     } else {
       for (const auto& [bin, n] : bins_)
-        values.emplace_back(std::clamp((static_cast<double>(bin) + 0.5) * step_, min_, max_), n);
+        values.emplace_back(std::clamp(origin_ + (static_cast<double>(bin) + 0.5) * step_, min_, max_), n);
       s.exact = false;
       s.binsExact = false;
       s.medianError = step_ / 2;
@@ -363,12 +365,16 @@ class AnswerTally::Numbers {
   }
 
  private:
-  std::int64_t Bin(double v) const { return static_cast<std::int64_t>(std::floor(v / step_)); }
+  // Bins count from the smallest value met before binning, so that values
+  // far from 0 get small indexes.
+  static constexpr double kFarthestBin = 4e18;  // within an int64_t
+  std::int64_t Bin(double v) const { return static_cast<std::int64_t>(std::floor((v - origin_) / step_)); }
 
   void StartBinning() {
     // A power of two, so that doubling it merges bins pairwise.
     const double wanted = (max_ - min_) / static_cast<double>(kExactNumbers / 2);
     step_ = std::ldexp(1.0, static_cast<int>(std::ceil(std::log2(std::max(wanted, 1e-300)))));
+    origin_ = min_;
     for (const auto& [v, n] : exact_) bins_[Bin(v)] += n;
     exact_.clear();
     while (bins_.size() > kExactNumbers) Widen();
@@ -392,8 +398,11 @@ class AnswerTally::Numbers {
     bool integers = true;
     for (const auto& [v, n] : values) integers = integers && v == std::floor(v);
     const double span = max_ - min_;
-    if (integers && span < 15) {  // one bar per whole number
-      for (double v = min_; v <= max_; v += 1) s.histogram.push_back({v, v + 1, 0, FormatNumber(v)});
+    if (integers && span < 15) {  // one bar per whole number (counted, as min_ + 1 may be min_)
+      for (int i = 0; i <= static_cast<int>(span); ++i) {
+        const double v = min_ + i;
+        s.histogram.push_back({v, v + 1, 0, FormatNumber(v)});
+      }
     } else {
       double width = NiceWidth(span > 0 ? span / 10 : 1);
       if (integers) width = std::max(1.0, std::ceil(width));
@@ -408,11 +417,12 @@ class AnswerTally::Numbers {
         s.histogram.push_back({from, to, 0, std::move(label)});
       }
     }
+    // Each value in the last bin that starts at or below it: a search, not
+    // a division, as bins of values far from 0 may be narrower than a
+    // double can tell apart.
     for (const auto& [v, n] : values) {
-      std::size_t i = 0;
-      const double width = s.histogram[0].to - s.histogram[0].from;
-      i = static_cast<std::size_t>(std::floor((v - s.histogram[0].from) / width));
-      if (i >= s.histogram.size()) i = s.histogram.size() - 1;
+      std::size_t i = s.histogram.size() - 1;
+      while (i > 0 && s.histogram[i].from > v) --i;
       s.histogram[i].count += n;
     }
   }
@@ -431,6 +441,7 @@ class AnswerTally::Numbers {
   double min_ = 0, max_ = 0;
   std::map<double, std::uint64_t> exact_;
   double step_ = 0;  // 0 while exact
+  double origin_ = 0;
   std::map<std::int64_t, std::uint64_t> bins_;
 };
 

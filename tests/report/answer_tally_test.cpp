@@ -238,6 +238,8 @@ TEST(AnswerTallyTest, NumbersGiveMedianAndHistogram) {
       {{"18", "25", "33", "47", "62", "71"}, std::tuple(18.0, 40.0, 71.0), 7},
       {{"1.5", "2.5"}, std::tuple(1.5, 2.0, 2.5), 11},
       {{"3", "three"}, std::nullopt, 0},
+      // Whole numbers past a double's unit step: one bar, no endless loop.
+      {{"100000000000000000", "100000000000000001"}, std::tuple(1e17, 1e17, 1e17), 1},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<const char*>> rows;
@@ -273,6 +275,24 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
   EXPECT_EQ(q.numbers->max, n - 0.5);
   EXPECT_GT(q.numbers->medianError, 0);
   EXPECT_LE(std::fabs(q.numbers->median - (n / 2 + 0.5)), q.numbers->medianError);
+
+  // Far from 0, and one value far from the others once binned: the bins
+  // widen, the extremes stay exact.
+  std::string far, largest;
+  for (int i = 0; i < n; ++i) {
+    largest = std::to_string(1000000 + i) + std::string(24, '0');
+    far += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + largest + "\r\n";
+  }
+  const std::string smallest = "-9" + std::string(38, '9');
+  far += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + smallest + "\r\n";
+  const QuestionReport f = Tally(Input({Question(1, "X", ReportKind::FreeText)}), far).report.questions[0];
+  ASSERT_TRUE(f.numbers);
+  EXPECT_FALSE(f.numbers->exact);
+  EXPECT_EQ(f.numbers->max, *ReadAnswerNumber(largest));
+  EXPECT_EQ(f.numbers->min, *ReadAnswerNumber(smallest));
+  EXPECT_LE(f.numbers->min, f.numbers->median);
+  EXPECT_LE(f.numbers->median, f.numbers->max);
+  EXPECT_EQ(f.answered, static_cast<std::uint64_t>(n) + 1);
 }
 
 // Many free-text questions share the counters: each counts fewer answers
