@@ -43,6 +43,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Unknown, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
      .colourAfterClearScreen = -1, .colourAfterAsk = -1, .askDropsColour = false,
+     .mostQuestions = 20, .mostChoiceKeys = 9, .writesElse = false, .writesNestedIf = false,
+     .waitEnterEndsLine = false,
      .commands = kRemoteAccessCommands},
     {.board = Board::EleBBS, .key = "elebbs", .name = "EleBBS",
      .firstAnswer = 1, .lastAnswer = 50, .outOfRange = OutOfRange::Ignored, .answerSource = "EleBBS",
@@ -53,6 +55,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Literal, .displayAppendsAnswer = true, .restOfLineArguments = true,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
      .colourAfterClearScreen = 3, .colourAfterAsk = -1, .askDropsColour = true,
+     .mostQuestions = 50, .mostChoiceKeys = 36, .writesElse = true, .writesNestedIf = true,
+     .waitEnterEndsLine = false,
      .commands = kEleBBSCommands},
     {.board = Board::ProBoard, .key = "proboard", .name = "ProBoard",
      .firstAnswer = 1, .lastAnswer = 30, .outOfRange = OutOfRange::OverwritesMemory, .answerSource = "ProBoard",
@@ -63,6 +67,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Code, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::AnsiBright, .changeColorBackground = false,
      .colourAfterClearScreen = 15, .colourAfterAsk = -1, .askDropsColour = false,
+     .mostQuestions = 30, .mostChoiceKeys = 36, .writesElse = false, .writesNestedIf = false,
+     .waitEnterEndsLine = true,
      .commands = kProBoardCommands},
 }};
 
