@@ -20,6 +20,7 @@
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ void WriteReports(std::string& reports) {
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
-bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
+// The sidecar beside a named file comes with it (a sidecar that can't be
+// used is reported, and the record's part goes on alone).
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q,
+                   QuestionnaireExtension& e) {
   const InputRead file = ReadInput(path, kDefinitionRecordSize);
   std::string reason = file.reason;
   std::optional<DefinitionRecord> record;
@@ -48,6 +52,11 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     return false;
   }
   q = QuestionnaireFromRecord(*record);
+  e = {};
+  if (path != "-") {
+    const SidecarLoad load = LoadSidecarBeside(path, *record, q, e);
+    if (!load.message.empty()) Warn(load.message + "; the script is written without the questions' kinds, conditions and steps");
+  }
   q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
   return true;
 }
@@ -100,9 +109,15 @@ int RunScriptCommand(const CommandLine& line) {
   std::map<std::string, std::string> sourceOf;  // target -> the .SVY it comes from
   for (const std::string& path : line.files) {
     Questionnaire q;
-    if (!LoadForScript(path, switches, q)) return 1;
+    QuestionnaireExtension e;
+    if (!LoadForScript(path, switches, q, e)) return 1;
+    if (const std::vector<std::string> refusals = ScriptRefusals(q, e, switches, line.board); !refusals.empty()) {
+      for (const std::string& refusal : refusals)
+        Warn(InputName(path) + ": " + std::string(DescriptionOf(line.board).name) + " would run it otherwise: " + refusal);
+      return 1;
+    }
     FileToWrite file;
-    file.bytes = ScriptBytes(q, switches, line.board);
+    file.bytes = ScriptBytes(q, e, switches, line.board);
     if (!line.outputDir.empty()) {
       const std::string name = q.outputName.Str();
       if (!IsPlainFileName(name)) {
@@ -212,7 +227,8 @@ int RunAnswersCommand(const CommandLine& line) {
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
   Questionnaire q;
-  if (!LoadForScript(svyPath, switches, q)) return 1;
+  QuestionnaireExtension extension;  // the columns are the record's questions
+  if (!LoadForScript(svyPath, switches, q, extension)) return 1;
 
   AnswerCsvOptions options;
   options.guard = line.rawCells ? CellGuard::Raw : CellGuard::Formulas;

@@ -8,7 +8,9 @@
 #include "files/file_commit.h"
 #include "files/input_stream.h"
 #include "text/visible_text.h"
+#include "files/regular_file.h"
 #include "questionnaire/definition_file.h"
+#include "questionnaire/sidecar_file.h"
 #include "script/script_import.h"
 
 namespace {
@@ -82,7 +84,10 @@ int RunImportCommand(const CommandLine& line) {
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
-  file.bytes = BuildDefinitionRecord(import.questionnaire).Bytes();
+  const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
+  file.bytes = record.Bytes();
+  if (line.outputPath == "-" && !import.extension.Empty())
+    Warn(shown + ": its question kinds, conditions and steps go to a NAME.SVX beside the .SVY; standard output holds only the .SVY");
   if (line.outputPath == "-") {  // standard output, as --script -o - does
     if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
       Warn(std::string("standard output: ") + std::strerror(errno));
@@ -97,11 +102,16 @@ int RunImportCommand(const CommandLine& line) {
     file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
   else
     file.hostPath = name;
-  const CommitResult result = CommitFiles({file});
+  std::vector<FileToWrite> files = {file};
+  // The sidecar beside it, in the same commit.
+  const std::string sidecarPath = SidecarPathFor(file.hostPath);
+  if (!import.extension.Empty() || !ReadRegularFile(sidecarPath, 0).missing())
+    files.push_back({sidecarPath, SidecarBytes(import.extension, record), sidecarPath});
+  const CommitResult result = CommitFiles(files);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
+  for (const FileToWrite& written : files) std::printf("askwrite: wrote %s\n", VisibleControls(written.hostPath).c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -374,19 +374,18 @@ SidecarLoad LoadSidecarBeside(const std::string& definitionHostPath, const Defin
   out = {};
   const std::string path = SidecarPathFor(definitionHostPath);
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  const std::string notLoaded = "; the questions' kinds, conditions and steps are not loaded";
   const RegularFileRead read = ReadRegularFile(path, kLargestSidecar + 1);
   if (read.missing()) {
-    if (RecordMarksSidecar(record)) return {false, name + " is missing" + notLoaded};
+    if (RecordMarksSidecar(record)) return {false, name + " is missing"};
     return {};
   }
-  if (read.error != 0) return {false, name + ": " + read.reason + notLoaded};
+  if (read.error != 0) return {false, name + ": " + read.reason};
   std::uint64_t fingerprint = 0;
   std::string reason;
   QuestionnaireExtension e;
-  if (!ParseSidecar(read.bytes, q, e, fingerprint, reason)) return {false, name + ": " + reason + notLoaded};
+  if (!ParseSidecar(read.bytes, q, e, fingerprint, reason)) return {false, name + ": " + reason};
   if (fingerprint != DefinitionFingerprint(record))
-    return {false, name + " was written with another version of the .SVY" + notLoaded};
+    return {false, name + " was written with another version of the .SVY"};
   out = std::move(e);
   return {true, ""};
 }

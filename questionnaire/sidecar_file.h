@@ -46,7 +46,9 @@ DefinitionRecord BuildDefinitionRecordWith(const Questionnaire& q, const Questio
 // True when the record carries the mark of a sidecar written beside it.
 bool RecordMarksSidecar(const DefinitionRecord& record);
 
-// The sidecar's bytes for the extension and the record written with it.
+// The sidecar's bytes for the extension and the record written with it. An
+// empty extension gives a sidecar of no items, which Save writes over an
+// old NAME.SVX so that it doesn't outlive what it described.
 std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord& record);
 
 // Bytes in: the extension and the fingerprint of the record it names, or
@@ -62,7 +64,10 @@ std::string SidecarPathFor(std::string_view definitionPath);
 // What a load found beside the .SVY.
 struct SidecarLoad {
   bool loaded = false;   // the extension came from the sidecar
-  std::string message;   // for the load screen, when the sidecar is missing, unreadable or refused; else ""
+  // When the sidecar is missing (the record's mark says one was written),
+  // unreadable or refused: "SURVEY.SVX: line 4: ..." for the load screen
+  // (which adds that the rest of the .SVY loaded); else "".
+  std::string message;
 };
 
 // Loads the sidecar beside a .SVY just read (hostPath is the .SVY's): none

@@ -14,6 +14,7 @@
 #include "boards/board_model.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
 
@@ -28,6 +29,10 @@ struct Run {
   Palette palette;
   WorkingSettings settings;
   Questionnaire questionnaire;
+  // What the .SVY record can't hold (question kinds, conditions, steps),
+  // loaded from and saved to NAME.SVX beside it; empty for a questionnaire
+  // that uses none of it.
+  QuestionnaireExtension extension;
   // The board the sysop runs: Save writes the script it reads, the preview
   // shows what it shows, a loaded script is read as written for it. Set
   // once from the command line; ASKWRITE.CFG doesn't hold it.
@@ -36,6 +41,7 @@ struct Run {
   // new run starts with). A run that ends without Save keeps a questionnaire
   // that differs from it in ASKWRITE.RCV (screens/recovery_file.h).
   DefinitionRecord keptRecord = BuildDefinitionRecord(questionnaire);
+  QuestionnaireExtension keptExtension;
   // The questionnaire was loaded from ASKWRITE.RCV; a Save removes the file.
   bool fromRecoveryFile = false;
 

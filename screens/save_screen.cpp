@@ -11,6 +11,8 @@
 #include "screens/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
+#include "files/regular_file.h"
 #include "script/script_writer.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
@@ -52,6 +54,24 @@ void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk)
   WriteLineEnd(s);
   SetForeground(s, 7);
   WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WaitForKey(run);
+}
+
+// What the board can't run as the sysop set it up; nothing is written.
+void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 12);
+  WriteAtCursor(s, "Cannot save for " + std::string(DescriptionOf(run.board).name) + " - it would run the questionnaire otherwise:");
+  WriteLineEnd(s);
+  for (const std::string& refusal : refusals) {
+    WriteGlyphsAtCursor(s, "  " + refusal);
+    WriteLineEnd(s);
+  }
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Nothing was saved. Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
 
@@ -141,14 +161,26 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
 
   const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches, run.board);
+  if (const std::vector<std::string> refusals = ScriptRefusals(run.questionnaire, run.extension, switches, run.board);
+      !refusals.empty()) {
+    ShowRefusals(run, refusals);
+    return SaveOutcome::NotSaved;
+  }
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, run.extension, switches, run.board);
   // The definition file first, as it holds the questionnaire itself; the
-  // echo runs once both temporary files are complete, so Ctrl-Break during
-  // it leaves the old pair and no temporary file.
-  const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
-      {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
-  };
+  // echo runs once every temporary file is complete, so Ctrl-Break during
+  // it leaves the old files and no temporary file.
+  const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, run.extension);
+  std::vector<FileToWrite> files = {{definitionHost.path, record.Bytes(), definitionPath, definitionHost.root}};
+  // The sidecar goes with the pair in the same commit: when the
+  // questionnaire uses what it holds, and over an old one, which would
+  // otherwise describe another questionnaire.
+  const std::string sidecarPath = run.settings.svyPath.Str() + std::string(name) + ".SVX";
+  const HostPath sidecarHost = ResolveDosPath(sidecarPath);
+  if (sidecarHost.ok() && (!run.extension.Empty() || !ReadRegularFile(sidecarHost.path, 0).missing()))
+    files.push_back({sidecarHost.path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost.root});
+  files.push_back({scriptHost.path, ScriptBytes(run.questionnaire, run.extension, switches, run.board), scriptPath,
+                   scriptHost.root});
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
   // files, so the end can still keep the questionnaire in ASKWRITE.RCV.
