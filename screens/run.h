@@ -53,9 +53,10 @@ struct Run {
   std::uint8_t optionsItem = 1;      // the extended options' item, 1 to 9
   std::uint8_t filenameItem = 1;     // the filenames screen's item, 1 or 2
   std::uint8_t colorItem = 1;        // the colour setup's item, 1 to 3
-  // The answers typed in the preview, slot q at [q - 1]. Each preview
-  // empties those of slots 1 to questionLimit when it starts.
-  std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+  // The answers typed in the preview, question q at [q - 1]. Each preview
+  // empties those of slots 1 to questionLimit, and of the questions past
+  // 20, when it starts.
+  std::array<CountedText<255>, kMostQuestions> previewAnswers{};
   // The test seam of Save's commit; never set by the program.
   CommitFault commitFault = nullptr;
 };
