@@ -199,3 +199,148 @@ std::string ExtensionProblem(const Questionnaire& q, const QuestionnaireExtensio
   if (std::string problem = SequenceCheck(q, e, "asking", true).Run(e.AskingSequence()); !problem.empty()) return problem;
   return SequenceCheck(q, e, "after the answers", false).Run(e.afterAnswers);
 }
+
+namespace {
+
+std::size_t QuestionIndex(const std::vector<SequenceItem>& items, int number) {
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].kind == ItemKind::Question && items[i].number == number) return i;
+  return items.size();
+}
+
+bool IsStep(const SequenceItem& item) { return item.kind == ItemKind::WaitEnter || item.kind == ItemKind::DisplayFile; }
+
+// The If right before the question's item (past a step) and the EndIf right
+// after it: the question's own block, as [if, endif] indexes.
+bool OwnBlock(const std::vector<SequenceItem>& items, std::size_t at, std::size_t& open, std::size_t& close) {
+  if (at == 0 || at + 1 >= items.size()) return false;
+  const std::size_t before = at - 1;
+  if (items[before].kind != ItemKind::If || items[at + 1].kind != ItemKind::EndIf) return false;
+  open = before;
+  close = at + 1;
+  return true;
+}
+
+}  // namespace
+
+char OptionKeyAt(std::size_t index) {
+  if (index < 9) return static_cast<char>('1' + index);
+  if (index < 35) return static_cast<char>('A' + (index - 9));
+  return '0';
+}
+
+QuestionCondition OwnCondition(const QuestionnaireExtension& e, int number) {
+  const std::vector<SequenceItem> items = e.AskingSequence();
+  std::size_t open = 0, close = 0;
+  if (!OwnBlock(items, QuestionIndex(items, number), open, close)) return {};
+  return {items[open].number, items[open].text};
+}
+
+void SetOwnCondition(QuestionnaireExtension& e, int number, const QuestionCondition& condition) {
+  std::vector<SequenceItem> items = e.AskingSequence();
+  std::size_t at = QuestionIndex(items, number);
+  if (at == items.size()) return;
+  std::size_t open = 0, close = 0;
+  if (OwnBlock(items, at, open, close)) {
+    items.erase(items.begin() + static_cast<long>(close));
+    items.erase(items.begin() + static_cast<long>(open));
+    at = QuestionIndex(items, number);
+  }
+  if (condition.answer > 0) {
+    // The step before the question stays before the If, so it runs either way.
+    items.insert(items.begin() + static_cast<long>(at) + 1, SequenceItem{ItemKind::EndIf, 0, false, {}});
+    items.insert(items.begin() + static_cast<long>(at), SequenceItem{ItemKind::If, condition.answer, false, condition.value});
+  }
+  e.asking = std::move(items);
+  e.Normalise();
+}
+
+bool InOuterCondition(const QuestionnaireExtension& e, int number) {
+  const std::vector<SequenceItem> items = e.AskingSequence();
+  const std::size_t at = QuestionIndex(items, number);
+  int depth = 0;
+  for (std::size_t i = 0; i < at && i < items.size(); ++i) {
+    if (items[i].kind == ItemKind::If) ++depth;
+    if (items[i].kind == ItemKind::EndIf) --depth;
+  }
+  std::size_t open = 0, close = 0;
+  return depth > (OwnBlock(items, at, open, close) ? 1 : 0);
+}
+
+SequenceItem StepBefore(const QuestionnaireExtension& e, int number) {
+  const std::vector<SequenceItem> items = e.AskingSequence();
+  std::size_t at = QuestionIndex(items, number);
+  std::size_t open = 0, close = 0;
+  if (OwnBlock(items, at, open, close)) at = open;
+  if (at > 0 && at < items.size() && IsStep(items[at - 1])) return items[at - 1];
+  return {};
+}
+
+void SetStepBefore(QuestionnaireExtension& e, int number, const SequenceItem& step) {
+  std::vector<SequenceItem> items = e.AskingSequence();
+  std::size_t at = QuestionIndex(items, number);
+  if (at == items.size()) return;
+  std::size_t open = 0, close = 0;
+  if (OwnBlock(items, at, open, close)) at = open;
+  if (at > 0 && IsStep(items[at - 1])) {
+    items.erase(items.begin() + static_cast<long>(at) - 1);
+    --at;
+  }
+  if (IsStep(step)) items.insert(items.begin() + static_cast<long>(at), step);
+  e.asking = std::move(items);
+  e.Normalise();
+}
+
+namespace {
+
+// The first block after the answers that tests the question and holds
+// only changes: [if, endif].
+bool ConsequenceBlock(const std::vector<SequenceItem>& items, int number, std::size_t& open, std::size_t& close) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != ItemKind::If || items[i].number != number) continue;
+    std::size_t j = i + 1;
+    while (j < items.size() && (items[j].kind == ItemKind::SetSecurity || items[j].kind == ItemKind::SetFlag)) ++j;
+    if (j < items.size() && items[j].kind == ItemKind::EndIf) {
+      open = i;
+      close = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+AnswerConsequence ConsequenceOf(const QuestionnaireExtension& e, int number) {
+  std::size_t open = 0, close = 0;
+  if (!ConsequenceBlock(e.afterAnswers, number, open, close)) return {};
+  AnswerConsequence c;
+  c.value = e.afterAnswers[open].text;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const SequenceItem& item = e.afterAnswers[i];
+    if (item.kind == ItemKind::SetSecurity && c.security == 0) c.security = item.number;
+    if (item.kind == ItemKind::SetFlag && c.flag == 0) {
+      c.flag = item.number;
+      c.on = item.on;
+    }
+  }
+  return c;
+}
+
+void SetConsequence(QuestionnaireExtension& e, int number, const AnswerConsequence& c) {
+  std::vector<SequenceItem>& items = e.afterAnswers;
+  std::size_t open = 0, close = 0;
+  std::size_t at = items.size();
+  if (ConsequenceBlock(items, number, open, close)) {
+    items.erase(items.begin() + static_cast<long>(open), items.begin() + static_cast<long>(close) + 1);
+    at = open;
+  }
+  if (!c.value.empty() && (c.security > 0 || c.flag > 0)) {
+    std::vector<SequenceItem> block = {{ItemKind::If, number, false, c.value}};
+    if (c.security > 0) block.push_back({ItemKind::SetSecurity, c.security, false, {}});
+    if (c.flag > 0) block.push_back({ItemKind::SetFlag, c.flag, c.on, {}});
+    block.push_back({ItemKind::EndIf, 0, false, {}});
+    items.insert(items.begin() + static_cast<long>(at), block.begin(), block.end());
+  }
+  e.Normalise();
+}

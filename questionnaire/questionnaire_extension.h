@@ -122,6 +122,41 @@ const ChoiceOption* FindOption(const QuestionForm& form, char key);
 // where ("question 5: option key 3 is repeated").
 std::string ExtensionProblem(const Questionnaire& q, const QuestionnaireExtension& e);
 
+// Editing one question's settings, as the question editor offers them.
+// Each works on the asking sequence (made explicit first) and on the
+// block after the answers, and normalises the extension afterwards.
+//
+// The condition around the question alone: an If right before it and its
+// EndIf right after it. answer 0 means none.
+struct QuestionCondition {
+  int answer = 0;
+  std::string value;
+  bool operator==(const QuestionCondition&) const = default;
+};
+QuestionCondition OwnCondition(const QuestionnaireExtension& e, int number);
+void SetOwnCondition(QuestionnaireExtension& e, int number, const QuestionCondition& condition);
+// True when the question stands inside an If other than its own.
+bool InOuterCondition(const QuestionnaireExtension& e, int number);
+// The step right before the question: a WaitEnter or DisplayFile item, or
+// nothing (kind Question).
+SequenceItem StepBefore(const QuestionnaireExtension& e, int number);
+void SetStepBefore(QuestionnaireExtension& e, int number, const SequenceItem& step);
+// The changes that apply when the question's answer equals a value: the
+// first block after the answers that tests it and holds only changes.
+// An empty value means none.
+struct AnswerConsequence {
+  std::string value;
+  int security = 0;  // 0: none
+  int flag = 0;      // 0: none, else 1 (A1) to 32 (D8)
+  bool on = true;
+  bool operator==(const AnswerConsequence&) const = default;
+};
+AnswerConsequence ConsequenceOf(const QuestionnaireExtension& e, int number);
+void SetConsequence(QuestionnaireExtension& e, int number, const AnswerConsequence& consequence);
+// The key of the option at index i (0-based) as the editor gives keys:
+// 1 to 9, then A to Z, then 0.
+char OptionKeyAt(std::size_t index);
+
 // "A1" for 1 to "D8" for 32.
 std::string FlagName(int flag);
 // True for the characters a condition value or file name may
