@@ -36,6 +36,7 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   run.questionnaire = import.questionnaire;
   run.questionnaire.questionLimit = limit;
   run.extension = import.extension;
+  run.refusedSidecar.clear();
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
   const std::string differences = SwitchDifferences(import, configured);

@@ -38,7 +38,9 @@ void LoadDefinition(Run& run, std::string_view name) {
 }
 
 std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const DefinitionRecord& record) {
-  return LoadSidecarBeside(definitionHostPath, record, QuestionnaireFromRecord(record), run.extension).message;
+  const SidecarLoad load = LoadSidecarBeside(definitionHostPath, record, QuestionnaireFromRecord(record), run.extension);
+  run.refusedSidecar = load.message.empty() ? "" : SidecarPathFor(definitionHostPath);
+  return load.message;
 }
 
 void ShowSidecarNotice(Run& run, const std::string& message) {

@@ -381,5 +381,5 @@ class Window {
 void QuestionSettings(Run& run, int number) {
   if (number < 1 || number > run.extension.QuestionCount()) return;
   Window(run, number).Loop();
-  SetWindow(run.screen, 1, 1, 80, 24);
+  CloseWindow(run.screen, kLeft, kTop, kRight, kBottom);
 }

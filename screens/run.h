@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "text/counted_text.h"
 #include "files/file_commit.h"
@@ -42,6 +43,10 @@ struct Run {
   // that differs from it in ASKWRITE.RCV (screens/recovery_file.h).
   DefinitionRecord keptRecord = BuildDefinitionRecord(questionnaire);
   QuestionnaireExtension keptExtension;
+  // The sidecar the last load found but couldn't use (host path), or "".
+  // Save leaves it as it is while the questionnaire has no extension, so
+  // that what it held is not lost.
+  std::string refusedSidecar;
   // The questionnaire was loaded from ASKWRITE.RCV; a Save removes the file.
   bool fromRecoveryFile = false;
 

@@ -1,5 +1,7 @@
 #include "screens/save_screen.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,12 @@ void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first{}, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 void ShowNameRefusal(Run& run, std::string_view name) {
@@ -177,7 +185,8 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // otherwise describe another questionnaire.
   const std::string sidecarPath = run.settings.svyPath.Str() + std::string(name) + ".SVX";
   const HostPath sidecarHost = ResolveDosPath(sidecarPath);
-  if (sidecarHost.ok() && (!run.extension.Empty() || !ReadRegularFile(sidecarHost.path, 0).missing()))
+  const bool keepRefused = run.extension.Empty() && !run.refusedSidecar.empty() && SameFile(run.refusedSidecar, sidecarHost.path);
+  if (sidecarHost.ok() && !keepRefused && (!run.extension.Empty() || !ReadRegularFile(sidecarHost.path, 0).missing()))
     files.push_back({sidecarHost.path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost.root});
   files.push_back({scriptHost.path, ScriptBytes(run.questionnaire, run.extension, switches, run.board), scriptPath,
                    scriptHost.root});

@@ -101,6 +101,18 @@ TEST_F(SidecarSaveTest, AFailedCommitKeepsTheOldSvyAndSidecar) {
   EXPECT_FALSE(fs::exists(dir.path() / "FILENAME.Q-A"));
 }
 
+TEST_F(SidecarSaveTest, ASidecarTheLoadCouldntUseOutlivesASaveWithoutExtension) {
+  SetUpWorkedExample(run);
+  const std::string newer = "askwrite sidecar 2\nwhatever comes\n";
+  WriteBytes(dir.path() / "FILENAME.SVY", BuildDefinitionRecord(run.questionnaire).Bytes());
+  WriteBytes(dir.path() / "FILENAME.SVX", newer);
+  RunScreenHeadless(run, " ", [&] { LoadDefinition(run, "FILENAME"); });
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  Save();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVX"), newer);
+}
+
 struct LoadCase {
   const char* what;
   void (*make)(const fs::path& svx, const std::string& good);
