@@ -28,16 +28,12 @@ int CheckScripts(const std::vector<std::string>& paths, BoardSet boards,
   }
   int status = 0;
   for (const std::string& path : paths) {
-    std::string reason;
-    const bool read = CheckScriptFile(
-        path, boards,
-        [&](const ScriptFinding& finding) {
-          if (finding.severity == FindingSeverity::Error) status = 1;
-          onFinding(path, finding);
-        },
-        reason);
+    const Result<> read = CheckScriptFile(path, boards, [&](const ScriptFinding& finding) {
+      if (finding.severity == FindingSeverity::Error) status = 1;
+      onFinding(path, finding);
+    });
     if (!read) {
-      onError(InputName(path) + ": " + reason);
+      onError(InputName(path) + ": " + read.error().text);
       status = 1;
     }
   }
@@ -62,25 +58,25 @@ int RunCheckCommand(const CommandLine& line) {
 
 int RunImportCommand(const CommandLine& line) {
   const std::string& path = line.files.front();
-  // A save cut off where the script is read is finished or rolled back first.
-  if (path != "-")
-    for (const std::string& said : RecoverCommits({path})) Warn(said);
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
   const std::string shown = InputName(path);
-  const InputRead read = ReadInput(path, kLargestImportedScript + 1);
-  if (read.error != 0 || read.bytes.size() > kLargestImportedScript) {
-    Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
+  const Result<std::string> read = ReadInput(path, kLargestImportedScript + 1);
+  if (!read || read->size() > kLargestImportedScript) {
+    Warn(shown + ": " + (!read ? read.error().text : "is over 1 MB; a questionnaire script is a few kilobytes"));
     return 1;
   }
-  ScriptImport import = ImportScript(read.bytes, configured, line.board);
+  ScriptImport import = ImportScript(*read, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
   if (!import.ok) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
+  // Save and --script write what ASKWRITE.CFG's switches say.
+  if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
+    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
@@ -102,16 +98,22 @@ int RunImportCommand(const CommandLine& line) {
     file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
   else
     file.hostPath = name;
+  if (IsSameFile(path, file.hostPath)) {
+    Warn(file.hostPath + ": is the input " + shown + "; nothing was written");
+    return 1;
+  }
   std::vector<FileToWrite> files = {file};
   // The sidecar beside it, in the same commit.
   const std::string sidecarPath = SidecarPathFor(file.hostPath);
-  if (!import.extension.Empty() || !ReadRegularFile(sidecarPath, 0).missing())
+  if (!import.extension.Empty() || SidecarExists(sidecarPath))
     files.push_back({sidecarPath, SidecarBytes(import.extension, record), sidecarPath});
   const CommitResult result = CommitFiles(files);
+  for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  for (const FileToWrite& written : files) std::printf("askwrite: wrote %s\n", VisibleControls(written.hostPath).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A report for people, on standard error as every command's.
+  for (const FileToWrite& written : files) Warn("wrote " + written.hostPath);
+  return 0;
 }

@@ -41,8 +41,8 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
 // How many levels ".." may climb from the current directory: up to the
 // root of the current drive when the current directory is on it, else none.
 int LevelsAboveCurrentDirectory() {
-  const char* mapped = std::getenv(("ASKWRITE_DRIVE_" + std::string(1, kCurrentDrive)).c_str());
-  if (mapped == nullptr || *mapped == '\0') return 0;
+  const std::string mapped = DriveDirectory(kCurrentDrive);
+  if (mapped.empty()) return 0;
   std::error_code ec;
   const fs::path root = fs::canonical(mapped, ec);
   if (ec) return 0;
@@ -84,12 +84,51 @@ std::vector<std::string> Components(std::string_view rest, int levelsUp) {
 
 std::string DriveVariable(char drive) { return std::string("ASKWRITE_DRIVE_") + UpperAscii(drive); }
 
-HostPath ResolveDosPath(std::string_view dosPath) {
-  HostPath result;
-  if (dosPath.find('\0') != std::string_view::npos) {
-    result.error = "the path holds a NUL byte";
-    return result;
+std::string DefaultDriveC() {
+  // Relative values are invalid in these variables and are ignored, as the
+  // XDG base directory rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/askwrite/C";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    std::string base = home;
+    if (base.back() != '/') base += '/';
+    return base + ".local/share/askwrite/C";
   }
+  return "";
+}
+
+std::string DriveDirectory(char drive) {
+  const char* mapped = std::getenv(DriveVariable(drive).c_str());
+  if (mapped != nullptr && *mapped != '\0') return mapped;
+  return UpperAscii(drive) == 'C' ? DefaultDriveC() : std::string();
+}
+
+std::string DescribeDriveC() {
+  const char* mapped = std::getenv(DriveVariable('C').c_str());
+  if (mapped != nullptr && *mapped != '\0') return std::string(mapped) + " (ASKWRITE_DRIVE_C)";
+  const std::string drive = DefaultDriveC();
+  if (drive.empty()) return "no directory: set ASKWRITE_DRIVE_C or HOME";
+  return drive + " (the default; ASKWRITE_DRIVE_C sets another)";
+}
+
+std::string PrepareDefaultDriveC(std::string_view dosPath) {
+  const bool onC = dosPath.size() >= 2 && dosPath[1] == ':' ? UpperAscii(dosPath[0]) == 'C'
+                                                             : !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
+  if (!onC) return "";
+  const char* mapped = std::getenv(DriveVariable('C').c_str());
+  if (mapped != nullptr && *mapped != '\0') return "";
+  const std::string drive = DefaultDriveC();
+  std::error_code ec;
+  if (drive.empty() || fs::symlink_status(drive, ec).type() != fs::file_type::not_found) return "";
+  fs::create_directories(fs::path(drive) / "RA" / "ASKWRITE", ec);
+  if (ec) return "cannot make drive C: " + drive + ": " + ec.message();
+  return "";
+}
+
+Result<HostPath> ResolveDosPath(std::string_view dosPath) {
+  HostPath result;
+  if (dosPath.find('\0') != std::string_view::npos) return Error{0, "the path holds a NUL byte"};
 
   // Where the path starts, and whether ".." may leave that place: a drive's
   // directory (a leading separator without a drive means the current
@@ -100,22 +139,17 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = UpperAscii(rest[0]);
-    if (drive < 'A' || drive > 'Z') {
-      result.error = "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive";
-      return result;
-    }
+    if (drive < 'A' || drive > 'Z') return Error{0, "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive"};
     rest.remove_prefix(2);
   } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
     drive = kCurrentDrive;
   }
   if (drive != 0) {
     const std::string variable = DriveVariable(drive);
-    const char* mapped = std::getenv(variable.c_str());
-    if (mapped == nullptr || *mapped == '\0') {
-      // Short enough for a screen line after the path it stands for.
-      result.error = std::string("no directory for drive ") + drive + ": (set " + variable + ")";
-      return result;
-    }
+    const std::string mapped = DriveDirectory(drive);
+    if (mapped.empty())  // short enough for a screen line after the path it stands for
+      return Error{0, std::string("no directory for drive ") + drive + ": (set " + variable +
+                          (drive == 'C' ? " or HOME)" : ")")};
     base = mapped;
     rooted = true;
     result.root = base;
@@ -137,8 +171,17 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     if (!out.empty() && out.back() != '/') out += '/';
     out += name;
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');
   if (endsWithSeparator && out.back() != '/') out += '/';
   result.path = out;
   return result;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
 }

@@ -17,7 +17,7 @@ bool IsPlainValue(std::string_view text, std::size_t longest) {
 
 std::string FormProblem(const QuestionForm& form, int number) {
   if (form.kind != QuestionKind::Choice && !form.options.empty()) return Where(number) + "only a choice has options";
-  if (form.kind != QuestionKind::Text && form.capitalise) return Where(number) + "only a free-text answer is capitalised";
+  if (form.kind != QuestionKind::FreeText && form.capitalise) return Where(number) + "only a free-text answer is capitalised";
   if (form.kind != QuestionKind::Choice) return "";
   if (form.options.empty()) return Where(number) + "a choice without options";
   if (form.options.size() > static_cast<std::size_t>(kMostOptions))

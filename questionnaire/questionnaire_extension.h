@@ -34,7 +34,7 @@ inline constexpr int kDeepestCondition = 8;
 inline constexpr std::size_t kLongestConditionValue = 20;
 inline constexpr std::size_t kLongestFileName = 64;
 
-enum class QuestionKind : std::uint8_t { Text, Choice, YesNo };
+enum class QuestionKind { FreeText, Choice, YesNo };
 
 struct ChoiceOption {
   char key = '1';  // '0' to '9' or 'A' to 'Z'
@@ -44,7 +44,7 @@ struct ChoiceOption {
 
 // A question beyond its slot's three fields.
 struct QuestionForm {
-  QuestionKind kind = QuestionKind::Text;
+  QuestionKind kind = QuestionKind::FreeText;
   bool capitalise = false;             // free text only: Capitalise ON around its Ask
   std::vector<ChoiceOption> options;   // choice only, in the order shown
   bool operator==(const QuestionForm&) const = default;
@@ -105,7 +105,7 @@ bool IsAsked(const Questionnaire& q, const QuestionnaireExtension& e, int number
 // of answers (the report names a choice's option).
 struct QuestionDescription {
   int number = 0;
-  QuestionKind kind = QuestionKind::Text;
+  QuestionKind kind = QuestionKind::FreeText;
   std::string questionText, outputLabel;
   std::vector<ChoiceOption> options;
 };

@@ -1,5 +1,6 @@
 #include "questionnaire/sidecar_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -160,12 +161,12 @@ class Reader {
         if (formSeen_[static_cast<std::size_t>(*n)]) return reason = "a second form for question " + std::to_string(*n), false;
         formSeen_[static_cast<std::size_t>(*n)] = true;
         QuestionForm& form = e_.Form(*n);
-        if (w[2] == "text") form.kind = QuestionKind::Text;
+        if (w[2] == "text") form.kind = QuestionKind::FreeText;
         else if (w[2] == "choice") form.kind = QuestionKind::Choice;
         else if (w[2] == "yesno") form.kind = QuestionKind::YesNo;
         else return reason = "a kind of question other than text, choice and yesno", false;
         if (w.size() == 4) {
-          if (w[3] != "capitalise" || form.kind != QuestionKind::Text)
+          if (w[3] != "capitalise" || form.kind != QuestionKind::FreeText)
             return reason = "only a text question takes capitalise", false;
           form.capitalise = true;
         }
@@ -298,12 +299,12 @@ std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord
   return out + "end\n";
 }
 
-bool ParseSidecar(std::string_view bytes, const Questionnaire& q, QuestionnaireExtension& out,
-                  std::uint64_t& fingerprint, std::string& reason) {
-  out = {};
+Result<ParsedSidecar> ParseSidecar(std::string_view bytes, const Questionnaire& q) {
+  std::string reason;
+  const auto refused = [&reason] { return Error{0, reason}; };
   if (bytes.size() > kLargestSidecar) {
     reason = "is over 64 KB; a sidecar is a few kilobytes";
-    return false;
+    return refused();
   }
   QuestionnaireExtension e;
   Reader reader(q, e);
@@ -312,7 +313,7 @@ bool ParseSidecar(std::string_view bytes, const Questionnaire& q, QuestionnaireE
     const std::size_t lf = bytes.find('\n');
     if (lf == std::string_view::npos) {
       reason = "line " + std::to_string(number + 1) + ": cut off: no line end";
-      return false;
+      return refused();
     }
     const std::string_view line = bytes.substr(0, lf);
     bytes.remove_prefix(lf + 1);
@@ -320,26 +321,26 @@ bool ParseSidecar(std::string_view bytes, const Questionnaire& q, QuestionnaireE
     const std::string at = "line " + std::to_string(number) + ": ";
     if (line.size() > kLongestLine) {
       reason = at + "over " + std::to_string(kLongestLine) + " bytes";
-      return false;
+      return refused();
     }
     if (number == 1) {
       if (!line.starts_with(kFirstLine)) {
         reason = "line 1: not an askwrite sidecar";
-        return false;
+        return refused();
       }
       const std::string_view version = line.substr(kFirstLine.size());
       const std::optional<int> v = Number(version, 1, 999999);
       if (!v) {
         reason = "line 1: the version is not a number";
-        return false;
+        return refused();
       }
       if (*v > kSidecarVersion) {
         reason = "is of version " + std::to_string(*v) + "; this program reads version " + std::to_string(kSidecarVersion);
-        return false;
+        return refused();
       }
       if (*v != kSidecarVersion) {
         reason = "line 1: no version " + std::to_string(*v);
-        return false;
+        return refused();
       }
       continue;
     }
@@ -347,17 +348,20 @@ bool ParseSidecar(std::string_view bytes, const Questionnaire& q, QuestionnaireE
     std::string why;
     if (!Split(line, words, why) || !reader.Line(words, why)) {
       reason = at + why;
-      return false;
+      return refused();
     }
   }
   if (number == 0) {
     reason = "is empty";
-    return false;
+    return refused();
   }
-  if (!reader.Finish(reason)) return false;
-  fingerprint = reader.fingerprint();
-  out = std::move(e);
-  return true;
+  if (!reader.Finish(reason)) return refused();
+  return ParsedSidecar{std::move(e), reader.fingerprint()};
+}
+
+bool SidecarExists(const std::string& hostPath) {
+  const Result<std::string> read = ReadRegularFile(hostPath, 0);
+  return read || read.error().number != ENOENT;
 }
 
 std::string SidecarPathFor(std::string_view path) {
@@ -370,22 +374,18 @@ std::string SidecarPathFor(std::string_view path) {
 }
 
 SidecarLoad LoadSidecarBeside(const std::string& definitionHostPath, const DefinitionRecord& record,
-                              const Questionnaire& q, QuestionnaireExtension& out) {
-  out = {};
+                              const Questionnaire& q) {
   const std::string path = SidecarPathFor(definitionHostPath);
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  const RegularFileRead read = ReadRegularFile(path, kLargestSidecar + 1);
-  if (read.missing()) {
-    if (RecordMarksSidecar(record)) return {false, name + " is missing"};
+  const Result<std::string> read = ReadRegularFile(path, kLargestSidecar + 1);
+  if (!read) {
+    if (read.error().number != ENOENT) return {{}, false, name + ": " + read.error().text};
+    if (RecordMarksSidecar(record)) return {{}, false, name + " is missing"};
     return {};
   }
-  if (read.error != 0) return {false, name + ": " + read.reason};
-  std::uint64_t fingerprint = 0;
-  std::string reason;
-  QuestionnaireExtension e;
-  if (!ParseSidecar(read.bytes, q, e, fingerprint, reason)) return {false, name + ": " + reason};
-  if (fingerprint != DefinitionFingerprint(record))
-    return {false, name + " was written with another version of the .SVY"};
-  out = std::move(e);
-  return {true, ""};
+  Result<ParsedSidecar> parsed = ParseSidecar(*read, q);
+  if (!parsed) return {{}, false, name + ": " + parsed.error().text};
+  if (parsed->fingerprint != DefinitionFingerprint(record))
+    return {{}, false, name + " was written with another version of the .SVY"};
+  return {std::move(parsed->extension), true, ""};
 }

@@ -33,6 +33,7 @@
 
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire_extension.h"
+#include "text/result.h"
 
 inline constexpr int kSidecarVersion = 1;
 inline constexpr std::size_t kLargestSidecar = 64 * 1024;
@@ -52,10 +53,17 @@ bool RecordMarksSidecar(const DefinitionRecord& record);
 std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord& record);
 
 // Bytes in: the extension and the fingerprint of the record it names, or
-// false with the reason ("line 4: option key 3 is repeated for question 3").
-// The extension is checked against q (ExtensionProblem) as well as read.
-bool ParseSidecar(std::string_view bytes, const Questionnaire& q, QuestionnaireExtension& out,
-                  std::uint64_t& fingerprint, std::string& reason);
+// the reason ("line 4: option key 3 is repeated for question 3"). The
+// extension is checked against q (ExtensionProblem) as well as read.
+struct ParsedSidecar {
+  QuestionnaireExtension extension;
+  std::uint64_t fingerprint = 0;
+};
+Result<ParsedSidecar> ParseSidecar(std::string_view bytes, const Questionnaire& q);
+
+// False only when no file of the name is there (ENOENT): a sidecar that
+// can't be read is still one that Save must not pass over.
+bool SidecarExists(const std::string& hostPath);
 
 // "C/RA/ASKWRITE/NAME.SVX" for "C/RA/ASKWRITE/NAME.SVY" (a lower-case
 // ".svy" gives ".svx"); a path without the .SVY extension gets ".SVX" added.
@@ -63,7 +71,8 @@ std::string SidecarPathFor(std::string_view definitionPath);
 
 // What a load found beside the .SVY.
 struct SidecarLoad {
-  bool loaded = false;   // the extension came from the sidecar
+  QuestionnaireExtension extension;  // empty when there is none or it can't be used
+  bool loaded = false;               // the extension came from the sidecar
   // When the sidecar is missing (the record's mark says one was written),
   // unreadable or refused: "SURVEY.SVX: line 4: ..." for the load screen
   // (which adds that the rest of the .SVY loaded); else "".
@@ -72,6 +81,6 @@ struct SidecarLoad {
 
 // Loads the sidecar beside a .SVY just read (hostPath is the .SVY's): none
 // and no mark gives an empty extension and no message; the seed part is
-// never touched. out is left empty when the sidecar is refused.
+// never touched.
 SidecarLoad LoadSidecarBeside(const std::string& definitionHostPath, const DefinitionRecord& record,
-                              const Questionnaire& q, QuestionnaireExtension& out);
+                              const Questionnaire& q);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "files/file_commit.h"
 #include "files/file_location.h"
 #include "text/visible_text.h"
 #include "config/settings.h"
@@ -16,29 +15,28 @@
 
 void LoadDefinition(Run& run, std::string_view name) {
   const std::string dosPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
-  const HostPath host = ResolveDosPath(dosPath);
-  if (!host.ok()) {
-    ShowLoadError(run, dosPath, host.error);
+  const Result<HostPath> host = ResolveDosPath(dosPath);
+  if (!host) {
+    ShowLoadError(run, dosPath, host.error().text);
     return;
   }
-  ShowRecoveredCommits(run, RecoverCommits({host.path}));
-  DefinitionRecord record;
-  std::string reason;
-  if (!ReadDefinitionRecord(host.path, record, reason)) {
-    ShowLoadError(run, dosPath, reason);
+  const Result<DefinitionRecord> record = ReadDefinitionRecord(host->path);
+  if (!record) {
+    ShowLoadError(run, dosPath, record.error().text);
     return;
   }
   const std::uint8_t limit = run.questionnaire.questionLimit;
-  run.questionnaire = QuestionnaireFromRecord(record);
+  run.questionnaire = QuestionnaireFromRecord(*record);
   run.questionnaire.questionLimit = limit;
-  const std::string sidecar = LoadSidecar(run, host.path, record);
+  const std::string sidecar = LoadSidecar(run, host->path, *record);
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
   ShowSidecarNotice(run, sidecar);
 }
 
 std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const DefinitionRecord& record) {
-  const SidecarLoad load = LoadSidecarBeside(definitionHostPath, record, QuestionnaireFromRecord(record), run.extension);
+  SidecarLoad load = LoadSidecarBeside(definitionHostPath, record, QuestionnaireFromRecord(record));
+  run.extension = std::move(load.extension);
   run.refusedSidecar = load.message.empty() ? "" : SidecarPathFor(definitionHostPath);
   return load.message;
 }
@@ -51,14 +49,14 @@ void ShowSidecarNotice(Run& run, const std::string& message) {
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
   ShowLoadNotice(run, " File " + std::string(dosPath) + " missing or invalid file format! ",
-                 " " + std::string(reason) + " ");
+                 std::string(" ").append(reason).append(" "));
 }
 
 void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {
   DosScreen& s = run.screen;
   HideCursor(s);
-  SetWindow(s, 1, 1, 80, 25);
-  SetForeground(s, 16);  // black, blinking
+  SetWholeScreen(s);
+  SetForeground(s, kAlertFore);
   SetBackground(s, 7);
   // A long message wraps onto the next row; the reason goes below it.
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
@@ -68,6 +66,6 @@ void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason)
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
   SetWindow(s, 1, 16, 80, reasonRow);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 21, 9, 59, 13);
 }

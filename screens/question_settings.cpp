@@ -137,7 +137,7 @@ class Window {
     const AnswerConsequence& consequence = consequence_;
     const std::array<std::string, 8> values = {
         KindName(form.kind),
-        form.kind != QuestionKind::Text ? "-" : form.capitalise ? "Yes" : "No",
+        form.kind != QuestionKind::FreeText ? "-" : form.capitalise ? "Yes" : "No",
         OptionsSummary(form),
         ConditionText(OwnCondition(e, number_), InOuterCondition(e, number_)),
         StepText(StepBefore(e, number_)),
@@ -181,18 +181,18 @@ class Window {
     message_.clear();
     switch (item) {
       case 1:
-        form.kind = form.kind == QuestionKind::Text ? QuestionKind::Choice
+        form.kind = form.kind == QuestionKind::FreeText ? QuestionKind::Choice
                     : form.kind == QuestionKind::Choice ? QuestionKind::YesNo
-                                                        : QuestionKind::Text;
+                                                        : QuestionKind::FreeText;
         form.capitalise = false;
         form.options.clear();
         if (form.kind == QuestionKind::Choice)
           for (std::size_t i = 0; i < 2; ++i) form.options.push_back({OptionKeyAt(i), {}});
         // A choice reads one key: its answer length is 1 when none was typed.
-        if (form.kind != QuestionKind::Text && question.answerLength.Empty()) question.answerLength.Assign("1");
+        if (form.kind != QuestionKind::FreeText && question.answerLength.Empty()) question.answerLength.Assign("1");
         break;
       case 2:
-        if (form.kind != QuestionKind::Text) return Beep(run_.screen);
+        if (form.kind != QuestionKind::FreeText) return Beep(run_.screen);
         form.capitalise = !form.capitalise;
         break;
       case 3:

@@ -24,7 +24,7 @@ std::string KeepUnsavedQuestionnaire(Run& run) {
   std::vector<FileToWrite> files = {{kRecoveryFileName, record.Bytes(), kRecoveryFileName, "."}};
   // The extension goes beside it, where a load of ASKWRITE.RCV looks.
   const std::string sidecar = SidecarPathFor(kRecoveryFileName);
-  if (!run.extension.Empty() || !ReadRegularFile(sidecar, 0).missing())
+  if (!run.extension.Empty() || SidecarExists(sidecar))
     files.push_back({sidecar, SidecarBytes(run.extension, record), sidecar, "."});
   CommitOptions options;
   options.fault = run.commitFault;

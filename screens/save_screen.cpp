@@ -21,6 +21,16 @@
 
 namespace {
 
+// A message from the left edge of the full-screen window on, broken at
+// blanks so no word runs across the right edge, ending with a line end.
+void WriteWrapped(DosScreen& s, std::string_view text) {
+  for (const std::string& line : WrapAtBlanks(text, 80)) {
+    WriteGlyphsAtCursor(s, line);
+    // A full row has already moved the cursor to the next one.
+    if (line.size() < 80) WriteLineEnd(s);
+  }
+}
+
 void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
   ReadKeyByte(s);
@@ -35,13 +45,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void ShowNameRefusal(Run& run, std::string_view name) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 12);
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
   WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
   WriteLineEnd(s);
   WriteAtCursor(s, "Press any key to return to question-entry mode.");
@@ -52,16 +60,13 @@ void ShowNameRefusal(Run& run, std::string_view name) {
 // reason in light red, what is on disk now, and waits for a key.
 void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 12);
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
   // The message holds paths from the configuration: their control bytes
   // are shown as glyphs, in their own cells.
-  WriteGlyphsAtCursor(s, "Error writing to file - " + std::string(message));
-  WriteLineEnd(s);
-  SetForeground(s, 7);
-  WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WriteWrapped(s, "Error writing to file - " + std::string(message));
+  SetForeground(s, kPlainFore);
+  WriteWrapped(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
 
@@ -98,24 +103,26 @@ void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) 
 bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   DosScreen& s = run.screen;
   SetWindow(s, 3, 6, 78, 18);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 3, 9, 78, 14);
   FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
   SetBackground(s, 0);
   ClearWindow(s);
   SetWindow(s, 4, 11, 77, 13);
-  SetForeground(s, 5);
+  SetForeground(s, kEchoFore);
   SetBackground(s, 0);
   ShowScreen(s);
   for (const std::string& line : lines) {
     WriteAtCursor(s, line);
     // "^C" goes on after the line it cut.
     if (EndRequested(s)) return false;
-    // Shown before its line end scrolls the window, so the last frame
-    // holds the last three lines.
+    // Shown before its line end scrolls the window, so the last three
+    // lines are seen together.
     ShowScreen(s);
     WriteLineEnd(s);
   }
+  // The last line end, on the window's last row, scrolls it too.
+  ShowScreen(s);
   return true;
 }
 
@@ -124,24 +131,19 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
 void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   if (said.empty()) return;
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 14);
-  for (const std::string& text : said) {
-    WriteGlyphsAtCursor(s, text);
-    WriteLineEnd(s);
-  }
-  SetForeground(s, 7);
+  ClearWholeScreen(s);
+  SetForeground(s, kNoticeFore);
+  for (const std::string& text : said) WriteWrapped(s, text);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Press any key to go on.");
   WaitForKey(run);
 }
 
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
-  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
-  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
-    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
-  return RecoverCommits(hostPaths);
+  std::vector<CommitPlace> places = {{"ASKWRITE.CFG"}};
+  for (const std::string& prefix : {run.settings.svyPath.Str(), run.settings.qaPath.Str()})
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) places.push_back({host->path, host->root, prefix + "X"});
+  return RecoverPlaces(places);
 }
 
 SaveOutcome SaveQuestionnaire(Run& run) {
@@ -157,14 +159,19 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
   const std::string scriptPath = run.settings.qaPath.Str() + std::string(name) + ".Q-A";
   const std::string definitionPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
-  const HostPath scriptHost = ResolveDosPath(scriptPath);
-  if (!scriptHost.ok()) {
-    ShowWriteError(run, scriptPath + ": " + scriptHost.error, "Nothing was saved.");
+  for (const std::string* path : {&scriptPath, &definitionPath})
+    if (const std::string error = PrepareDefaultDriveC(*path); !error.empty()) {
+      ShowWriteError(run, *path + ": " + error, "Nothing was saved.");
+      return SaveOutcome::NotSaved;
+    }
+  const Result<HostPath> scriptHost = ResolveDosPath(scriptPath);
+  if (!scriptHost) {
+    ShowWriteError(run, scriptPath + ": " + scriptHost.error().text, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
-  const HostPath definitionHost = ResolveDosPath(definitionPath);
-  if (!definitionHost.ok()) {
-    ShowWriteError(run, definitionPath + ": " + definitionHost.error, "Nothing was saved.");
+  const Result<HostPath> definitionHost = ResolveDosPath(definitionPath);
+  if (!definitionHost) {
+    ShowWriteError(run, definitionPath + ": " + definitionHost.error().text, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
 
@@ -179,17 +186,17 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // echo runs once every temporary file is complete, so Ctrl-Break during
   // it leaves the old files and no temporary file.
   const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, run.extension);
-  std::vector<FileToWrite> files = {{definitionHost.path, record.Bytes(), definitionPath, definitionHost.root}};
+  std::vector<FileToWrite> files = {{definitionHost->path, record.Bytes(), definitionPath, definitionHost->root}};
   // The sidecar goes with the pair in the same commit: when the
   // questionnaire uses what it holds, and over an old one, which would
   // otherwise describe another questionnaire.
   const std::string sidecarPath = run.settings.svyPath.Str() + std::string(name) + ".SVX";
-  const HostPath sidecarHost = ResolveDosPath(sidecarPath);
-  const bool keepRefused = run.extension.Empty() && !run.refusedSidecar.empty() && SameFile(run.refusedSidecar, sidecarHost.path);
-  if (sidecarHost.ok() && !keepRefused && (!run.extension.Empty() || !ReadRegularFile(sidecarHost.path, 0).missing()))
-    files.push_back({sidecarHost.path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost.root});
-  files.push_back({scriptHost.path, ScriptBytes(run.questionnaire, run.extension, switches, run.board), scriptPath,
-                   scriptHost.root});
+  const Result<HostPath> sidecarHost = ResolveDosPath(sidecarPath);
+  const bool keepRefused =
+      run.extension.Empty() && !run.refusedSidecar.empty() && sidecarHost && SameFile(run.refusedSidecar, sidecarHost->path);
+  if (sidecarHost && !keepRefused && (!run.extension.Empty() || SidecarExists(sidecarHost->path)))
+    files.push_back({sidecarHost->path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost->root});
+  files.push_back({scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root});
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
   // files, so the end can still keep the questionnaire in ASKWRITE.RCV.

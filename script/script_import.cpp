@@ -204,9 +204,12 @@ void Importer::Take(const ScriptLine& line) {
       return;
     case C::ChangeColor: {
       const std::optional<long> fore = NumberAt(line, 0), back = NumberAt(line, 1);
-      if (line.quoted || line.words.size() != 2 || !fore || !back || *back != 0 || *fore < 0 || *fore > 255)
+      // Where the board blinks through the background, a colour 0 to 15 on
+      // it is the questionnaire's colour 16 above (as Save writes it).
+      const bool blinks = back && fore && *back == DescriptionOf(board_).blinkingBackground && *fore >= 0 && *fore < 16;
+      if (line.quoted || line.words.size() != 2 || !fore || !back || (*back != 0 && !blinks) || *fore < 0 || *fore > 255)
         return NotKept(line, "a questionnaire's colours are foreground numbers on black");
-      colour_ = DosColourOf(board_, static_cast<int>(*fore));
+      colour_ = blinks ? static_cast<int>(*fore) + 16 : DosColourOf(board_, static_cast<int>(*fore));
       colourLine_ = line.number;
       if (!headersDone_) {  // the colour of the headers and questions
         Q().questionColor = static_cast<std::uint8_t>(colour_);
@@ -291,11 +294,15 @@ void Importer::TakeAsk(const ScriptLine& line) {
     DropPendingText();
     return NotKept(line, "a question is a Display text, then Ask LENGTH ANSWER");
   }
-  std::string_view length = line.words[0];
+  std::string length(line.words[0]);
   if (length.size() > 2) {
     NotKept(line, "answer lengths go up to 99; this one is 99 now");
     length = "99";
   }
+  // A stored length of a blank and a digit is written as stored, so the
+  // Ask line has two blanks before it: "Ask  5 1" holds " 5".
+  const std::size_t at = static_cast<std::size_t>(line.words[0].data() - line.raw.data());
+  if (length.size() == 1 && at >= 2 && line.raw[at - 1] == ' ' && line.raw[at - 2] == ' ') length = " " + length;
   const bool capitalised = capitalise_ != 0;
   capitalise_ = 0;
   for (const ScriptLine& option : options_) NotKept(option, "an option no GetChoice follows");
@@ -718,19 +725,32 @@ bool IsScriptFileName(std::string_view path) {
   return path.size() >= 4 && EqualsIgnoringCase(path.substr(path.size() - 4), ".Q-A");
 }
 
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
-                      std::string& reason) {
-  const RegularFileRead read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
-  if (read.error != 0) {
-    reason = read.reason;
-    return false;
+bool LooksLikeScript(std::string_view bytes) {
+  bool commandSeen = false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) break;  // the last line may be cut off
+    if (end == start || bytes[end - 1] != '\r') return false;
+    const std::string_view line = bytes.substr(start, end - 1 - start);
+    start = end + 1;
+    for (const char c : line)
+      if (static_cast<unsigned char>(c) < 32 && c != '\t') return false;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (commandSeen || first == std::string_view::npos || line[first] == ';') continue;
+    const std::string_view word = line.substr(first, line.find_first_of(" \t", first) - first);
+    if (FindCommandForm(word) == nullptr) return false;
+    commandSeen = true;
   }
-  if (read.bytes.size() > kLargestImportedScript) {
-    reason = "is over 1 MB; a questionnaire script is a few kilobytes";
-    return false;
-  }
-  out = ImportScript(read.bytes, fallback, board);
-  out.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
-  if (!out.ok) reason = out.refusal;
-  return out.ok;
+  return commandSeen;
+}
+
+Result<ScriptImport> ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board) {
+  const Result<std::string> read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
+  if (!read) return read.error();
+  if (read->size() > kLargestImportedScript) return Error{0, "is over 1 MB; a questionnaire script is a few kilobytes"};
+  ScriptImport import = ImportScript(*read, fallback, board);
+  if (!import.ok) return Error{0, import.refusal};
+  import.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
+  return import;
 }

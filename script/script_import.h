@@ -20,6 +20,7 @@
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
+#include "text/result.h"
 
 struct LineNotKept {
   int line = 0;        // 1-based
@@ -78,9 +79,15 @@ inline constexpr std::size_t kLargestImportedScript = 1 << 20;
 // True for a name ending in ".Q-A", in any case.
 bool IsScriptFileName(std::string_view path);
 
+// True when the bytes (the start of a file, perhaps cut inside a line) read
+// as a questionnaire script: text lines, each ended with CR LF, the first
+// that is neither blank nor a ";" comment starting with a command word a
+// board knows. A definition record never does: its first byte is a length
+// and its texts are padded.
+bool LooksLikeScript(std::string_view bytes);
+
 // Reads and imports a script file (a regular file of at most
 // kLargestImportedScript bytes), with the output name from its file name.
-// Returns false with the reason when it can't be read or holds no
-// questionnaire (out then says which lines it held).
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
-                      std::string& reason);
+// An error when it can't be read or holds no questionnaire (the import's
+// refusal is then the error's text).
+Result<ScriptImport> ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board);

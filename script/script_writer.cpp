@@ -41,7 +41,8 @@ class Script {
   Script(std::vector<std::string>& lines, Board board) : lines_(lines), board_(DescriptionOf(board)) {}
   void Line(std::string text) { lines_.push_back(std::move(text)); }
   void Color(int colour) {
-    lastColour_ = "ChangeColor " + std::to_string(BoardColourNumber(board_.board, colour)) + " 0";
+    const ColourArguments args = BoardColourArguments(board_.board, colour);
+    lastColour_ = "ChangeColor " + std::to_string(args.foreground) + " " + std::to_string(args.background);
     colourLost_ = false;
     Line(lastColour_);
   }
@@ -88,7 +89,7 @@ void QuestionBlock(Script& out, const Questionnaire& qn, const QuestionnaireExte
                    const ScriptSwitches& switches) {
   const Question& question = QuestionAt(qn, ext, number);
   const QuestionForm& form = ext.Form(number);
-  if (form.kind != QuestionKind::Text) {
+  if (form.kind != QuestionKind::FreeText) {
     ChoiceBlock(out, qn, question, form, number);
   } else {
     if (switches.useMarkoffs) {
@@ -243,13 +244,17 @@ std::vector<std::string> ScriptRefusals(const Questionnaire& qn, const Questionn
 }
 
 std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
-  return ScriptBytes(q, QuestionnaireExtension{}, switches, board);
+  return ScriptBytes(ScriptLines(q, switches, board));
 }
 
 std::string ScriptBytes(const Questionnaire& q, const QuestionnaireExtension& ext, const ScriptSwitches& switches,
                         Board board) {
+  return ScriptBytes(ScriptLines(q, ext, switches, board));
+}
+
+std::string ScriptBytes(const std::vector<std::string>& lines) {
   std::string bytes;
-  for (const std::string& line : ScriptLines(q, ext, switches, board)) {
+  for (const std::string& line : lines) {
     bytes += line;
     bytes += "\r\n";
   }
@@ -267,11 +272,8 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
   return cut;
 }
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
+std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches) {
+  if (!switches.askBeforeSaving || !IsComplete(q.Slot(kQuestionSlots))) return "";
+  return "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the "
+         "caller's Y or N";
 }

@@ -26,7 +26,9 @@
 #include "config/config_file.h"
 #include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
+#include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
 
@@ -36,16 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-std::string Golden(const std::string& name) { return ReadAll(fs::path(ASKWRITE_TEST_DATA) / name); }
 
 struct ProgramRun {
   int status = -1;
@@ -75,8 +70,8 @@ ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadAll("run.out");
-  run.err = ReadAll("run.err");
+  run.out = ReadBytes("run.out");
+  run.err = ReadBytes("run.err");
   fs::remove("run.out");
   fs::remove("run.err");
   return run;
@@ -123,6 +118,22 @@ std::string WorkedExampleNotCentred() {
 
 std::string EmptyDefinition() { return BuildDefinitionRecord(Questionnaire{}).Bytes(); }
 
+// Slots 1, 19 and 20 filled: with "Ask user before saving" on, slot 19 is
+// the last one asked, reviewed and saved, and slot 20 (the choice's
+// variable then) is left out.
+std::string LastSlotsDefinition() {
+  Questionnaire q;
+  const auto set = [&q](int slot, const char* text, const char* label, const char* length) {
+    q.Slot(slot).questionText.Assign(text);
+    q.Slot(slot).outputLabel.Assign(label);
+    q.Slot(slot).answerLength.Assign(length);
+  };
+  set(1, "What is your name?", "Name", "30");
+  set(19, "The nineteenth question?", "Nineteenth", "12");
+  set(20, "The twentieth question?", "Twentieth", "5");
+  return BuildDefinitionRecord(q).Bytes();
+}
+
 std::string WithOutputName(std::string svy, const std::string& name) {
   svy[0] = static_cast<char>(name.size());
   svy.replace(1, name.size(), name);
@@ -142,7 +153,10 @@ struct ScriptCase {
   std::string (*definition)();
   std::optional<Switches> config;  // none: no ASKWRITE.CFG
   const char* golden;
+  // What standard error says: slot 20 left out is said, never silent.
+  const char* err = "";
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -153,7 +167,7 @@ TEST_P(ScriptGoldenTest, StandardOutputIsTheGoldenScript) {
   if (c.config) WriteConfig(*c.config);
   const ProgramRun run = Askwrite({"--script", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, Golden(c.golden));
   // Only read: a missing ASKWRITE.CFG is not created.
   EXPECT_EQ(fs::exists(kConfigFileName), c.config.has_value());
@@ -168,7 +182,7 @@ TEST_P(ScriptGoldenTest, OutputFileHoldsTheSameBytes) {
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll("OUT.Q-A"), Golden(c.golden));
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), Golden(c.golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"WorkedExampleOtherSwitches", WorkedExampleNotCentred, Switches{0, 1, 0},
                    "worked_example_switches.Q-A"},
         ScriptCase{"EmptyAllOff", EmptyDefinition, Switches{0, 0, 0}, "empty_all_off.Q-A"},
-        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"}),
+        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"},
+        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A",
+                   "askwrite: IN.SVY: question 20 is left out of the script: with \"Ask user before saving\" on, "
+                   "answer 20 holds the caller's Y or N\n"}),
     [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 // Switches stored as other non-zero values count as on, as everywhere.
@@ -202,7 +219,7 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_EQ(run.out, Golden("worked_example.Q-A"));
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadAll(kConfigFileName), std::string(50, '\0'));
+  EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
@@ -214,7 +231,7 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
-  EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
+  EXPECT_EQ(ReadBytes("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
   // The report goes to standard error: standard output is for what a
   // pipeline reads.
   EXPECT_EQ(run.out, "");
@@ -230,6 +247,7 @@ struct FailureCase {
   std::vector<std::string> args;
   std::string errStart;  // the first line of standard error starts so
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -242,7 +260,18 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   WriteAll("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
   WriteAll("SLASH.SVY", WithOutputName(EmptyDefinition(), "../UP"));
   WriteAll("ESC.SVY", WithOutputName(EmptyDefinition(), "\x1b[2J"));
+  // A script where a definition file belongs (longer than a record), a
+  // short one, a definition file under a script's name, and a second name
+  // of A.SVY.
+  const std::string script = Golden("worked_example.Q-A");
+  WriteAll("NEWUSER.Q-A", script + script + script);
+  WriteAll("SMALL.Q-A", script);
+  WriteAll("FILENAME.Q-A", Golden("worked_example.SVY"));
+  fs::create_hard_link("A.SVY", "LINK.Q-A");
   const std::vector<std::string> before = Listing();
+  std::vector<std::string> contents;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) contents.push_back(ReadBytes(name));
   const ProgramRun run = Askwrite(c.args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
@@ -250,6 +279,10 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_EQ(Listing(), before);
+  std::vector<std::string> after;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) after.push_back(ReadBytes(name));
+  EXPECT_TRUE(after == contents) << "a file was changed";
   EXPECT_TRUE(fs::is_empty("out"));
 }
 
@@ -269,15 +302,64 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StoredNameClimbs", {"--script", "-d", "out", "SLASH.SVY"},
                     "askwrite: SLASH.SVY: the output name \"../UP\" it holds can't name a file"},
         FailureCase{"StoredNameShownEscaped", {"--script", "-d", "out", "ESC.SVY"},
-                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"}),
+                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"},
+        // What would overwrite a file the run reads, or make garbage of a
+        // script, is refused before anything is written.
+        FailureCase{"ScriptGivenAsDefinition", {"--script", "-o", "NEWUSER.Q-A", "NEWUSER.Q-A"},
+                    "askwrite: NEWUSER.Q-A: is a questionnaire script (.Q-A), not a definition file (.SVY)"},
+        FailureCase{"OutputIsTheInput", {"--script", "-o", "A.SVY", "A.SVY"}, "askwrite: A.SVY: is the input A.SVY"},
+        FailureCase{"OutputIsAnotherNameOfTheInput", {"--script", "-o", "LINK.Q-A", "A.SVY"},
+                    "askwrite: LINK.Q-A: is the input A.SVY"},
+        FailureCase{"DirectoryTargetIsTheInput", {"--script", "-d", ".", "FILENAME.Q-A"},
+                    "askwrite: ./FILENAME.Q-A: is the input FILENAME.Q-A"},
+        FailureCase{"ImportOutputIsTheInput", {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
+                    "askwrite: SMALL.Q-A: is the input SMALL.Q-A"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// With "Ask user before saving" on, answer 20 holds the caller's Y or N:
+// --script and --import say on standard error that question 20 is left
+// out; with it off, nothing is said.
+TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
+  Questionnaire q;
+  for (int slot = 1; slot <= 20; ++slot) {
+    q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign("Q" + std::to_string(slot));
+    q.Slot(slot).answerLength.Assign("10");
+  }
+  const std::string note =
+      "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the caller's Y or N";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int ask;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
+      {"script, switch off", {"--script", "T.SVY"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
+       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteConfig({1, c.ask, 1});
+    WriteAll("T.SVY", BuildDefinitionRecord(q).Bytes());
+    WriteAll("T.Q-A", ScriptBytes(q, ScriptSwitches{true, c.ask == 1, true}));
+    const ProgramRun run = Askwrite(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string err = run.err.substr(0, run.err.find("askwrite: T.Q-A: written with"));
+    EXPECT_EQ(err, c.err);
+  }
+}
 
 TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
   ScratchDir dir;
   WriteAll("OUT.Q-A", "an older script\r\n");
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "MISSING.SVY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadAll("OUT.Q-A"), "an older script\r\n");
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), "an older script\r\n");
 }
 
 struct AnswersCase {
@@ -285,6 +367,7 @@ struct AnswersCase {
   std::optional<Switches> config;
   const char* answers;
 };
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
 
@@ -297,7 +380,8 @@ TEST_P(AnswersGoldenTest, GivesTheGoldenTableAndReportsTheForeignLine) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_EQ(run.err, "SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  // In the one form of every message the program writes on standard error.
+  EXPECT_EQ(run.err, "askwrite: SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,7 +414,7 @@ TEST(AnswersCommandTest, DashReadsStandardInput) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "-"}, "SURVEY.ASW");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_TRUE(run.err.starts_with("standard input:7: ")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("askwrite: standard input:7: ")) << run.err;
 }
 
 // With the caller asked before saving, answer 20 is the Y/N choice, so slot
@@ -390,8 +474,8 @@ TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
             "Anna Caller,14:30,2026-12-20,Anna Caller,\r\n"
             "\"Bob, \"\"the\"\" Builder\",23:59,2026-12-21,Bob Builder,\"Springfield, IL\"\r\n");
   EXPECT_EQ(run.err,
-            "OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
-            "standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+            "askwrite: OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
+            "askwrite: standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 // "-" and pipes as coreutils read them: standard input for every file, a
@@ -460,7 +544,8 @@ TEST(CheckCommandTest, GoldenScriptsAndWhatScriptWritesAreClean) {
   WriteAll("EMPTY.SVY", WithOutputName(EmptyDefinition(), "EMPTY"));
   ASSERT_EQ(Askwrite({"--script", "-d", ".", "SURVEY.SVY", "EMPTY.SVY"}).status, 0);
   std::vector<std::string> args = {"--check", "FILENAME.Q-A", "EMPTY.Q-A"};
-  for (const char* golden : {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A"}) {
+  for (const char* golden :
+       {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A", "slot19_ask.Q-A"}) {
     WriteAll(golden, Golden(golden));
     args.push_back(golden);
   }
@@ -519,7 +604,8 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(Listing().empty());
 }
 
-TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
+// As GNU programs do: the one line, then where the usage is, not the usage.
+TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndAPointerToHelpOnStandardErrorWithExitTwo) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"},
@@ -528,7 +614,7 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");
     const CommandLine line = ParseCommandLine(args);
-    EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
+    EXPECT_EQ(run.err, "askwrite: " + line.error + "\nTry 'askwrite --help' for more information.\n");
   }
 }
 
@@ -557,7 +643,7 @@ std::vector<std::string> Definitions(int count) {
 std::string ScriptsInOut(int count, const std::string& newScript) {
   int olds = 0, news = 0;
   for (const std::string& name : Listing("out")) {
-    const std::string bytes = ReadAll("out/" + name);
+    const std::string bytes = ReadBytes("out/" + name);
     const bool target = name.size() > 4 && name.starts_with("N") && name.ends_with(".Q-A");
     if (!target) return "stray " + name;
     olds += bytes == "old\r\n";
@@ -693,8 +779,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   fs::create_directory("out");
   const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.err, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.out, "");
   // Its script is the one imported.
   EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
 
@@ -704,7 +790,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   EXPECT_EQ(mine.err,
             "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n");
+            "Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   WriteAll("NOTES.Q-A", "hello\r\n");

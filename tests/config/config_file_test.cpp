@@ -90,7 +90,7 @@ TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
   run.settings.askBeforeSaving = 1;
   run.settings.justifyLabels = 2;  // kept as it is, whatever the screen shows
   run.settings.monochrome = 0;
-  ASSERT_EQ(SaveConfig(run.settings), 0);
+  ASSERT_TRUE(SaveConfig(run.settings).ok());
   EXPECT_EQ(ReadBytes(kConfigFileName), RecordBytes("E:\\Q\\", "", 0, 1, 2, 0));
   struct stat st{};
   ::stat(kConfigFileName, &st);
@@ -109,7 +109,7 @@ TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
 
 TEST_F(ConfigFileTest, SaveThatCannotReplaceTheFileReportsTheReason) {
   std::filesystem::create_directory(kConfigFileName);
-  EXPECT_EQ(SaveConfig(run.settings), EISDIR);
+  EXPECT_EQ(SaveConfig(run.settings).error().number, EISDIR);
   EXPECT_EQ(ConfigErrorReason(EISDIR), "Is a directory");
   EXPECT_EQ(ConfigErrorReason(kShortWriteError), "fewer than 86 bytes could be written");
   std::vector<std::string> names;
@@ -126,7 +126,8 @@ TEST_F(ConfigFileTest, StartUpThatCannotCreateTheFileEndsWithTheErrorNumber) {
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, EISDIR);
   EXPECT_EQ(run.ended->kind, EndKind::Fatal);
-  EXPECT_EQ(run.ended->message, "askwrite: cannot create ASKWRITE.CFG: Is a directory");
+  // The report gives the error number, which is also the exit code.
+  EXPECT_EQ(run.ended->message, "askwrite: cannot create ASKWRITE.CFG: Is a directory (error 21)");
   EXPECT_EQ(run.console.KeysRead(), 0u);  // before the title screen
 }
 
@@ -141,9 +142,9 @@ TEST_F(ConfigFileTest, StartUpRefusesAConfigurationThatIsNotARegularFile) {
   };
   const Case cases[] = {
       {"FIFO", [&] { ASSERT_EQ(::mkfifo(kConfigFileName, 0600), 0); },
-       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a FIFO"},
+       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a FIFO (error 22)"},
       {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", kConfigFileName); },
-       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a character device"},
+       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a character device (error 22)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

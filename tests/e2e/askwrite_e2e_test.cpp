@@ -169,8 +169,12 @@ TEST_F(E2eTest, QuitLeavesTheClosingLinesOnTheNormalScreen) {
   int row = 1;
   while (row <= 25 && s.RowText(row).find(kThankYou) == std::string::npos) ++row;
   ASSERT_LE(row, 25) << s.Dump();
-  // Written after the alternate screen was left, in the exit screen's colour.
+  // Written after the alternate screen was left, in the exit screen's
+  // colours: on black, not on the terminal's own background, also in the
+  // blanks between the words and on the lines below.
   EXPECT_EQ(s.Colours(row, 23).fg, kAnsiLightGreen) << s.Dump();
+  for (const auto& [r, c] : {std::pair(row, 23), std::pair(row, 24), std::pair(row + 1, 40), std::pair(row + 2, 40)})
+    EXPECT_EQ(s.Colours(r, c).bg, kAnsiBlack) << r << "," << c << "\n" << s.Dump();
 }
 
 // After a Save, below the closing lines on the normal screen, a line per
@@ -352,8 +356,8 @@ TEST(E2eNoTerminal, StandardInputNotATerminalGetsAOneLineMessage) {
     ASSERT_EQ(pipe(errPipe), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-      std::freopen("/dev/null", "r", stdin);
-      std::freopen("/dev/null", "w", stdout);
+      if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
+        _exit(127);
       dup2(errPipe[1], 2);
       if (c.term)
         setenv("TERM", c.term, 1);

@@ -23,21 +23,17 @@
 
 #include "e2e_main.h"
 #include "terminal_session.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every file under the directory with its bytes.
 std::map<std::string, std::string> Files(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -236,8 +232,9 @@ std::vector<std::string> Lines(const std::string& crlfText) {
   return lines;
 }
 
-// The saving window and the script's last three lines in it reach the
-// terminal, in that order, before the exit screen.
+// The saving window, the script's last three lines in it, and the window
+// scrolled by the last line end reach the terminal, in that order, before
+// the exit screen.
 TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   OwnDir drive("askwrite-save");
   fs::create_directories(drive.path / "RA" / "ASKWRITE");
@@ -246,7 +243,7 @@ TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   TerminalSession s(askwriteBinary, options);
   StartSave(s);
   ASSERT_EQ(s.WaitExit(10000), 0) << s.Dump();
-  const std::vector<std::string> script = Lines(ReadAll(drive.path / "RA" / "FILENAME.Q-A"));
+  const std::vector<std::string> script = Lines(ReadBytes(drive.path / "RA" / "FILENAME.Q-A"));
   ASSERT_GE(script.size(), 3u);
   // As the window's 74 columns show them.
   std::vector<std::string> last(script.end() - 3, script.end());
@@ -256,17 +253,23 @@ TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   }
 
   Replay replay;
-  int stage = 0;  // 1: the window's title seen; 2: its last three lines; 3: the exit screen
+  // 1: the window's title seen; 2: its last three lines; 3: scrolled by
+  // the last line end; 4: the exit screen
+  int stage = 0;
   replay.Feed(s.output(), [&] {
     if (stage == 0 && replay.Text(9, 28, 52) == " Saving questionnaire... ") stage = 1;
     if (stage == 1 && replay.Text(11, 4, 77) == last[0] && replay.Text(12, 4, 77) == last[1] &&
         replay.Text(13, 4, 77) == last[2])
       stage = 2;
-    if (replay.Shows("Thank you for using Askwrite!") && stage >= 0 && stage < 3) {
-      stage = stage == 2 ? 3 : -1;
+    if (stage == 2 && replay.Text(11, 4, 77) == last[1] && replay.Text(12, 4, 77) == last[2] &&
+        replay.Text(13, 4, 77) == std::string(74, ' '))
+      stage = 3;
+    if (replay.Shows("Thank you for using Askwrite!") && stage >= 0 && stage < 4) {
+      stage = stage == 3 ? 4 : -1;
     }
   });
-  EXPECT_EQ(stage, 3) << "-1: the exit screen came first; 0: no saving window; 1: not the last lines";
+  EXPECT_EQ(stage, 4) << "-1: the exit screen came first; 0: no saving window; 1: not the last lines; "
+                         "2: the last line end didn't scroll";
 }
 
 // A wrapper that copies the kept file into the session's directory and

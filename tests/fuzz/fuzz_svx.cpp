@@ -34,20 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::uint8_t limit : {std::uint8_t{20}, std::uint8_t{19}}) {
     Questionnaire q = base.q;
     q.questionLimit = limit;
-    QuestionnaireExtension e;
-    std::uint64_t fingerprint = 0;
-    std::string reason;
-    if (!ParseSidecar(bytes, q, e, fingerprint, reason)) {
-      if (reason.empty()) Fail("a refusal without a reason");
-      if (!(e == QuestionnaireExtension{})) Fail("a refused sidecar left an extension");
+    const Result<ParsedSidecar> parsed = ParseSidecar(bytes, q);
+    if (!parsed) {
+      if (parsed.error().text.empty()) Fail("a refusal without a reason");
       continue;
     }
+    const QuestionnaireExtension& e = parsed->extension;
     if (const std::string problem = ExtensionProblem(q, e); !problem.empty()) Fail("accepted with a problem: " + problem);
     const DefinitionRecord record = BuildDefinitionRecordWith(q, e);
-    QuestionnaireExtension again;
-    if (!ParseSidecar(SidecarBytes(e, record), q, again, fingerprint, reason)) Fail("its own bytes refused: " + reason);
-    if (!(again == e)) Fail("written and read back, the extension changed");
-    if (fingerprint != DefinitionFingerprint(record)) Fail("the fingerprint changed");
+    const Result<ParsedSidecar> again = ParseSidecar(SidecarBytes(e, record), q);
+    if (!again) Fail("its own bytes refused: " + again.error().text);
+    if (!(again->extension == e)) Fail("written and read back, the extension changed");
+    if (again->fingerprint != DefinitionFingerprint(record)) Fail("the fingerprint changed");
     const ScriptSwitches s{(switches & 1) != 0, limit == 19, (switches & 4) != 0};
     for (Board board : kBoards) {
       if (!ScriptRefusals(q, e, s, board).empty()) continue;

@@ -20,12 +20,10 @@ TEST(SidecarFile, WrittenAndReadBackWhole) {
     const DefinitionRecord record = BuildDefinitionRecordWith(x.q, x.e);
     const std::string bytes = SidecarBytes(x.e, record);
     EXPECT_TRUE(bytes.starts_with("askwrite sidecar 1\ndefinition ")) << bytes;
-    QuestionnaireExtension back;
-    std::uint64_t fingerprint = 0;
-    std::string reason;
-    ASSERT_TRUE(ParseSidecar(bytes, x.q, back, fingerprint, reason)) << reason << "\n" << bytes;
-    EXPECT_TRUE(back == x.e) << bytes;
-    EXPECT_EQ(fingerprint, DefinitionFingerprint(record));
+    const Result<ParsedSidecar> back = ParseSidecar(bytes, x.q);
+    ASSERT_TRUE(back) << back.error().text << "\n" << bytes;
+    EXPECT_TRUE(back->extension == x.e) << bytes;
+    EXPECT_EQ(back->fingerprint, DefinitionFingerprint(record));
     EXPECT_TRUE(RecordMarksSidecar(record));
   }
 }
@@ -97,13 +95,9 @@ TEST(SidecarFile, HostileFilesAreRefusedWithTheirReason) {
       {"two forms", with("form 2 text\nform 2 yesno\n"), "a second form"},
   };
   for (const HostileCase& c : cases) {
-    QuestionnaireExtension out;
-    out.moreQuestions.resize(3);  // a refused file leaves nothing behind
-    std::uint64_t fingerprint = 0;
-    std::string reason;
-    EXPECT_FALSE(ParseSidecar(c.bytes, x.q, out, fingerprint, reason)) << c.what;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
-    EXPECT_TRUE(out == QuestionnaireExtension{}) << c.what;
+    const Result<ParsedSidecar> out = ParseSidecar(c.bytes, x.q);
+    EXPECT_FALSE(out) << c.what;
+    EXPECT_NE(out.error().text.find(c.reason), std::string::npos) << c.what << ": " << out.error().text;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <term.h>
 
 #include "support/output_text.h"
+#include "terminal/shown_part.h"
 
 namespace {
 
@@ -112,6 +113,9 @@ TEST_F(FrameWriterTest, AnUnchangedFrameSendsNothingAndAttributesAreNeverResetBe
     const TerminalCapabilities caps = Caps(term);
     Writer w(caps);
     TextScreen s = Desktop();
+    // Where vt100 parks the cursor it can't hide: after the last cell drawn.
+    s.cursorRow = 22;
+    s.cursorCol = 71;
     const std::string first = w.Render(s);
     const std::string sgr0 = FrameWriter::Expand(caps.sgr0);
     // The frame does not end by switching the attributes off.
@@ -382,7 +386,8 @@ TEST_F(FrameWriterTest, TheBottomRightCellNeverScrollsTheTerminal) {
     w.Render(s);
     s.At(79, 25) = Cell{'Y', 7};
     s.At(80, 25) = Cell{'Z', 7};
-    EXPECT_EQ(Shown(w.Render(s)), Shown("\x1b[25;79HY\x1b[DZ\x1b[D\x1b[1@Y"));
+    // Then the cursor, which ansi can't hide, goes back to the screens' own.
+    EXPECT_EQ(Shown(w.Render(s)), Shown("\x1b[25;79HY\x1b[DZ\x1b[D\x1b[1@Y\x1b[H"));
   }
   caps.rmam.clear();
   caps.smam.clear();

@@ -207,11 +207,12 @@ std::string ReplayTerminal::Show(const TextScreen& screen, CursorLook look) {
   for (int row = 0; row < kScreenRows; ++row)
     for (int col = 0; col < kScreenCols; ++col)
       if (std::string wrong = CompareCell(screen, row, col); !wrong.empty()) return wrong;
-  if (look == CursorLook::Hidden) {
-    // vt100 and ansi can't hide it.
-    if (cursorVisible_ && !caps_.civis.empty()) return "the cursor shows";
+  if (look == CursorLook::Hidden && !caps_.civis.empty()) {
+    if (cursorVisible_) return "the cursor shows";
     return {};
   }
+  // vt100 and ansi can't hide it: it stands where the screens' cursor is,
+  // not where the last drawing ended.
   if (!cursorVisible_) return "the cursor is hidden";
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
