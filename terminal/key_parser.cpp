@@ -111,6 +111,7 @@ constexpr Extra kExtraSequences[] = {
     {"\x1b[6;5~", Key::CtrlPgDn}, {"\x1b[6^", Key::CtrlPgDn},
     {"\x1b[11~", Key::F1},      {"\x1b[[A", Key::F1},       {"\x1bOP", Key::F1},
     {"\x1b[12~", Key::F2},      {"\x1b[[B", Key::F2},       {"\x1bOQ", Key::F2},
+    {"\x1b[13~", Key::F3},      {"\x1b[[C", Key::F3},       {"\x1bOR", Key::F3},
     {"\x1b[5~", Key::PgUp},     {"\x1b[6~", Key::PgDn},
     {"\x1b[A", Key::Up},        {"\x1b[B", Key::Down},      {"\x1b[C", Key::Right}, {"\x1b[D", Key::Left},
     {"\x1bOA", Key::Up},        {"\x1bOB", Key::Down},      {"\x1bOC", Key::Right}, {"\x1bOD", Key::Left},
