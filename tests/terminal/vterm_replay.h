@@ -28,7 +28,10 @@ class ReplayTerminal {
  public:
   // Loads `term` as the backend does (setupterm on a terminal at 38400
   // baud, so padding is as on a real line) and enters the program's screen.
-  ReplayTerminal(const char* term, bool utf8);
+  // With repeat, the writer may send REP (as after an answer to the
+  // version query that allows it, where the entry has rep), and the replay
+  // does with it what a terminal that repeats every glyph right does.
+  ReplayTerminal(const char* term, bool utf8, bool repeat = false);
   ~ReplayTerminal();
   ReplayTerminal(const ReplayTerminal&) = delete;
   ReplayTerminal& operator=(const ReplayTerminal&) = delete;
@@ -54,6 +57,7 @@ class ReplayTerminal {
   VTerm* vt_ = nullptr;
   bool colour_ = false;
   std::string sent_;  // everything fed so far
+  std::string lastGlyph_;  // the last glyph written, for REP
  public:
   // Set by the emulator's callbacks.
   bool cursorVisible_ = true;
