@@ -68,50 +68,10 @@ TerminalCapabilities LoadTerminfo(const char* term, bool utf8) {
 }
 
 // libvterm 0.1.4 gets REP (CSI b, xterm's rep) wrong; a replay that lets
-// the writer repeat writes the repeated glyphs out itself (ExpandRepeats).
+// the writer repeat writes the repeated glyphs out itself (RepeatExpander).
 TerminalCapabilities WithoutRep(TerminalCapabilities caps) {
   caps.rep.clear();
   return caps;
-}
-
-// What a terminal that repeats every glyph right makes of the bytes: each
-// REP (ESC [ n b) is the glyph before it, n more times, a glyph of several
-// UTF-8 bytes as much as one of one byte. lastGlyph carries over between
-// calls.
-std::string ExpandRepeats(const std::string& bytes, std::string& lastGlyph) {
-  std::string out;
-  std::size_t i = 0;
-  const auto at = [&bytes](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  while (i < bytes.size()) {
-    const unsigned char b = at(i);
-    if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      std::size_t end = i + 2;
-      while (end < bytes.size() && (at(end) < 0x40 || at(end) > 0x7e)) ++end;
-      if (end < bytes.size() && bytes[end] == 'b') {
-        const std::string digits = bytes.substr(i + 2, end - i - 2);
-        const int count = digits.empty() ? 1 : std::stoi(digits);
-        for (int k = 0; k < count; ++k) out += lastGlyph;
-      } else {
-        out.append(bytes, i, end + 1 - i);
-      }
-      i = end + 1;
-    } else if (b == 0x1b) {
-      // ESC ( B and ESC ) 0 take a third byte; ESC = and the like two.
-      const std::size_t length = i + 1 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')') ? 3 : 2;
-      out.append(bytes, i, length);
-      i += length;
-    } else if (b >= 0xc0) {
-      const std::size_t length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
-      lastGlyph = bytes.substr(i, length);
-      out += lastGlyph;
-      i += length;
-    } else {
-      if (b >= 0x20 && b != 0x7f) lastGlyph = std::string(1, static_cast<char>(b));
-      out += static_cast<char>(b);
-      ++i;
-    }
-  }
-  return out;
 }
 
 ReplayTerminal::ReplayTerminal(const char* term, bool utf8, bool repeat)
@@ -132,7 +92,7 @@ ReplayTerminal::~ReplayTerminal() { vterm_free(vt_); }
 
 void ReplayTerminal::Feed(const std::string& sentBytes) {
   sent_ += sentBytes;
-  const std::string bytes = ExpandRepeats(sentBytes, lastGlyph_);
+  const std::string bytes = repeats_.Feed(sentBytes);
   if (!caps_.autoMargins || caps_.eatNewlineGlitch) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
     return;

@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "support/repeat_expansion.h"
 #include "terminal/frame_writer.h"
 
 struct VTerm;
@@ -57,7 +58,7 @@ class ReplayTerminal {
   VTerm* vt_ = nullptr;
   bool colour_ = false;
   std::string sent_;  // everything fed so far
-  std::string lastGlyph_;  // the last glyph written, for REP
+  RepeatExpander repeats_;  // REP written out, as a terminal that repeats right does
  public:
   // Set by the emulator's callbacks.
   bool cursorVisible_ = true;
