@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/config_file.h"
 #include "files/file_commit.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "text/visible_text.h"
 #include "files/input_stream.h"
@@ -46,22 +46,32 @@ void WriteReports(std::string& reports) {
   reports.clear();
 }
 
+// LoadForScript's questionnaire, or why not ("PATH: reason").
+Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches) {
+  const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
+  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
+  if (!record) return Error{record.error().number, InputName(path) + ": " + record.error().text};
+  Questionnaire q = QuestionnaireFromRecord(*record);
+  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
+  return q;
+}
+
+}  // namespace
+
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
-  const InputRead file = ReadInput(path, kDefinitionRecordSize);
-  std::string reason = file.reason;
-  std::optional<DefinitionRecord> record;
-  if (file.error == 0) record = DefinitionRecord::Parse(file.bytes, reason);
-  if (!record) {
-    Warn(InputName(path) + ": " + reason);
+  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches);
+  if (!loaded) {
+    Warn(loaded.error().text);
     return false;
   }
-  q = QuestionnaireFromRecord(*record);
-  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
+  q = std::move(*loaded);
   return true;
 }
+
+namespace {
 
 std::string TrimBlanks(std::string text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -69,14 +79,46 @@ std::string TrimBlanks(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A save or --script -d that was cut off in a directory this run reads is
-// finished or rolled back first, and said so; the commit does the same in
-// the directories it writes.
-void RecoverBefore(const CommandLine& line) {
-  std::vector<std::string> read;
-  for (const std::string& path : line.files)
-    if (path != "-") read.push_back(path);  // standard input
-  for (const std::string& said : RecoverCommits(read)) Warn(said);
+// --script -d: each script is made from its definition file only when the
+// commit stages it, so a run of many files holds one at a time.
+int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches) {
+  const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
+  // The questionnaire of file i; its output name names its script.
+  const auto load = [&](std::size_t i) -> Result<Questionnaire> {
+    Result<Questionnaire> q = LoadQuestionnaire(line.files[i], switches);
+    if (q && !IsPlainFileName(q->outputName.Str()))
+      return Error{0, line.files[i] + ": the output name \"" + q->outputName.Str() + "\" it holds can't name a file"};
+    // A target that is its own input would be replaced by what was made
+    // from it.
+    if (const std::string target = shownDir + (q ? q->outputName.Str() : "") + ".Q-A";
+        q && IsSameFile(line.files[i], target))
+      return Error{0, target + ": is the input " + InputName(line.files[i]) + "; nothing was written"};
+    return q;
+  };
+  FileBatch batch;
+  batch.directory = line.outputDir;
+  batch.count = line.files.size();
+  batch.next = [&](std::size_t i) -> Result<BatchFile> {
+    const Result<Questionnaire> q = load(i);
+    if (!q) return q.error();
+    if (const std::string note = SlotTwentyNote(*q, switches); !note.empty()) Warn(InputName(line.files[i]) + ": " + note);
+    return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, switches, line.board)};
+  };
+  // A report for people: standard output is kept for what a pipeline reads.
+  batch.wrote = [&](std::string_view name) { Warn("wrote " + shownDir + std::string(name)); };
+  CommitOptions options;
+  options.onRecovered = Warn;
+  const CommitResult result = CommitBatch(batch, options);
+  if (result.ok()) return 0;
+  if (result.step == CommitStep::Create && result.error == EEXIST) {
+    const Result<Questionnaire> q = load(result.file);
+    const std::string name = q ? q->outputName.Str() : std::string();
+    Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
+         "\"; nothing was written");
+  } else {
+    Warn(result.message);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -85,89 +127,54 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
   struct stat st {};
   if (::stat(kConfigFileName, &st) != 0 && errno == ENOENT) return ScriptSwitches{};
-  const ConfigFileRead read = ReadConfigFile(kConfigFileName);
-  if (!read.loaded) {
-    warning = std::string(kConfigFileName) + ": " + read.reason + "; the default switches are used";
+  const Result<ConfigRecord> read = ReadConfigFile(kConfigFileName);
+  if (!read) {
+    warning = std::string(kConfigFileName) + ": " + read.error().text + "; the default switches are used";
     return ScriptSwitches{};
   }
   ScriptSwitches switches;
-  switches.useMarkoffs = read.record.useMarkoffs != 0;
-  switches.askBeforeSaving = read.record.askBeforeSaving != 0;
-  switches.justifyLabels = read.record.justifyLabels != 0;
+  switches.useMarkoffs = read->useMarkoffs != 0;
+  switches.askBeforeSaving = read->askBeforeSaving != 0;
+  switches.justifyLabels = read->justifyLabels != 0;
   return switches;
 }
 
 int RunScriptCommand(const CommandLine& line) {
-  // A signal ends the run only once a commit under way is undone (or
-  // finished, past its last rename).
-  EndCommitsOnSignals();
-  RecoverBefore(line);
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
+  if (!line.outputDir.empty()) return WriteScriptDirectory(line, switches);
 
-  // Every file is read before anything is written: all the scripts or none.
-  std::vector<FileToWrite> files;
-  std::map<std::string, std::string> sourceOf;  // target -> the .SVY it comes from
+  // Every file is read before anything is written.
+  FileToWrite file;
   for (const std::string& path : line.files) {
     Questionnaire q;
     if (!LoadForScript(path, switches, q)) return 1;
+    if (&path != &line.files.front()) continue;
     if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
-    FileToWrite file;
     file.bytes = ScriptBytes(q, switches, line.board);
-    if (!line.outputDir.empty()) {
-      const std::string name = q.outputName.Str();
-      if (!IsPlainFileName(name)) {
-        Warn(path + ": the output name \"" + name + "\" it holds can't name a file");
-        return 1;
-      }
-      const bool slash = line.outputDir.ends_with('/');
-      file.hostPath = line.outputDir + (slash ? "" : "/") + name + ".Q-A";
-      const auto [at, fresh] = sourceOf.emplace(file.hostPath, path);
-      if (!fresh) {
-        Warn(at->second + " and " + path + " both hold the output name \"" + name + "\"; nothing was written");
-        return 1;
-      }
-    } else {
-      file.hostPath = line.outputPath;
-    }
-    files.push_back(std::move(file));
   }
-
-  // A target that is one of the inputs would be replaced by what was made
-  // from it: a script named as the .SVY is overwritten with garbage.
-  // Each file is looked at once, as -d may take thousands.
-  std::map<std::pair<dev_t, ino_t>, std::string> inputs;
-  for (const std::string& path : line.files) {
-    struct stat st {};
-    if ((path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0)
-      inputs.emplace(std::pair(st.st_dev, st.st_ino), path);
-  }
-  for (const FileToWrite& file : files) {
-    struct stat st {};
-    if (file.hostPath.empty() || file.hostPath == "-" || ::stat(file.hostPath.c_str(), &st) != 0) continue;
-    if (const auto input = inputs.find(std::pair(st.st_dev, st.st_ino)); input != inputs.end()) {
-      Warn(file.hostPath + ": is the input " + InputName(input->second) + "; nothing was written");
-      return 1;
-    }
-  }
-
-  if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {
-    if (const int error = WriteAll(STDOUT_FILENO, files.front().bytes)) {
+  if (line.outputPath.empty() || line.outputPath == "-") {
+    if (const int error = WriteAll(STDOUT_FILENO, file.bytes)) {
       Warn(std::string("standard output: ") + std::strerror(error));
       return 1;
     }
     return 0;
   }
-  const CommitResult result = CommitFiles(files);
+  // A target that is one of the inputs would be replaced by what was made
+  // from it: a script named as the .SVY is overwritten with garbage.
+  for (const std::string& path : line.files)
+    if (IsSameFile(path, line.outputPath)) {
+      Warn(line.outputPath + ": is the input " + InputName(path) + "; nothing was written");
+      return 1;
+    }
+  file.hostPath = line.outputPath;
+  const CommitResult result = CommitFiles({file});
   for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  // A report for people: standard output is kept for what a pipeline reads.
-  if (!line.outputDir.empty())
-    for (const FileToWrite& file : files) Warn("wrote " + file.hostPath);
   return 0;
 }
 
@@ -209,11 +216,12 @@ class AnswerOutput {
 // read or the rows can't be written (said on standard error); what was read
 // of it is then not finished.
 bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    Warn(InputName(path) + ": " + in.reason);
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) {
+    Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
+  InputStream& in = *opened;
   table.NextFile(InputName(path));
   table.Feed(in.first, output.rows, output.reports);
   std::vector<char> buffer(1 << 16);

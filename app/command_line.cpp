@@ -14,7 +14,7 @@
 namespace {
 
 // Values of the options without a short form: outside the range of chars.
-enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates, kImport, kBoard };
+enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates, kImport, kBoard, kReport, kFormat };
 
 constexpr option kLongOptions[] = {
     {"script", no_argument, nullptr, kScript},
@@ -24,6 +24,8 @@ constexpr option kLongOptions[] = {
     {"iso-dates", no_argument, nullptr, kIsoDates},
     {"import", no_argument, nullptr, kImport},
     {"board", required_argument, nullptr, kBoard},
+    {"report", no_argument, nullptr, kReport},
+    {"format", required_argument, nullptr, kFormat},
     {"output", required_argument, nullptr, 'o'},
     {"directory", required_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
@@ -39,7 +41,7 @@ const char* OptionName(int value) {
   return "";
 }
 
-CommandLine Error(std::string message) {
+CommandLine Refused(std::string message) {
   CommandLine line;
   line.command = Command::UsageError;
   line.error = std::move(message);
@@ -66,42 +68,47 @@ std::optional<Board> OneBoard(BoardSet boards) {
 }
 
 CommandLine Validate(CommandLine line, int modes) {
-  if (modes > 1) return Error("--script, --answers, --check and --import can't be used together");
+  if (modes > 1) return Refused("--script, --answers, --check, --import and --report can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
   if (line.boardGiven && line.command != Command::Check) {
     const std::optional<Board> one = OneBoard(line.boards);
-    if (!one) return Error("--board names one board here (ra, elebbs or proboard); a list goes with --check");
+    if (!one) return Refused("--board names one board here (ra, elebbs or proboard); a list goes with --check");
     line.board = *one;
   }
   if (line.boardGiven && line.command == Command::Check) line.board = *FirstBoard(line.boards);
   if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
-    return Error("--raw-cells and --iso-dates go with --answers");
+    return Refused("--raw-cells and --iso-dates go with --answers");
+  if (!line.format.empty() && line.command != Command::Report) return Refused("--format goes with --report");
   switch (line.command) {
     case Command::Interactive:
-      if (output) return Error("-o and -d go with --script and --import");
+      if (output) return Refused("-o and -d go with --script and --import");
       if (line.files.size() > 1)
-        return Error("the program loads one .SVY file; use --script -d DIR for several");
+        return Refused("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
-        return Error("the full-screen program reads its keys from standard input and can't load - from it");
+        return Refused("the full-screen program reads its keys from standard input and can't load - from it");
       break;
     case Command::Script:
-      if (line.files.empty()) return Error("--script needs a .SVY file");
+      if (line.files.empty()) return Refused("--script needs a .SVY file");
       if (!line.outputPath.empty() && !line.outputDir.empty())
-        return Error("-o and -d can't be used together");
+        return Refused("-o and -d can't be used together");
       if (line.files.size() > 1 && line.outputDir.empty())
-        return Error("--script with several .SVY files needs -d DIR");
+        return Refused("--script with several .SVY files needs -d DIR");
       break;
     case Command::Answers:
-      if (output) return Error("-o and -d go with --script and --import");
-      if (line.files.size() < 2) return Error("--answers needs FILE.SVY and an answer file");
+      if (output) return Refused("-o and -d go with --script and --import");
+      if (line.files.size() < 2) return Refused("--answers needs FILE.SVY and an answer file");
+      break;
+    case Command::Report:
+      if (!line.outputDir.empty()) return Refused("-d goes with --script and --import; --report takes -o FILE");
+      if (line.files.size() < 2) return Refused("--report needs FILE.SVY and an answer file");
       break;
     case Command::Check:
-      if (output) return Error("-o and -d go with --script and --import");
-      if (line.files.empty()) return Error("--check needs a .Q-A file");
+      if (output) return Refused("-o and -d go with --script and --import");
+      if (line.files.empty()) return Refused("--check needs a .Q-A file");
       break;
     case Command::Import:
-      if (line.files.size() != 1) return Error("--import needs one .Q-A file");
-      if (!line.outputPath.empty() && !line.outputDir.empty()) return Error("-o and -d can't be used together");
+      if (line.files.size() != 1) return Refused("--import needs one .Q-A file");
+      if (!line.outputPath.empty() && !line.outputDir.empty()) return Refused("-o and -d can't be used together");
       break;
     default:
       break;
@@ -115,15 +122,15 @@ CommandLine OptionError(int c, char* const argv[]) {
   const char* typed = argv[optind - 1];
   if (c == ':') {
     if (optopt >= 256 || std::strncmp(typed, "--", 2) == 0)
-      return Error("option '" + TypedOption(typed) + "' needs an argument");
-    return Error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+      return Refused("option '" + TypedOption(typed) + "' needs an argument");
+    return Refused(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
   }
   // A long option given a value it doesn't take: getopt_long reports its
   // value (a char for those with a short form) and has moved past it.
-  if (optopt >= 256) return Error(std::string("option '--") + OptionName(optopt) + "' takes no argument");
+  if (optopt >= 256) return Refused(std::string("option '--") + OptionName(optopt) + "' takes no argument");
   if (optopt != 0 && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '=') != nullptr)
-    return Error("option '" + TypedOption(typed) + "' takes no argument");
-  if (optopt == 0) return Error("unknown option '" + TypedOption(typed) + "'");
+    return Refused("option '" + TypedOption(typed) + "' takes no argument");
+  if (optopt == 0) return Refused("unknown option '" + TypedOption(typed) + "'");
   // An unknown short option: getopt_long is past its cluster when it was
   // the cluster's last letter, else still in it.
   const std::string unknown = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
@@ -138,9 +145,9 @@ CommandLine OptionError(int c, char* const argv[]) {
   // A cluster that reads as a file name was most likely meant as one.
   if (cluster != nullptr && std::strchr(cluster, '.') != nullptr) {
     const std::string shown = VisibleControls(cluster);
-    return Error(unknown + " in '" + shown + "' (a file of that name goes after --, or as ./" + shown + ")");
+    return Refused(unknown + " in '" + shown + "' (a file of that name goes after --, or as ./" + shown + ")");
   }
-  return Error(unknown);
+  return Refused(unknown);
 }
 
 }  // namespace
@@ -167,20 +174,26 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         line.isoDates = true;
         break;
       case kBoard: {
-        std::string error;
-        const std::optional<BoardSet> boards = ParseBoardList(optarg, error);
-        if (!boards) return Error(error);
+        const Result<BoardSet> boards = ParseBoardList(optarg);
+        if (!boards) return Refused(boards.error().text);
         line.boards = *boards;
         line.boardGiven = true;
         break;
       }
+      case kFormat:
+        if (std::strcmp(optarg, "text") != 0 && std::strcmp(optarg, "html") != 0 && std::strcmp(optarg, "json") != 0)
+          return Refused("--format is text, html or json, not '" + std::string(optarg) + "'");
+        line.format = optarg;
+        break;
       case kScript:
       case kAnswers:
       case kCheck:
-      case kImport: {
+      case kImport:
+      case kReport: {
         const Command mode = c == kScript    ? Command::Script
                              : c == kAnswers ? Command::Answers
                              : c == kCheck   ? Command::Check
+                             : c == kReport  ? Command::Report
                                              : Command::Import;
         if (line.command != mode) ++modes;
         line.command = mode;
@@ -188,7 +201,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
       }
       case 'o':
       case 'd':
-        if (*optarg == '\0') return Error(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
+        if (*optarg == '\0') return Refused(std::string(c == 'o' ? "-o" : "-d") + " needs a name, not an empty text");
         (c == 'o' ? line.outputPath : line.outputDir) = optarg;
         break;
       default:  // ':' or '?'
@@ -226,10 +239,9 @@ CommandLine ApplyBoardVariable(CommandLine line, const char* value) {
     default:
       break;
   }
-  std::string error;
-  const std::optional<BoardSet> boards = ParseBoardList(value, error);
+  const Result<BoardSet> boards = ParseBoardList(value);
   const std::optional<Board> one = boards ? OneBoard(*boards) : std::nullopt;
-  if (!one) return Error("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
+  if (!one) return Refused("ASKWRITE_BOARD=" + std::string(value) + " names no board (ra, elebbs or proboard)");
   line.board = *one;
   line.boards = BoardSet{*one};
   return line;
@@ -242,6 +254,7 @@ std::string UsageText() {
          "       askwrite --answers [--raw-cells] [--iso-dates] FILE.SVY ANSWERFILE...\n"
          "       askwrite --check [--board NAME[,NAME...]] FILE.Q-A...\n"
          "       askwrite --import [--board NAME] FILE.Q-A [-o FILE.SVY | -d DIR]\n"
+         "       askwrite --report [--format F] [-o FILE] FILE.SVY ANSWERFILE...\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
          "  (no option)          the full-screen program, with FILE.SVY loaded when given,\n"
@@ -249,13 +262,18 @@ std::string UsageText() {
          "      --script         write the .Q-A script that Save would write, to standard\n"
          "                       output, with the switches of ./ASKWRITE.CFG\n"
          "  -o, --output=FILE    with --script: write the script to FILE instead (-: standard\n"
-         "                       output); with --import: the definition file\n"
+         "                       output); with --import: the definition file; with\n"
+         "                       --report: the report\n"
          "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY;\n"
          "                       with --import: write NAME.SVY into DIR\n"
          "      --answers        print the answer files' entries as CSV, one row per caller\n"
          "      --raw-cells      with --answers: write cells as typed, also those that a\n"
          "                       spreadsheet would run as formulas (=, +, -, @)\n"
          "      --iso-dates      with --answers: dates as YYYY-MM-DD, times as HH:MM\n"
+         "      --report         tally the answer files: per question what callers answered,\n"
+         "                       with bars, and callers over time; a text report to standard\n"
+         "                       output, or with -o a page (.html) or JSON (.json)\n"
+         "      --format=F       with --report: text, html or json, whatever -o's name says\n"
          "      --check          list each line of the scripts that a board would read\n"
          "                       otherwise than its writer meant (exit 1 on an error)\n"
          "      --board=NAME     the board the scripts are for: ra (the default), elebbs\n"
@@ -271,7 +289,7 @@ std::string UsageText() {
          "\n"
          "A FILE of - is standard input; -- ends the options.\n"
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
-         "error was listed; --answers: or not one line matched), 2 a usage error.\n"
+         "error was listed; --answers, --report: or not one line matched), 2 a usage error.\n"
          "See askwrite(1).\n";
 }
 

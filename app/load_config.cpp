@@ -13,24 +13,23 @@
 
 bool LoadConfig(Run& run, bool* firstStart) {
   DosScreen& s = run.screen;
-  ConfigFileRead read = ReadConfigFile(kConfigFileName);
-  const bool created = !read.loaded;
+  const Result<ConfigRecord> read = ReadConfigFile(kConfigFileName);
+  const bool created = !read;
+  ConfigRecord record = created ? ConfigRecord::Defaults() : *read;
   if (created) {
     // A FIFO or a device under the name is the sysop's, not a damaged
     // file: it is neither read nor replaced.
-    const RegularFileRead probe = ReadRegularFile(kConfigFileName, 0);
-    if (probe.error == EINVAL)
-      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.reason + " (error " +
-                                std::to_string(EINVAL) + ")");
-    if (firstStart != nullptr) *firstStart = probe.error == ENOENT;
-    read.record = ConfigRecord::Defaults();
-    std::string reason;
-    if (const int error = WriteConfigFile(kConfigFileName, read.record, &reason); error != 0)
-      FatalError(s, error,
-                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + reason + " (error " +
-                     std::to_string(error) + ")");
+    const Result<std::string> probe = ReadRegularFile(kConfigFileName, 0);
+    if (!probe && probe.error().number == EINVAL)
+      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text +
+                                " (error " + std::to_string(EINVAL) + ")");
+    if (firstStart != nullptr) *firstStart = !probe && probe.error().number == ENOENT;
+    if (const Result<> written = WriteConfigFile(kConfigFileName, record); !written)
+      FatalError(s, written.error().number,
+                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + written.error().text + " (error " +
+                     std::to_string(written.error().number) + ")");
   }
-  run.settings = SettingsFromRecord(read.record);
+  run.settings = SettingsFromRecord(record);
   run.palette = PaletteFor(run.settings.monochrome != 0);
   return created;
 }
@@ -39,17 +38,15 @@ void ConfigMissingBox(Run& run) {
   DosScreen& s = run.screen;
   SetWindow(s, 23, 9, 58, 14);
   Beep(s);
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   SetBackground(s, 4);
   FrameWindow(s, "", BoxSingle, 79, 79);
   ClearWindow(s);
   CenterLine(s, 2, "ASKWRITE.CFG missing or corrupt!");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   CenterLine(s, 3, "Creating new configuration file!");
   Pause(s, 4000);
-  SetBackground(s, 0);
-  SetWindow(s, 1, 1, 80, 25);
-  ClearWindow(s);
+  ClearWholeScreen(s);
 }
 
 void FirstStartNote(Run& run, bool firstStart) {

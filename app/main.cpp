@@ -32,6 +32,13 @@ int PrintToStdout(const std::string& text) {
 
 int main(int argc, char** argv) {
   const CommandLine line = ApplyBoardVariable(ParseCommandLine(argc, argv), std::getenv("ASKWRITE_BOARD"));
+  // One clean-up for every command that writes (--script, --import, Save,
+  // ASKWRITE.CFG, ASKWRITE.RCV), installed before any of them runs: every
+  // way out that skips main undoes a commit under way, or leaves it whole
+  // past its last rename. The full-screen program's terminal installs its
+  // own handlers, which run it as the end clean-up.
+  SetEndCleanup(RemoveLiveTemporaries);
+  if (line.command != Command::Interactive) EndCommitsOnSignals();
   switch (line.command) {
     case Command::Help:
       return PrintToStdout(UsageText());
@@ -48,12 +55,11 @@ int main(int argc, char** argv) {
       return RunCheckCommand(line);
     case Command::Import:
       return RunImportCommand(line);
+    case Command::Report:
+      return RunReportCommand(line);
     case Command::Interactive:
       break;
   }
-  // Every way out that skips main removes what a Save under way has
-  // written so far; set before the terminal installs its signal handlers.
-  SetEndCleanup(RemoveLiveTemporaries);
   std::string error;
   std::unique_ptr<Console> console = OpenTerminalConsole(error);
   if (!console) {

@@ -26,16 +26,12 @@ int CheckScripts(const std::vector<std::string>& paths, BoardSet boards,
   }
   int status = 0;
   for (const std::string& path : paths) {
-    std::string reason;
-    const bool read = CheckScriptFile(
-        path, boards,
-        [&](const ScriptFinding& finding) {
-          if (finding.severity == FindingSeverity::Error) status = 1;
-          onFinding(path, finding);
-        },
-        reason);
+    const Result<> read = CheckScriptFile(path, boards, [&](const ScriptFinding& finding) {
+      if (finding.severity == FindingSeverity::Error) status = 1;
+      onFinding(path, finding);
+    });
     if (!read) {
-      onError(InputName(path) + ": " + reason);
+      onError(InputName(path) + ": " + read.error().text);
       status = 1;
     }
   }
@@ -60,19 +56,16 @@ int RunCheckCommand(const CommandLine& line) {
 
 int RunImportCommand(const CommandLine& line) {
   const std::string& path = line.files.front();
-  // A save cut off where the script is read is finished or rolled back first.
-  if (path != "-")
-    for (const std::string& said : RecoverCommits({path})) Warn(said);
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
   const std::string shown = InputName(path);
-  const InputRead read = ReadInput(path, kLargestImportedScript + 1);
-  if (read.error != 0 || read.bytes.size() > kLargestImportedScript) {
-    Warn(shown + ": " + (read.error != 0 ? read.reason : "is over 1 MB; a questionnaire script is a few kilobytes"));
+  const Result<std::string> read = ReadInput(path, kLargestImportedScript + 1);
+  if (!read || read->size() > kLargestImportedScript) {
+    Warn(shown + ": " + (!read ? read.error().text : "is over 1 MB; a questionnaire script is a few kilobytes"));
     return 1;
   }
-  ScriptImport import = ImportScript(read.bytes, configured, line.board);
+  ScriptImport import = ImportScript(*read, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
   if (!import.ok) {
@@ -105,10 +98,12 @@ int RunImportCommand(const CommandLine& line) {
     return 1;
   }
   const CommitResult result = CommitFiles({file});
+  for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A report for people, on standard error as every command's.
+  Warn("wrote " + file.hostPath);
+  return 0;
 }

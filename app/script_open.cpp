@@ -63,14 +63,14 @@ void ShowFramedNotice(Run& run, const std::vector<std::string>& said) {
 
 void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const ScriptSwitches configured = ScriptSwitchesOf(run.settings);
-  ScriptImport import;
-  std::string reason;
-  if (!ImportScriptFile(hostPath, configured, run.board, import, reason)) {
+  const Result<ScriptImport> imported = ImportScriptFile(hostPath, configured, run.board);
+  if (!imported) {
     MainScreen(run);
-    ShowLoadError(run, ShownPath(hostPath), reason);
-    SetWindow(run.screen, 1, 1, 80, 25);
+    ShowLoadError(run, ShownPath(hostPath), imported.error().text);
+    SetWholeScreen(run.screen);
     return;
   }
+  const ScriptImport& import = *imported;
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = import.questionnaire;
   run.questionnaire.questionLimit = limit;
@@ -90,5 +90,5 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   if (!slotTwenty.empty()) lines.push_back(char(std::toupper(static_cast<unsigned char>(slotTwenty[0]))) + slotTwenty.substr(1));
   MainScreen(run);
   ShowFramedNotice(run, lines);
-  SetWindow(run.screen, 1, 1, 80, 25);
+  SetWholeScreen(run.screen);
 }

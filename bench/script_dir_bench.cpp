@@ -23,6 +23,7 @@
 #include "bench_state.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "support/file_bytes.h"
 
 extern char** environ;
 
@@ -30,11 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string NameOf(int i) {
   char name[16];
@@ -90,7 +86,7 @@ double RunScriptDir(const std::string& askwrite, const std::vector<std::string>&
 // renamed over its target, then the directory fsynced once.
 double RunFloor(int count) {
   std::vector<std::string> scripts;
-  for (int i = 0; i < count; ++i) scripts.push_back(ReadAll("out/" + NameOf(i) + ".Q-A"));
+  for (int i = 0; i < count; ++i) scripts.push_back(ReadBytes("out/" + NameOf(i) + ".Q-A"));
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i) {
     const std::string target = "floor/" + NameOf(i) + ".Q-A", temp = target + ".tmp";

@@ -36,12 +36,15 @@ std::string BoardAnswerLengthText(std::string_view lengthText);
 
 // The same texts for one board (boards/board_model.h). What the
 // board would drop it is not given (a backslash on EleBBS, byte 255 on
-// ProBoard), and what it would read as a code is written as the board's
-// own form of the character (a backtick as "``" on EleBBS). For
-// RemoteAccess each is BoardText itself.
-// A Display text as the script writes it.
+// ProBoard), and a backtick it would read as the start of a code becomes
+// "'" (on EleBBS one before a code letter or at the text's end; EleBBS
+// has no spelling that shows it there). For RemoteAccess each is
+// BoardText itself.
+// A Display text as the script writes it (the whole text of the line: a
+// backtick's reading depends on what follows it).
 std::string BoardScriptText(Board board, std::string_view text);
-// The Display text as the board shows it on the caller's screen.
+// The Display text as the board shows it on the caller's screen; the same
+// bytes, with each "|" to be read as a line end.
 std::string BoardShownText(Board board, std::string_view text);
 // An OutputAnswer label as the script writes it, which is also the label
 // the board writes to the answer file.

@@ -5,11 +5,9 @@
 #include "files/file_commit.h"
 #include "files/regular_file.h"
 
-std::optional<ConfigRecord> ConfigRecord::Parse(std::string_view bytes, std::string& error) {
-  if (bytes.size() < kConfigRecordSize) {
-    error = "is " + std::to_string(bytes.size()) + " bytes, a configuration file has 86";
-    return std::nullopt;
-  }
+Result<ConfigRecord> ConfigRecord::Parse(std::string_view bytes) {
+  if (bytes.size() < kConfigRecordSize)
+    return Error{0, "is " + std::to_string(bytes.size()) + " bytes, a configuration file has 86"};
   ConfigRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
   return record;
@@ -19,32 +17,20 @@ std::string ConfigRecord::Bytes() const { return std::string(reinterpret_cast<co
 
 ConfigRecord ConfigRecord::Defaults() { return RecordFromSettings(WorkingSettings{}); }
 
-ConfigFileRead ReadConfigFile(const std::string& hostPath) {
-  ConfigFileRead result;
-  const RegularFileRead file = ReadRegularFile(hostPath, kConfigRecordSize);
-  if (file.error != 0) {
-    result.reason = file.reason;
-    return result;
-  }
-  if (const auto record = ConfigRecord::Parse(file.bytes, result.reason)) {
-    result.loaded = true;
-    result.record = *record;
-  }
-  return result;
+Result<ConfigRecord> ReadConfigFile(const std::string& hostPath) {
+  const Result<std::string> file = ReadRegularFile(hostPath, kConfigRecordSize);
+  if (!file) return file.error();
+  return ConfigRecord::Parse(*file);
 }
 
-int WriteConfigFile(const std::string& hostPath, const ConfigRecord& record, std::string* reason) {
+Result<> WriteConfigFile(const std::string& hostPath, const ConfigRecord& record) {
   const CommitResult commit = CommitFiles({{hostPath, record.Bytes(), {}}});
-  int error = commit.error;
-  if (commit.step == CommitStep::Write && commit.partialWrite) error = kShortWriteError;
-  if (reason != nullptr) {
-    // The reason only: the message begins with the path.
-    const std::size_t colon = commit.message.find(": ");
-    *reason = error == kShortWriteError ? ConfigErrorReason(error)
-              : colon == std::string::npos ? commit.message
-                                           : commit.message.substr(colon + 2);
-  }
-  return error;
+  if (commit.ok()) return {};
+  if (commit.step == CommitStep::Write && commit.partialWrite)
+    return Error{kShortWriteError, ConfigErrorReason(kShortWriteError)};
+  // The reason only: the message begins with the path.
+  const std::size_t colon = commit.message.find(": ");
+  return Error{commit.error, colon == std::string::npos ? commit.message : commit.message.substr(colon + 2)};
 }
 
 ConfigRecord RecordFromSettings(const WorkingSettings& settings) {
@@ -76,4 +62,6 @@ std::string ConfigErrorReason(int error) {
   return std::strerror(error);
 }
 
-int SaveConfig(const WorkingSettings& settings) { return WriteConfigFile(kConfigFileName, RecordFromSettings(settings)); }
+Result<> SaveConfig(const WorkingSettings& settings) {
+  return WriteConfigFile(kConfigFileName, RecordFromSettings(settings));
+}

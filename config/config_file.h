@@ -7,11 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/settings.h"
+#include "text/result.h"
 
 // The whole file: 86 bytes, no header. The two prefixes are counted texts of
 // capacity 40 (a length byte, then 40 character bytes of which only the
@@ -28,9 +28,8 @@ struct ConfigRecord {
   std::uint8_t monochrome = 0;
 
   // The first 86 bytes as a record; bytes after them are ignored. Fewer
-  // bytes give nothing and an error text ("is 50 bytes, a configuration
-  // file has 86").
-  static std::optional<ConfigRecord> Parse(std::string_view bytes, std::string& error);
+  // bytes are an error ("is 50 bytes, a configuration file has 86").
+  static Result<ConfigRecord> Parse(std::string_view bytes);
   std::string Bytes() const;  // exactly 86 bytes
   // The record of a fresh ASKWRITE.CFG.
   static ConfigRecord Defaults();
@@ -49,36 +48,29 @@ inline constexpr std::size_t kConfigRecordSize = 86;
 // The error number reported when fewer than 86 bytes could be written.
 inline constexpr int kShortWriteError = 101;
 
-// What reading a configuration file found.
-struct ConfigFileRead {
-  // true: record holds the file's first 86 bytes. false: the file is
-  // missing, can't be opened, isn't a regular file or is shorter than 86
-  // bytes; the program then creates it with the defaults (its caller
-  // decides, and sets configCreated).
-  bool loaded = false;
-  ConfigRecord record;
-  std::string reason;  // why it wasn't loaded, for people
-};
 // Reads the file at hostPath: regular files only (opened without blocking
 // and checked with fstat, so a FIFO or a device never blocks the program).
-ConfigFileRead ReadConfigFile(const std::string& hostPath);
+// The record of the file's first 86 bytes, or why there is none: the file
+// is missing, can't be opened, isn't a regular file or is shorter than 86
+// bytes (the program then creates it with the defaults; its caller
+// decides).
+Result<ConfigRecord> ReadConfigFile(const std::string& hostPath);
 
 // Writes the record to the file through the one commit (files/file_commit.h):
 // a temporary file beside it that then replaces it, so a failed write never
-// leaves a truncated file. Returns 0 or the error number (kShortWriteError
-// when the record could be written only in part); reason, when given,
-// receives the reason for people.
-int WriteConfigFile(const std::string& hostPath, const ConfigRecord& record, std::string* reason = nullptr);
+// leaves a truncated file. The error's number is kShortWriteError when the
+// record could be written only in part, and its text the reason alone (no
+// path).
+Result<> WriteConfigFile(const std::string& hostPath, const ConfigRecord& record);
 
 // Working settings (config/settings.h) as a record, and back.
 ConfigRecord RecordFromSettings(const WorkingSettings& settings);
 WorkingSettings SettingsFromRecord(const ConfigRecord& record);
 
-// Writes the settings to ASKWRITE.CFG in
-// the current directory. Returns 0, or the error number (kShortWriteError
-// when the record could not be written in full). The settings are not
-// touched either way.
-int SaveConfig(const WorkingSettings& settings);
+// Writes the settings to ASKWRITE.CFG in the current directory, as
+// WriteConfigFile does. The settings are not touched either way.
+Result<> SaveConfig(const WorkingSettings& settings);
 
-// The system's reason for an error number from SaveConfig.
+// The system's reason for an error number from SaveConfig (as the
+// configuration screen shows it).
 std::string ConfigErrorReason(int error);

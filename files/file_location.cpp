@@ -126,12 +126,9 @@ std::string PrepareDefaultDriveC(std::string_view dosPath) {
   return "";
 }
 
-HostPath ResolveDosPath(std::string_view dosPath) {
+Result<HostPath> ResolveDosPath(std::string_view dosPath) {
   HostPath result;
-  if (dosPath.find('\0') != std::string_view::npos) {
-    result.error = "the path holds a NUL byte";
-    return result;
-  }
+  if (dosPath.find('\0') != std::string_view::npos) return Error{0, "the path holds a NUL byte"};
 
   // Where the path starts, and whether ".." may leave that place: a drive's
   // directory (a leading separator without a drive means the current
@@ -142,10 +139,7 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = UpperAscii(rest[0]);
-    if (drive < 'A' || drive > 'Z') {
-      result.error = "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive";
-      return result;
-    }
+    if (drive < 'A' || drive > 'Z') return Error{0, "\"" + std::string(rest.substr(0, 2)) + "\" is not a drive"};
     rest.remove_prefix(2);
   } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
     drive = kCurrentDrive;
@@ -153,11 +147,9 @@ HostPath ResolveDosPath(std::string_view dosPath) {
   if (drive != 0) {
     const std::string variable = DriveVariable(drive);
     const std::string mapped = DriveDirectory(drive);
-    if (mapped.empty()) {
-      result.error = std::string("no directory for drive ") + drive + ": (set " + variable +
-                     (drive == 'C' ? " or HOME)" : ")");
-      return result;
-    }
+    if (mapped.empty())  // short enough for a screen line after the path it stands for
+      return Error{0, std::string("no directory for drive ") + drive + ": (set " + variable +
+                          (drive == 'C' ? " or HOME)" : ")")};
     base = mapped;
     rooted = true;
     result.root = base;
@@ -179,8 +171,17 @@ HostPath ResolveDosPath(std::string_view dosPath) {
     if (!out.empty() && out.back() != '/') out += '/';
     out += name;
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');
   if (endsWithSeparator && out.back() != '/') out += '/';
   result.path = out;
   return result;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
 }

@@ -22,22 +22,27 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 struct HostPath {
-  std::string path;   // the host path, when error is empty
-  std::string error;  // why the DOS path has no host path
+  std::string path;  // the host path
   // The drive's directory that path starts with, or "." for the current
   // directory: the part a commit opens as it is (files/file_commit.h).
   std::string root;
-  bool ok() const { return error.empty(); }
 };
 
 // A path that ends with a separator gives a host path that ends with "/";
 // an empty path gives ".". A drive with no mapping gives an error naming
-// the variable to set.
-HostPath ResolveDosPath(std::string_view dosPath);
+// the variable to set (why the DOS path has no host path).
+Result<HostPath> ResolveDosPath(std::string_view dosPath);
 
 // The environment variable that maps a drive letter: ASKWRITE_DRIVE_C.
 std::string DriveVariable(char drive);
+
+// True when the name can be used as the base of a file in the configured
+// directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),
+// NUL or other control byte. A name loaded from a .SVY file is outside input.
+bool IsPlainFileName(std::string_view name);
 
 // The directory drive C: stands for when ASKWRITE_DRIVE_C is not set:
 // $XDG_DATA_HOME/askwrite/C, else $HOME/.local/share/askwrite/C; empty

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
@@ -26,8 +27,9 @@ bool FifoHasWriter(InputStream& in) {
 
 }  // namespace
 
-InputStream OpenInputStream(const std::string& path) {
+Result<InputStream> OpenInputStream(const std::string& path) {
   InputStream in;
+  std::optional<Error> error;
   if (path == "-") {
     in.fd = STDIN_FILENO;
   } else {
@@ -37,19 +39,17 @@ InputStream OpenInputStream(const std::string& path) {
   }
   struct stat st {};
   if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
-    in.error = errno;
-    in.reason = std::strerror(in.error);
+    error = Error{errno, std::strerror(errno)};
   } else if (S_ISDIR(st.st_mode)) {
-    in.error = EISDIR;
-    in.reason = std::strerror(in.error);
+    error = Error{EISDIR, std::strerror(EISDIR)};
   } else if (in.ownsFd && S_ISFIFO(st.st_mode) && !FifoHasWriter(in)) {
-    in.error = EPIPE;
-    in.reason = "a FIFO that no program writes to";
+    error = Error{EPIPE, "a FIFO that no program writes to"};
   } else if (in.ownsFd) {
     ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
   }
-  if (in.error != 0) CloseInputStream(in);
-  return in;
+  if (!error) return in;
+  CloseInputStream(in);
+  return *error;
 }
 
 void CloseInputStream(InputStream& in) {
@@ -58,35 +58,30 @@ void CloseInputStream(InputStream& in) {
   in.ownsFd = false;
 }
 
-InputRead ReadInput(const std::string& path, std::size_t maxBytes) {
-  InputRead read;
-  InputStream in = OpenInputStream(path);
-  if (in.error != 0) {
-    read.error = in.error;
-    read.reason = in.reason;
-    return read;
-  }
+Result<std::string> ReadInput(const std::string& path, std::size_t maxBytes) {
+  Result<InputStream> opened = OpenInputStream(path);
+  if (!opened) return opened.error();
+  InputStream& in = *opened;
   // A pipe's reads come in pieces; the buffer grows with what arrives.
-  read.bytes = std::move(in.first);
-  if (read.bytes.size() > maxBytes) read.bytes.resize(maxBytes);
-  std::size_t got = read.bytes.size();
-  read.bytes.resize(std::max(got, std::min<std::size_t>(maxBytes, 65536)));
+  std::string bytes = std::move(in.first);
+  if (bytes.size() > maxBytes) bytes.resize(maxBytes);
+  std::size_t got = bytes.size();
+  bytes.resize(std::max(got, std::min<std::size_t>(maxBytes, 65536)));
   while (got < maxBytes) {
-    if (got == read.bytes.size()) read.bytes.resize(std::min(maxBytes, 2 * read.bytes.size()));
-    const ssize_t n = ::read(in.fd, read.bytes.data() + got, read.bytes.size() - got);
+    if (got == bytes.size()) bytes.resize(std::min(maxBytes, 2 * bytes.size()));
+    const ssize_t n = ::read(in.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      read.error = errno;
-      read.reason = std::strerror(errno);
-      read.bytes.clear();
-      break;
+      const int error = errno;
+      CloseInputStream(in);
+      return Error{error, std::strerror(error)};
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (read.error == 0) read.bytes.resize(got);
+  bytes.resize(got);
   CloseInputStream(in);
-  return read;
+  return bytes;
 }
 
 bool IsSameFile(const std::string& input, const std::string& output) {

@@ -13,29 +13,23 @@
 #include <cstddef>
 #include <string>
 
+#include "text/result.h"
+
 // The name reports give the input: "standard input" for "-".
 std::string InputName(const std::string& path);
 
 struct InputStream {
-  int fd = -1;         // open for reading when error is 0
-  int error = 0;       // the error number when it can't be read
-  std::string reason;  // for people, when error is set
+  int fd = -1;         // open for reading
   bool ownsFd = false; // false for standard input, which stays open
   std::string first;   // bytes already read from fd (a FIFO's first read)
 };
 
 // Opens path ("-": standard input) for reading; reads on fd block.
-InputStream OpenInputStream(const std::string& path);
+Result<InputStream> OpenInputStream(const std::string& path);
 void CloseInputStream(InputStream& in);
 
-struct InputRead {
-  int error = 0;
-  std::string reason;  // for people, when error is set
-  std::string bytes;   // up to the maximum asked for, from the start
-};
-
 // Reads at most maxBytes from the start of path ("-": standard input).
-InputRead ReadInput(const std::string& path, std::size_t maxBytes);
+Result<std::string> ReadInput(const std::string& path, std::size_t maxBytes);
 
 // True when output names the file that input ("-": standard input) is,
 // the same device and inode; false when either is not there.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,13 +21,9 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxBytes) {
-  RegularFileRead read;
-  const auto failed = [&read](int error, std::string reason = {}) {
-    read.error = error;
-    read.reason = reason.empty() ? std::strerror(error) : std::move(reason);
-    read.bytes.clear();
-    return read;
+Result<std::string> ReadRegularFile(const std::string& hostPath, std::size_t maxBytes) {
+  const auto failed = [](int error, std::string reason = {}) {
+    return Error{error, reason.empty() ? std::strerror(error) : std::move(reason)};
   };
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failed(errno);
@@ -40,10 +37,10 @@ RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxByte
     ::close(fd);
     return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::string("not a regular file: ") + KindOf(st.st_mode));
   }
-  read.bytes.resize(maxBytes);
+  std::string bytes(maxBytes, '\0');
   std::size_t got = 0;
   while (got < maxBytes) {
-    const ssize_t n = ::read(fd, read.bytes.data() + got, maxBytes - got);
+    const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -54,16 +51,28 @@ RegularFileRead ReadRegularFile(const std::string& hostPath, std::size_t maxByte
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);  // opened for reading only: nothing to lose on close
-  read.bytes.resize(got);
-  return read;
+  bytes.resize(got);
+  return bytes;
 }
 
-int WriteAll(int fd, std::string_view bytes, std::size_t* put) {
+int WriteAll(int fd, std::string_view bytes, std::size_t* put, WhenFull whenFull) {
   std::size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && whenFull == WhenFull::Wait) {
+      pollfd out{fd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && errno != EINTR) {
+        error = errno;
+        break;
+      }
+      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        error = EIO;
+        break;
+      }
+      continue;
+    }
     if (n <= 0) {
       error = n < 0 ? errno : EIO;
       break;

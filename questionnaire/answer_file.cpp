@@ -166,22 +166,20 @@ bool StartsLikeAFormula(std::string_view text) {
 
 }  // namespace
 
-bool ParseCompletionLine(std::string_view line, std::string_view& user, std::string_view& time,
-                         std::string_view& date) {
+std::optional<CompletionParts> ParseCompletionLine(std::string_view line) {
   if (line.size() < kHeadStart.size() + kHeadEnd.size() || !line.starts_with(kHeadStart) ||
       !line.ends_with(kHeadEnd))
-    return false;
+    return std::nullopt;
   const std::string_view inner = line.substr(kHeadStart.size(), line.size() - kHeadStart.size() - kHeadEnd.size());
   // The last one: a user name may hold the words, the time and date can't.
   const std::size_t completed = inner.rfind(kCompleted);
-  if (completed == std::string_view::npos || completed == 0) return false;
+  if (completed == std::string_view::npos || completed == 0) return std::nullopt;
   const std::string_view rest = inner.substr(completed + kCompleted.size());
   const std::size_t on = rest.find(kOn);
-  if (on == std::string_view::npos) return false;
-  user = inner.substr(0, completed);
-  time = rest.substr(0, on);
-  date = rest.substr(on + kOn.size());
-  return IsClockTime(time) && !TrimBlanks(date).empty();
+  if (on == std::string_view::npos) return std::nullopt;
+  const CompletionParts parts{inner.substr(0, completed), rest.substr(0, on), rest.substr(on + kOn.size())};
+  if (!IsClockTime(parts.time) || TrimBlanks(parts.date).empty()) return std::nullopt;
+  return parts;
 }
 
 std::string IsoDate(std::string_view date) {
@@ -349,24 +347,24 @@ void AnswerCsv::Line(std::string_view line, std::string& out, std::string& repor
 
 void AnswerCsv::CompletionLine(std::string_view line, std::string& out, std::string& reports) {
   if (state_ == State::InEntry) EndEntry(out);
-  std::string_view user, time, date;
   // Blanks after the closing stars (an editor's, or another board's) don't
   // make the line unreadable.
   std::string_view head = line;
   while (head.ends_with(' ')) head.remove_suffix(1);
-  if (!ParseCompletionLine(head, user, time, date)) {
+  const std::optional<CompletionParts> parts = ParseCompletionLine(head);
+  if (!parts) {
     Report("is not a completion line (\"*** NAME completed questionnaire at HH:MM on DATE ***\"); "
            "the entry's lines are skipped: ", line, reports);
     state_ = State::SkippingEntry;
     return;
   }
-  user_.assign(user);
-  time_.assign(time);
-  date_.assign(date);
+  user_.assign(parts->user);
+  time_.assign(parts->time);
+  date_.assign(parts->date);
   state_ = State::InEntry;
   if (!options_.isoDates) return;
   if (time_.size() == 4) time_.insert(0, 1, '0');
-  if (std::string iso = IsoDate(date); !iso.empty()) date_ = std::move(iso);
+  if (std::string iso = IsoDate(parts->date); !iso.empty()) date_ = std::move(iso);
   else Report("has a date that is neither MM-DD-YY nor DD-Mon-YY; it is kept as written: ", line, reports);
 }
 
@@ -435,6 +433,16 @@ void AnswerCsv::Fill(std::size_t column, std::string_view answer) {
 }
 
 void AnswerCsv::EndEntry(std::string& out) {
+  if (sink_ != nullptr) {
+    const AnswerEntry entry{user_, time_, date_, cellText_, cellStart_.data(), cellSize_.data(), filled_.data(),
+                            columns_.size()};
+    sink_->Entry(entry);
+    for (std::size_t i = 0; i < columns_.size(); ++i) filled_[i] = 0;
+    cellText_.clear();
+    next_ = 0;
+    ++rows_;
+    return;
+  }
   AppendField(out, 0, user_, options_.guard);
   AppendField(out, ',', time_, options_.guard);
   AppendField(out, ',', date_, options_.guard);

@@ -31,18 +31,14 @@ void Dots(std::array<std::uint8_t, Bytes>& field) {
 
 }  // namespace
 
-std::optional<DefinitionRecord> DefinitionRecord::Parse(std::string_view bytes, std::string& error) {
-  if (bytes.size() < kDefinitionRecordSize) {
-    error = "is " + std::to_string(bytes.size()) + " bytes, a definition file has " +
-            std::to_string(kDefinitionRecordSize);
-    return std::nullopt;
-  }
+Result<DefinitionRecord> DefinitionRecord::Parse(std::string_view bytes) {
+  if (bytes.size() < kDefinitionRecordSize)
+    return Error{0, "is " + std::to_string(bytes.size()) + " bytes, a definition file has " +
+                        std::to_string(kDefinitionRecordSize)};
   // A script given where a definition file belongs would load as garbage
   // and be saved over; it is named for what it is.
-  if (LooksLikeScript(bytes.substr(0, kDefinitionRecordSize))) {
-    error = "is a questionnaire script (.Q-A), not a definition file (.SVY)";
-    return std::nullopt;
-  }
+  if (LooksLikeScript(bytes.substr(0, kDefinitionRecordSize)))
+    return Error{0, "is a questionnaire script (.Q-A), not a definition file (.SVY)"};
   DefinitionRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
   return record;
@@ -94,32 +90,20 @@ Questionnaire QuestionnaireFromRecord(const DefinitionRecord& record) {
   return qn;
 }
 
-bool ReadDefinitionRecord(const std::string& hostPath, DefinitionRecord& out, std::string& reason) {
-  const RegularFileRead file = ReadRegularFile(hostPath, kDefinitionRecordSize);
-  if (file.error != 0) {
-    reason = file.reason;
-    return false;
-  }
-  const auto record = DefinitionRecord::Parse(file.bytes, reason);
-  if (!record) return false;
-  out = *record;
-  return true;
+Result<DefinitionRecord> ReadDefinitionRecord(const std::string& hostPath) {
+  const Result<std::string> file = ReadRegularFile(hostPath, kDefinitionRecordSize);
+  if (!file) return file.error();
+  return DefinitionRecord::Parse(*file);
 }
 
-bool ReadDefinitionFile(const std::string& hostPath, Questionnaire& out, std::string& error) {
-  DefinitionRecord record;
-  std::string reason;
-  if (!ReadDefinitionRecord(hostPath, record, reason)) {
-    error = hostPath + ": " + reason;
-    return false;
-  }
-  out = QuestionnaireFromRecord(record);
-  return true;
+Result<Questionnaire> ReadDefinitionFile(const std::string& hostPath) {
+  const Result<DefinitionRecord> record = ReadDefinitionRecord(hostPath);
+  if (!record) return Error{record.error().number, hostPath + ": " + record.error().text};
+  return QuestionnaireFromRecord(*record);
 }
 
 bool FileExists(std::string_view dosPath) {
   if (dosPath.empty()) return false;
-  const HostPath host = ResolveDosPath(dosPath);
-  if (!host.ok()) return false;
-  return ReadRegularFile(host.path, 0).error == 0;
+  const Result<HostPath> host = ResolveDosPath(dosPath);
+  return host && ReadRegularFile(host->path, 0).ok();
 }

@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <optional>
 #include <string_view>
 
 #include "questionnaire/questionnaire.h"
+#include "text/result.h"
 
 constexpr std::size_t kDefinitionRecordSize = 1839;
 
@@ -31,9 +31,9 @@ struct DefinitionRecord {
   std::array<std::uint8_t, 2> centerHeaders;                      // 1837
 
   // Bytes in: the record, from the first 1839 bytes (bytes after them are
-  // ignored), or nothing and an error text ("is 1838 bytes, a definition
-  // file has 1839").
-  static std::optional<DefinitionRecord> Parse(std::string_view bytes, std::string& error);
+  // ignored); fewer bytes are an error ("is 1838 bytes, a definition file
+  // has 1839").
+  static Result<DefinitionRecord> Parse(std::string_view bytes);
   std::string Bytes() const;  // exactly 1839 bytes
 };
 
@@ -58,12 +58,12 @@ DefinitionRecord BuildDefinitionRecord(const Questionnaire& q);
 Questionnaire QuestionnaireFromRecord(const DefinitionRecord& record);
 
 // Reads a .SVY by host path: regular files only (opened without blocking
-// and checked with fstat), the whole record. Returns false with
-// "PATH: reason" in error.
-bool ReadDefinitionFile(const std::string& hostPath, Questionnaire& out, std::string& error);
-// The same, giving the record and the reason alone ("is 12 bytes, a
-// definition file has 1839", "not a regular file: a FIFO").
-bool ReadDefinitionRecord(const std::string& hostPath, DefinitionRecord& out, std::string& reason);
+// and checked with fstat), the whole record. The error's text is
+// "PATH: reason".
+Result<Questionnaire> ReadDefinitionFile(const std::string& hostPath);
+// The same, giving the record, and the reason alone as the error's text
+// ("is 12 bytes, a definition file has 1839", "not a regular file: a FIFO").
+Result<DefinitionRecord> ReadDefinitionRecord(const std::string& hostPath);
 
 // True when the DOS path is not empty, maps to a host path and names a
 // regular file that can be opened for reading. Nothing is read.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "files/file_commit.h"
 #include "files/file_location.h"
 #include "config/settings.h"
 #include "screens/recovery_file.h"
@@ -14,20 +13,18 @@
 
 void LoadDefinition(Run& run, std::string_view name) {
   const std::string dosPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
-  const HostPath host = ResolveDosPath(dosPath);
-  if (!host.ok()) {
-    ShowLoadError(run, dosPath, host.error);
+  const Result<HostPath> host = ResolveDosPath(dosPath);
+  if (!host) {
+    ShowLoadError(run, dosPath, host.error().text);
     return;
   }
-  ShowRecoveredCommits(run, RecoverCommits({host.path}));
-  DefinitionRecord record;
-  std::string reason;
-  if (!ReadDefinitionRecord(host.path, record, reason)) {
-    ShowLoadError(run, dosPath, reason);
+  const Result<DefinitionRecord> record = ReadDefinitionRecord(host->path);
+  if (!record) {
+    ShowLoadError(run, dosPath, record.error().text);
     return;
   }
   const std::uint8_t limit = run.questionnaire.questionLimit;
-  run.questionnaire = QuestionnaireFromRecord(record);
+  run.questionnaire = QuestionnaireFromRecord(*record);
   run.questionnaire.questionLimit = limit;
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
@@ -35,14 +32,14 @@ void LoadDefinition(Run& run, std::string_view name) {
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
   ShowLoadNotice(run, " File " + std::string(dosPath) + " missing or invalid file format! ",
-                 " " + std::string(reason) + " ");
+                 std::string(" ").append(reason).append(" "));
 }
 
 void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {
   DosScreen& s = run.screen;
   HideCursor(s);
-  SetWindow(s, 1, 1, 80, 25);
-  SetForeground(s, 16);  // black, blinking
+  SetWholeScreen(s);
+  SetForeground(s, kAlertFore);
   SetBackground(s, 7);
   // A long message wraps onto the next row; the reason goes below it.
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
@@ -52,6 +49,6 @@ void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason)
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
   SetWindow(s, 1, 16, 80, reasonRow);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 21, 9, 59, 13);
 }

@@ -19,11 +19,8 @@ namespace {
 
 constexpr int kPreviewTop = 3;
 constexpr int kPreviewBottom = 23;
-constexpr std::uint8_t kDesktopChar = 176;
-constexpr std::uint8_t kDesktopAttr = 7;
 constexpr int kLabelWidth = 20;
 constexpr int kGreen = 2;
-constexpr int kPlainFore = 7;
 
 void EndLine(Run& run) { DosScreen& s = run.screen; WriteLineEnd(s); }
 
@@ -36,14 +33,16 @@ void WriteRepeated(Run& run, std::uint8_t ch, int count) {
 // the questionnaire (in the board's numbering, on black).
 void SetBoardColour(Run& run, int colour) {
   DosScreen& s = run.screen;
-  const std::uint8_t attr = ShownTextAttribute(run.board, BoardColourNumber(run.board, colour));
+  const std::uint8_t attr = ShownColourAttribute(run.board, colour);
   SetForeground(s, (attr & 15) + ((attr & 128) != 0 ? 16 : 0));
   SetBackground(s, (attr >> 4) & 7);
 }
 
 // A text of a Display line as the board shows it: the mended text the
 // script holds, read as the board reads it (BoardShownText), with each "|"
-// ending the line.
+// ending the line. The text is the line's whole text, with the blank or
+// "|" the script writes after it: a backtick's reading depends on what
+// follows it.
 void WriteDisplayText(Run& run, std::string_view text) {
   DosScreen& s = run.screen;
   for (const char c : BoardShownText(run.board, text)) {
@@ -71,11 +70,12 @@ void WriteLabelledAnswer(Run& run, int slot, bool display) {
   const CountedText<20>& label = run.questionnaire.Slot(slot).outputLabel;
   const int shown = static_cast<int>(BoardLabelText(run.board, label.View()).size());
   if (run.settings.justifyLabels != 0 && !label.Empty()) WriteRepeated(run, ' ', kLabelWidth - shown);
-  if (display)
-    WriteDisplayText(run, label.View());
-  else
+  if (display) {
+    WriteDisplayText(run, label.Str() + " ");
+  } else {
     WriteAtCursor(s, BoardLabelText(run.board, label.View()));
-  WriteCharAtCursor(s, ' ');
+    WriteCharAtCursor(s, ' ');
+  }
   WriteAtCursor(s, run.previewAnswers[slot - 1].View());
   EndLine(run);
 }
@@ -168,8 +168,7 @@ void PreviewQuestion(Run& run, int slot) {
   }
 
   SetBoardColour(run, run.questionnaire.questionColor);
-  WriteDisplayText(run, question.questionText.View());
-  WriteCharAtCursor(s, ' ');
+  WriteDisplayText(run, question.questionText.Str() + " ");
 
   ShowCursor(s);
   CountedText<255>& answer = run.previewAnswers[slot - 1];
@@ -177,6 +176,12 @@ void PreviewQuestion(Run& run, int slot) {
   // so the room is measured where the field really starts.
   const int fieldRoom = FieldRoom(s, s.cursorCol);
   if (n <= fieldRoom) {
+    EditField(s, answer, PrintableChars, n, false, false, ' ');
+  } else if (DescriptionOf(run.board).longFieldStartsNextRow) {
+    // The blanks run on into the next row, and the move back over them
+    // stops at that row's first column, where the answer is typed.
+    WriteRepeated(run, ' ', n);
+    GotoCell(s, 1, s.cursorRow - s.windowTop + 1);
     EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else {
     EditWrappingAnswer(run, answer, n);
@@ -196,8 +201,7 @@ void ShowHeaders(Run& run) {
   SetBoardColour(run, run.questionnaire.questionColor);
   for (const CountedText<61>& header : headers) {
     if (header.Empty()) continue;
-    WriteDisplayText(run, header.View());
-    EndLine(run);
+    WriteDisplayText(run, header.Str() + "|");
   }
   EndLine(run);
 }
@@ -221,7 +225,15 @@ void WriteAnswers(Run& run, bool display) {
 // caller types Y or N (either case). Returns 'Y' or 'N'.
 std::uint8_t ReviewAnswers(Run& run) {
   DosScreen& s = run.screen;
+  // The board's ClearScreen clears in a colour of its own (EleBBS cyan,
+  // ProBoard bright white); the script writes the question colour again
+  // before the first label.
+  if (const int cleared = DescriptionOf(run.board).colourAfterClearScreen; cleared >= 0) {
+    SetForeground(s, cleared);
+    SetBackground(s, 0);
+  }
   ClearWindow(s);
+  SetBoardColour(run, run.questionnaire.questionColor);
   WriteAnswers(run, true);
   EndLine(run);
   WriteAtCursor(s, "Save these answers (Y/N)?");

@@ -35,13 +35,11 @@ void WaitForKey(Run& run) {
 
 void ShowNameRefusal(Run& run, std::string_view name) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 12);
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
   WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
   WriteLineEnd(s);
   WriteAtCursor(s, "Press any key to return to question-entry mode.");
@@ -52,14 +50,12 @@ void ShowNameRefusal(Run& run, std::string_view name) {
 // reason in light red, what is on disk now, and waits for a key.
 void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 12);
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
   // The message holds paths from the configuration: their control bytes
   // are shown as glyphs, in their own cells.
   WriteWrapped(s, "Error writing to file - " + std::string(message));
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteWrapped(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
@@ -79,13 +75,13 @@ void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) 
 bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   DosScreen& s = run.screen;
   SetWindow(s, 3, 6, 78, 18);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 3, 9, 78, 14);
   FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
   SetBackground(s, 0);
   ClearWindow(s);
   SetWindow(s, 4, 11, 77, 13);
-  SetForeground(s, 5);
+  SetForeground(s, kEchoFore);
   SetBackground(s, 0);
   ShowScreen(s);
   for (const std::string& line : lines) {
@@ -107,21 +103,19 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
 void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   if (said.empty()) return;
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 14);
+  ClearWholeScreen(s);
+  SetForeground(s, kNoticeFore);
   for (const std::string& text : said) WriteWrapped(s, text);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Press any key to go on.");
   WaitForKey(run);
 }
 
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
-  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
-  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
-    if (const HostPath host = ResolveDosPath(prefix + "X"); host.ok()) hostPaths.push_back(host.path);
-  return RecoverCommits(hostPaths);
+  std::vector<CommitPlace> places = {{"ASKWRITE.CFG"}};
+  for (const std::string& prefix : {run.settings.svyPath.Str(), run.settings.qaPath.Str()})
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) places.push_back({host->path, host->root, prefix + "X"});
+  return RecoverPlaces(places);
 }
 
 SaveOutcome SaveQuestionnaire(Run& run) {
@@ -142,14 +136,14 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
       ShowWriteError(run, *path + ": " + error, "Nothing was saved.");
       return SaveOutcome::NotSaved;
     }
-  const HostPath scriptHost = ResolveDosPath(scriptPath);
-  if (!scriptHost.ok()) {
-    ShowWriteError(run, scriptPath + ": " + scriptHost.error, "Nothing was saved.");
+  const Result<HostPath> scriptHost = ResolveDosPath(scriptPath);
+  if (!scriptHost) {
+    ShowWriteError(run, scriptPath + ": " + scriptHost.error().text, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
-  const HostPath definitionHost = ResolveDosPath(definitionPath);
-  if (!definitionHost.ok()) {
-    ShowWriteError(run, definitionPath + ": " + definitionHost.error, "Nothing was saved.");
+  const Result<HostPath> definitionHost = ResolveDosPath(definitionPath);
+  if (!definitionHost) {
+    ShowWriteError(run, definitionPath + ": " + definitionHost.error().text, "Nothing was saved.");
     return SaveOutcome::NotSaved;
   }
 
@@ -159,8 +153,8 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // echo runs once both temporary files are complete, so Ctrl-Break during
   // it leaves the old pair and no temporary file.
   const std::vector<FileToWrite> files = {
-      {definitionHost.path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost.root},
-      {scriptHost.path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost.root},
+      {definitionHost->path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost->root},
+      {scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root},
   };
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its

@@ -17,8 +17,13 @@
 //          command it ignores; for RemoteAccess, whose documentation is
 //          silent on most forms, also a form that EleBBS and ProBoard read
 //          differently;
-//   note   only a board not named misreads it; or a "|" inside a Display
-//          text, which ends the caller's line there on every board.
+//   note   only a board not named misreads it, or only one build of a
+//          named board (EleBBS's DOS build reads 50 answers, its 32-bit
+//          build 100; the message says which); a "``" that EleBBS shows
+//          as it stands; or a "|" inside a Display text, which ends the
+//          caller's line there on every board.
+// A line that both boards whose code is known run as its writer meant
+// is no finding for RemoteAccess either.
 // Each message ends with the boards it is about: "(proboard)". A script is
 // clean when it has no error.
 //
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "boards/board_model.h"
+#include "text/result.h"
 
 enum class FindingSeverity { Error, Note };
 
@@ -74,8 +80,8 @@ std::vector<ScriptFinding> CheckScript(std::string_view bytes, BoardSet boards =
 std::string FormatFinding(std::string_view fileName, const ScriptFinding& finding);
 
 // Checks one file as a stream ("-": standard input; a pipe is read to its
-// end, files/input_stream.h). Returns false with the reason when it can't
-// be read; findings found before a read error have gone to the sink. A DOS
-// end-of-file mark followed by more than 64 KB of Ctrl-Z, CR and LF bytes
-// is read as content.
-bool CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink, std::string& reason);
+// end, files/input_stream.h). An error when it can't be read; findings
+// found before a read error have gone to the sink. A DOS end-of-file mark
+// followed by more than 64 KB of Ctrl-Z, CR and LF bytes is read as
+// content.
+Result<> CheckScriptFile(const std::string& path, BoardSet boards, const FindingSink& sink);

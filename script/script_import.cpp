@@ -152,9 +152,12 @@ void Importer::Take(const ScriptLine& line) {
       return;
     case C::ChangeColor: {
       const std::optional<long> fore = NumberAt(line, 0), back = NumberAt(line, 1);
-      if (line.quoted || line.words.size() != 2 || !fore || !back || *back != 0 || *fore < 0 || *fore > 255)
+      // Where the board blinks through the background, a colour 0 to 15 on
+      // it is the questionnaire's colour 16 above (as Save writes it).
+      const bool blinks = back && fore && *back == DescriptionOf(board_).blinkingBackground && *fore >= 0 && *fore < 16;
+      if (line.quoted || line.words.size() != 2 || !fore || !back || (*back != 0 && !blinks) || *fore < 0 || *fore > 255)
         return NotKept(line, "a questionnaire's colours are foreground numbers on black");
-      colour_ = DosColourOf(board_, static_cast<int>(*fore));
+      colour_ = blinks ? static_cast<int>(*fore) + 16 : DosColourOf(board_, static_cast<int>(*fore));
       colourLine_ = line.number;
       if (!headersDone_) {  // the colour of the headers and questions
         Q().questionColor = static_cast<std::uint8_t>(colour_);
@@ -489,19 +492,12 @@ bool LooksLikeScript(std::string_view bytes) {
   return commandSeen;
 }
 
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
-                      std::string& reason) {
-  const RegularFileRead read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
-  if (read.error != 0) {
-    reason = read.reason;
-    return false;
-  }
-  if (read.bytes.size() > kLargestImportedScript) {
-    reason = "is over 1 MB; a questionnaire script is a few kilobytes";
-    return false;
-  }
-  out = ImportScript(read.bytes, fallback, board);
-  out.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
-  if (!out.ok) reason = out.refusal;
-  return out.ok;
+Result<ScriptImport> ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board) {
+  const Result<std::string> read = ReadRegularFile(hostPath, kLargestImportedScript + 1);
+  if (!read) return read.error();
+  if (read->size() > kLargestImportedScript) return Error{0, "is over 1 MB; a questionnaire script is a few kilobytes"};
+  ScriptImport import = ImportScript(*read, fallback, board);
+  if (!import.ok) return Error{0, import.refusal};
+  import.questionnaire.outputName.Assign(OutputNameFromFileName(hostPath));
+  return import;
 }

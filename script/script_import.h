@@ -19,6 +19,7 @@
 
 #include "questionnaire/questionnaire.h"
 #include "script/script_writer.h"
+#include "text/result.h"
 
 struct LineNotKept {
   int line = 0;        // 1-based
@@ -81,7 +82,6 @@ bool LooksLikeScript(std::string_view bytes);
 
 // Reads and imports a script file (a regular file of at most
 // kLargestImportedScript bytes), with the output name from its file name.
-// Returns false with the reason when it can't be read or holds no
-// questionnaire (out then says which lines it held).
-bool ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board, ScriptImport& out,
-                      std::string& reason);
+// An error when it can't be read or holds no questionnaire (the import's
+// refusal is then the error's text).
+Result<ScriptImport> ImportScriptFile(const std::string& hostPath, const ScriptSwitches& fallback, Board board);

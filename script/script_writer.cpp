@@ -40,7 +40,8 @@ class Script {
   Script(std::vector<std::string>& lines, Board board) : lines_(lines), board_(DescriptionOf(board)) {}
   void Line(std::string text) { lines_.push_back(std::move(text)); }
   void Color(int colour) {
-    lastColour_ = "ChangeColor " + std::to_string(BoardColourNumber(board_.board, colour)) + " 0";
+    const ColourArguments args = BoardColourArguments(board_.board, colour);
+    lastColour_ = "ChangeColor " + std::to_string(args.foreground) + " " + std::to_string(args.background);
     colourLost_ = false;
     Line(lastColour_);
   }
@@ -149,8 +150,12 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
 }
 
 std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
+  return ScriptBytes(ScriptLines(q, switches, board));
+}
+
+std::string ScriptBytes(const std::vector<std::string>& lines) {
   std::string bytes;
-  for (const std::string& line : ScriptLines(q, switches, board)) {
+  for (const std::string& line : lines) {
     bytes += line;
     bytes += "\r\n";
   }
@@ -166,15 +171,6 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
       cut.push_back(slot);
   }
   return cut;
-}
-
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
 }
 
 std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches) {

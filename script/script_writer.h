@@ -47,6 +47,9 @@ std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitche
 // The whole .Q-A as bytes, as Save writes it: every line ended by CR LF,
 // nothing after the last line end (no end-of-file byte).
 std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board = Board::RemoteAccess);
+// The same bytes from lines that ScriptLines gave, for a caller that has
+// them already (Save echoes them too).
+std::string ScriptBytes(const std::vector<std::string>& lines);
 
 // The complete slots whose answer length the board cuts (ProBoard: over
 // 79), in slot order; empty for every questionnaire on RemoteAccess.
@@ -60,8 +63,3 @@ std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switche
 // The output label text exactly as the script writes it in OutputAnswer
 // (justified or not, trailing blank included), for a complete slot.
 std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board = Board::RemoteAccess);
-
-// True when the name can be used as the base of a file in the configured
-// directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),
-// NUL or other control byte. A name loaded from a .SVY file is outside input.
-bool IsPlainFileName(std::string_view name);

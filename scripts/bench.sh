@@ -182,5 +182,8 @@ awk -v repaint_terms="$repaint_terms" '
 # The answer file as CSV at a busy board's size, in the same columns.
 bench/answers_bench.sh "$askwrite"
 
+# The answer report on a million callers (about 1.3 GB), in the same columns.
+bench/report_bench.sh "$askwrite"
+
 # --check on a 200 MB script, in the same columns.
 bench/check_bench.sh "$askwrite"

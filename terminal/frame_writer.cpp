@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/dos_colour.h"
 #include "terminal/glyph_fallback.h"
 
 // Last: term.h defines the long capability names (lines, columns, ...) as
@@ -12,9 +13,6 @@
 #include <term.h>
 
 namespace {
-
-// DOS colour numbers order blue and red the other way round from ANSI.
-constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // DECSCUSR's steady underline, the parameter of Ss for the editing cursor,
 // and 0, the terminal's own shape.
@@ -50,59 +48,9 @@ std::string Repeat(const std::string& s, int times) {
   return out;
 }
 
-int AnsiColour(int dos) { return kDosToAnsi[dos & 7]; }
-
 }  // namespace
 
 bool RepeatsEveryGlyph(std::string_view version) { return version.starts_with("XTerm("); }
-
-const char* TerminfoString(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
-  return value;
-}
-
-TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
-  TerminalCapabilities caps;
-  struct StringCap {
-    std::string TerminalCapabilities::*field;
-    const char* name;
-  };
-  static constexpr StringCap kStrings[] = {
-      {&TerminalCapabilities::cup, "cup"},     {&TerminalCapabilities::hpa, "hpa"},
-      {&TerminalCapabilities::vpa, "vpa"},     {&TerminalCapabilities::cuf, "cuf"},
-      {&TerminalCapabilities::cuf1, "cuf1"},   {&TerminalCapabilities::cub, "cub"},
-      {&TerminalCapabilities::cub1, "cub1"},   {&TerminalCapabilities::cud1, "cud1"},
-      {&TerminalCapabilities::cr, "cr"},       {&TerminalCapabilities::home, "home"},
-      {&TerminalCapabilities::clear, "clear"}, {&TerminalCapabilities::el, "el"},
-      {&TerminalCapabilities::ech, "ech"},     {&TerminalCapabilities::rep, "rep"},
-      {&TerminalCapabilities::sgr0, "sgr0"},   {&TerminalCapabilities::bold, "bold"},
-      {&TerminalCapabilities::blink, "blink"}, {&TerminalCapabilities::rev, "rev"},
-      {&TerminalCapabilities::smul, "smul"},   {&TerminalCapabilities::ich, "ich"},
-      {&TerminalCapabilities::ich1, "ich1"},
-      {&TerminalCapabilities::setaf, "setaf"}, {&TerminalCapabilities::setab, "setab"},
-      {&TerminalCapabilities::smacs, "smacs"}, {&TerminalCapabilities::rmacs, "rmacs"},
-      {&TerminalCapabilities::acsc, "acsc"},   {&TerminalCapabilities::civis, "civis"},
-      {&TerminalCapabilities::cnorm, "cnorm"}, {&TerminalCapabilities::ss, "Ss"},
-      {&TerminalCapabilities::se, "Se"},       {&TerminalCapabilities::smam, "smam"},
-      {&TerminalCapabilities::rmam, "rmam"},   {&TerminalCapabilities::smcup, "smcup"},
-      {&TerminalCapabilities::rmcup, "rmcup"}, {&TerminalCapabilities::smkx, "smkx"},
-      {&TerminalCapabilities::rmkx, "rmkx"},   {&TerminalCapabilities::enacs, "enacs"},
-  };
-  for (const StringCap& c : kStrings) {
-    const char* value = TerminfoString(c.name);
-    caps.*c.field = value ? value : "";
-  }
-  // A terminal without reverse video may still have standout.
-  if (caps.rev.empty() && TerminfoString("smso")) caps.rev = TerminfoString("smso");
-  caps.colours = tigetnum("colors");
-  caps.autoMargins = tigetflag("am") > 0;
-  caps.eatNewlineGlitch = tigetflag("xenl") > 0;
-  caps.backColourErase = tigetflag("bce") > 0;
-  caps.moveInStandout = tigetflag("msgr") > 0;
-  caps.utf8 = utf8;
-  return caps;
-}
 
 std::string FrameWriter::Expand(const std::string& capability) {
   if (capability.empty()) return {};
@@ -147,10 +95,10 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
   if (!colour) caps_.colours = 0;
   if (colour) {
     for (int fg = 0; fg < 16; ++fg) {
-      const int ansi = AnsiColour(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
+      const int ansi = AnsiFromDos(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
       setaf_[fg] = Expand(caps_.setaf, ansi);
     }
-    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiColour(bg));
+    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiFromDos(bg));
   }
   // Both without their padding (vt220's rmacs is ESC ( B and a delay).
   sgr0EndsAcs_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;

@@ -28,6 +28,7 @@
 #include "questionnaire/definition_file.h"
 #include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
 
@@ -37,16 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-std::string Golden(const std::string& name) { return ReadAll(fs::path(ASKWRITE_TEST_DATA) / name); }
 
 struct ProgramRun {
   int status = -1;
@@ -76,8 +70,8 @@ ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadAll("run.out");
-  run.err = ReadAll("run.err");
+  run.out = ReadBytes("run.out");
+  run.err = ReadBytes("run.err");
   fs::remove("run.out");
   fs::remove("run.err");
   return run;
@@ -124,6 +118,22 @@ std::string WorkedExampleNotCentred() {
 
 std::string EmptyDefinition() { return BuildDefinitionRecord(Questionnaire{}).Bytes(); }
 
+// Slots 1, 19 and 20 filled: with "Ask user before saving" on, slot 19 is
+// the last one asked, reviewed and saved, and slot 20 (the choice's
+// variable then) is left out.
+std::string LastSlotsDefinition() {
+  Questionnaire q;
+  const auto set = [&q](int slot, const char* text, const char* label, const char* length) {
+    q.Slot(slot).questionText.Assign(text);
+    q.Slot(slot).outputLabel.Assign(label);
+    q.Slot(slot).answerLength.Assign(length);
+  };
+  set(1, "What is your name?", "Name", "30");
+  set(19, "The nineteenth question?", "Nineteenth", "12");
+  set(20, "The twentieth question?", "Twentieth", "5");
+  return BuildDefinitionRecord(q).Bytes();
+}
+
 std::string WithOutputName(std::string svy, const std::string& name) {
   svy[0] = static_cast<char>(name.size());
   svy.replace(1, name.size(), name);
@@ -143,7 +153,10 @@ struct ScriptCase {
   std::string (*definition)();
   std::optional<Switches> config;  // none: no ASKWRITE.CFG
   const char* golden;
+  // What standard error says: slot 20 left out is said, never silent.
+  const char* err = "";
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -154,7 +167,7 @@ TEST_P(ScriptGoldenTest, StandardOutputIsTheGoldenScript) {
   if (c.config) WriteConfig(*c.config);
   const ProgramRun run = Askwrite({"--script", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, Golden(c.golden));
   // Only read: a missing ASKWRITE.CFG is not created.
   EXPECT_EQ(fs::exists(kConfigFileName), c.config.has_value());
@@ -169,7 +182,7 @@ TEST_P(ScriptGoldenTest, OutputFileHoldsTheSameBytes) {
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll("OUT.Q-A"), Golden(c.golden));
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), Golden(c.golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"WorkedExampleOtherSwitches", WorkedExampleNotCentred, Switches{0, 1, 0},
                    "worked_example_switches.Q-A"},
         ScriptCase{"EmptyAllOff", EmptyDefinition, Switches{0, 0, 0}, "empty_all_off.Q-A"},
-        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"}),
+        ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"},
+        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A",
+                   "askwrite: IN.SVY: question 20 is left out of the script: with \"Ask user before saving\" on, "
+                   "answer 20 holds the caller's Y or N\n"}),
     [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 // Switches stored as other non-zero values count as on, as everywhere.
@@ -203,7 +219,7 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_EQ(run.out, Golden("worked_example.Q-A"));
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadAll(kConfigFileName), std::string(50, '\0'));
+  EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
@@ -215,7 +231,7 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
-  EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
+  EXPECT_EQ(ReadBytes("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
   // The report goes to standard error: standard output is for what a
   // pipeline reads.
   EXPECT_EQ(run.out, "");
@@ -231,6 +247,7 @@ struct FailureCase {
   std::vector<std::string> args;
   std::string errStart;  // the first line of standard error starts so
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -254,7 +271,7 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   const std::vector<std::string> before = Listing();
   std::vector<std::string> contents;
   for (const std::string& name : before)
-    if (fs::is_regular_file(name)) contents.push_back(ReadAll(name));
+    if (fs::is_regular_file(name)) contents.push_back(ReadBytes(name));
   const ProgramRun run = Askwrite(c.args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
@@ -264,7 +281,7 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   EXPECT_EQ(Listing(), before);
   std::vector<std::string> after;
   for (const std::string& name : before)
-    if (fs::is_regular_file(name)) after.push_back(ReadAll(name));
+    if (fs::is_regular_file(name)) after.push_back(ReadBytes(name));
   EXPECT_TRUE(after == contents) << "a file was changed";
   EXPECT_TRUE(fs::is_empty("out"));
 }
@@ -320,8 +337,9 @@ TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   const Case cases[] = {
       {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
       {"script, switch off", {"--script", "T.SVY"}, 0, ""},
-      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1, "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\n"},
-      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
+       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,7 +359,7 @@ TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
   WriteAll("OUT.Q-A", "an older script\r\n");
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "MISSING.SVY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadAll("OUT.Q-A"), "an older script\r\n");
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), "an older script\r\n");
 }
 
 struct AnswersCase {
@@ -349,6 +367,7 @@ struct AnswersCase {
   std::optional<Switches> config;
   const char* answers;
 };
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
 
@@ -525,7 +544,8 @@ TEST(CheckCommandTest, GoldenScriptsAndWhatScriptWritesAreClean) {
   WriteAll("EMPTY.SVY", WithOutputName(EmptyDefinition(), "EMPTY"));
   ASSERT_EQ(Askwrite({"--script", "-d", ".", "SURVEY.SVY", "EMPTY.SVY"}).status, 0);
   std::vector<std::string> args = {"--check", "FILENAME.Q-A", "EMPTY.Q-A"};
-  for (const char* golden : {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A"}) {
+  for (const char* golden :
+       {"worked_example.Q-A", "worked_example_switches.Q-A", "empty_all_off.Q-A", "empty_ask.Q-A", "slot19_ask.Q-A"}) {
     WriteAll(golden, Golden(golden));
     args.push_back(golden);
   }
@@ -623,7 +643,7 @@ std::vector<std::string> Definitions(int count) {
 std::string ScriptsInOut(int count, const std::string& newScript) {
   int olds = 0, news = 0;
   for (const std::string& name : Listing("out")) {
-    const std::string bytes = ReadAll("out/" + name);
+    const std::string bytes = ReadBytes("out/" + name);
     const bool target = name.size() > 4 && name.starts_with("N") && name.ends_with(".Q-A");
     if (!target) return "stray " + name;
     olds += bytes == "old\r\n";
@@ -759,8 +779,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   fs::create_directory("out");
   const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.err, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.out, "");
   // Its script is the one imported.
   EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
 
@@ -770,7 +790,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   EXPECT_EQ(mine.err,
             "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n");
+            "Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   WriteAll("NOTES.Q-A", "hello\r\n");

@@ -10,15 +10,11 @@
 #include <iterator>
 #include <string>
 
+#include "support/golden.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
   ScratchDir dir;
@@ -44,12 +40,12 @@ TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
-  EXPECT_EQ(ReadAll("FILENAME.Q-A"), ReadAll(std::string(ASKWRITE_TEST_DATA) + "/worked_example_switches.Q-A"));
+  EXPECT_EQ(ReadBytes("FILENAME.Q-A"), Golden("worked_example_switches.Q-A"));
   EXPECT_EQ(std::filesystem::file_size("FILENAME.SVY"), 1839u);
   // The configuration as the screen left it: empty prefixes, switches 0 1 0 0.
   std::string expected(86, '\0');
   expected[83] = 1;
-  const std::string cfg = ReadAll("ASKWRITE.CFG");
+  const std::string cfg = ReadBytes("ASKWRITE.CFG");
   ASSERT_EQ(cfg.size(), 86u);
   EXPECT_EQ(cfg[0], 0);
   EXPECT_EQ(cfg[41], 0);

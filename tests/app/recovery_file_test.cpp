@@ -50,9 +50,8 @@ void RunWith(HeadlessRun& run, const std::string& keys, const std::function<void
 }
 
 std::string KeptOutputName() {
-  std::string error;
-  const auto record = DefinitionRecord::Parse(ReadBytes(kRecoveryFileName), error);
-  if (!record) return "<" + error + ">";
+  const Result<DefinitionRecord> record = DefinitionRecord::Parse(ReadBytes(kRecoveryFileName));
+  if (!record) return "<" + record.error().text + ">";
   return std::string(QuestionnaireFromRecord(*record).outputName.View());
 }
 

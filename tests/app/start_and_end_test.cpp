@@ -15,15 +15,11 @@
 #include "script/script_writer.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
+#include "support/golden.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Golden(const std::string& name) {
-  std::ifstream in(fs::path(ASKWRITE_TEST_DATA) / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -90,7 +90,7 @@ TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
   run.settings.askBeforeSaving = 1;
   run.settings.justifyLabels = 2;  // kept as it is, whatever the screen shows
   run.settings.monochrome = 0;
-  ASSERT_EQ(SaveConfig(run.settings), 0);
+  ASSERT_TRUE(SaveConfig(run.settings).ok());
   EXPECT_EQ(ReadBytes(kConfigFileName), RecordBytes("E:\\Q\\", "", 0, 1, 2, 0));
   struct stat st{};
   ::stat(kConfigFileName, &st);
@@ -109,7 +109,7 @@ TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
 
 TEST_F(ConfigFileTest, SaveThatCannotReplaceTheFileReportsTheReason) {
   std::filesystem::create_directory(kConfigFileName);
-  EXPECT_EQ(SaveConfig(run.settings), EISDIR);
+  EXPECT_EQ(SaveConfig(run.settings).error().number, EISDIR);
   EXPECT_EQ(ConfigErrorReason(EISDIR), "Is a directory");
   EXPECT_EQ(ConfigErrorReason(kShortWriteError), "fewer than 86 bytes could be written");
   std::vector<std::string> names;

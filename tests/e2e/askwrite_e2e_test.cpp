@@ -392,8 +392,8 @@ TEST(E2eNoTerminal, StandardInputNotATerminalGetsAOneLineMessage) {
     ASSERT_EQ(pipe(errPipe), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-      std::freopen("/dev/null", "r", stdin);
-      std::freopen("/dev/null", "w", stdout);
+      if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
+        _exit(127);
       dup2(errPipe[1], 2);
       if (c.term)
         setenv("TERM", c.term, 1);

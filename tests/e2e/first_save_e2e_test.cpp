@@ -8,21 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e_main.h"
+#include "support/file_bytes.h"
 #include "terminal_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool Shows(const TerminalSession& s, const std::string& text) { return s.Dump().find(text) != std::string::npos; }
 
@@ -53,7 +47,7 @@ TEST(FirstSaveTest, AFirstSaveWithNoVariablesWritesBothFilesOnTheDefaultDrive) {
   s.Send("S\r");
   EXPECT_EQ(s.WaitExit(10000), 0) << s.Dump();
 
-  const std::string script = ReadAll(drive / "RA" / "FILENAME.Q-A");
+  const std::string script = ReadBytes(drive / "RA" / "FILENAME.Q-A");
   EXPECT_NE(script.find("Display \"What is your name? \"\r\nAsk 30 1\r\n"), std::string::npos) << script;
   EXPECT_EQ(fs::file_size(drive / "RA" / "ASKWRITE" / "FILENAME.SVY"), 1839u);
   EXPECT_TRUE(Shows(s, "askwrite: wrote C:\\RA\\FILENAME.Q-A")) << s.Dump();

@@ -23,21 +23,17 @@
 
 #include "e2e_main.h"
 #include "terminal_session.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every file under the directory with its bytes.
 std::map<std::string, std::string> Files(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -247,7 +243,7 @@ TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   TerminalSession s(askwriteBinary, options);
   StartSave(s);
   ASSERT_EQ(s.WaitExit(10000), 0) << s.Dump();
-  const std::vector<std::string> script = Lines(ReadAll(drive.path / "RA" / "FILENAME.Q-A"));
+  const std::vector<std::string> script = Lines(ReadBytes(drive.path / "RA" / "FILENAME.Q-A"));
   ASSERT_GE(script.size(), 3u);
   // As the window's 74 columns show them.
   std::vector<std::string> last(script.end() - 3, script.end());

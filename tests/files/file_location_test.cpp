@@ -91,14 +91,14 @@ TEST(FileLocationTest, DosPathsToHostPaths) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("\"" + k.dos + "\"");
-    const HostPath got = ResolveDosPath(k.dos);
+    const Result<HostPath> got = ResolveDosPath(k.dos);
     if (k.error.empty()) {
-      EXPECT_TRUE(got.ok()) << got.error;
-      EXPECT_EQ(got.path, k.host);
+      ASSERT_TRUE(got.ok()) << got.error().text;
+      EXPECT_EQ(got->path, k.host);
     } else {
-      EXPECT_FALSE(got.ok()) << got.path;
-      EXPECT_NE(got.error.find(k.error), std::string::npos) << got.error;
-      EXPECT_EQ(got.error.find('/'), std::string::npos);
+      ASSERT_FALSE(got.ok()) << got->path;
+      EXPECT_NE(got.error().text.find(k.error), std::string::npos) << got.error().text;
+      EXPECT_EQ(got.error().text.find('/'), std::string::npos);
     }
   }
 }
@@ -124,13 +124,14 @@ TEST(FileLocationTest, RelativeDotDotStaysOnTheCurrentDrive) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.dos);
-    const HostPath got = ResolveDosPath(k.dos);
-    EXPECT_EQ(got.path, k.host);
-    EXPECT_EQ(got.root, ".");
+    const Result<HostPath> got = ResolveDosPath(k.dos);
+    ASSERT_TRUE(got.ok()) << got.error().text;
+    EXPECT_EQ(got->path, k.host);
+    EXPECT_EQ(got->root, ".");
   }
   // The same path with the current directory on no drive stays in it.
   fs::current_path(dir.path());
-  EXPECT_EQ(ResolveDosPath("..\\..\\..\\TMP\\ESCAPE\\").path, "TMP/ESCAPE/");
+  EXPECT_EQ(ResolveDosPath("..\\..\\..\\TMP\\ESCAPE\\")->path, "TMP/ESCAPE/");
   fs::current_path(before);
 }
 
@@ -145,12 +146,12 @@ TEST(FileLocationTest, CurrentDriveWithoutADirectoryIsAnError) {
     ScopedEnv driveC("ASKWRITE_DRIVE_C", unset);
     for (const std::string dos : {"\\", "\\FILENAME.Q-A", "/", "\\..\\RA\\", "C:\\RA\\"}) {
       SCOPED_TRACE("\"" + dos + "\"");
-      const HostPath got = ResolveDosPath(dos);
-      EXPECT_FALSE(got.ok()) << got.path;
-      EXPECT_EQ(got.error, "no directory for drive C: (set ASKWRITE_DRIVE_C or HOME)");
+      const Result<HostPath> got = ResolveDosPath(dos);
+      ASSERT_FALSE(got.ok()) << got->path;
+      EXPECT_EQ(got.error().text, "no directory for drive C: (set ASKWRITE_DRIVE_C or HOME)");
     }
     // A path relative to the current directory needs no drive.
-    EXPECT_EQ(ResolveDosPath("RA\\X.Q-A").path, "RA/X.Q-A");
+    EXPECT_EQ(ResolveDosPath("RA\\X.Q-A")->path, "RA/X.Q-A");
   }
 }
 
@@ -214,8 +215,8 @@ TEST(FileLocationTest, DriveCDefaultsToTheUsersDataDirectory) {
     ScopedEnv driveC("ASKWRITE_DRIVE_C", c.driveC);
     ScopedEnv home("HOME", c.home);
     ScopedEnv data("XDG_DATA_HOME", c.data);
-    const HostPath got = ResolveDosPath("C:\\RA\\X.Q-A");
-    EXPECT_EQ(got.path, c.want) << got.error;
+    const Result<HostPath> got = ResolveDosPath("C:\\RA\\X.Q-A");
+    EXPECT_EQ(got ? got->path : "", c.want) << (got ? "" : got.error().text);
     EXPECT_EQ(got.ok(), !c.want.empty());
   }
 }

@@ -21,6 +21,7 @@
 #include "textscreen/drawing.h"
 #include "terminal/headless_console.h"
 #include "textscreen/text_screen.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +30,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_cfg: %s\n", what.c_str());
   std::abort();
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct Settings {
@@ -64,8 +60,8 @@ template <std::size_t N>
 void CheckPrefix(const CountedText<N>& prefix) {
   for (std::size_t i = prefix.Size(); i < N; ++i)
     if (prefix[i] != 0) Fail("a prefix has bytes behind its length");
-  const HostPath host = ResolveDosPath(prefix.Str() + "FILENAME.Q-A");
-  if (host.ok() == !host.error.empty()) Fail("a path that is neither mapped nor refused");
+  const Result<HostPath> host = ResolveDosPath(prefix.Str() + "FILENAME.Q-A");
+  if (host ? host->path.empty() : host.error().text.empty()) Fail("a path that is neither mapped nor refused");
 }
 
 }  // namespace
@@ -81,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessConsole console;
   WorkingSettings settings;
   const bool created = Load(console, settings);
-  const std::string file = ReadAll("ASKWRITE.CFG");
+  const std::string file = ReadBytes("ASKWRITE.CFG");
   if (size < sizeof(ConfigRecord)) {
     if (!created) Fail("a short file was not replaced");
     if (!(Current(settings) == Current(WorkingSettings{}))) Fail("a short file did not give the defaults");
@@ -93,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPrefix(settings.qaPath);
   CheckPrefix(settings.svyPath);
 
-  if (const int error = SaveConfig(settings)) Fail("SaveConfig failed: " + ConfigErrorReason(error));
-  if (ReadAll("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
+  if (const Result<> saved = SaveConfig(settings); !saved) Fail("SaveConfig failed: " + ConfigErrorReason(saved.error().number));
+  if (ReadBytes("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
   WorkingSettings again;
   if (Load(console, again) || !(Current(again) == Current(settings))) Fail("the saved settings did not load back");
   int files = 0;

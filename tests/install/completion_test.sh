@@ -66,6 +66,13 @@ expect "askwrite --board ra " "A.SVY C.Q-A b.svy d.q-a sub"
 expect "askwrite --board ra --script " "A.SVY b.svy sub"
 expect "askwrite --check --board all " "C.Q-A d.q-a sub"
 
+expect "askwrite --rep" "--report"
+expect "askwrite --report " "A.SVY b.svy sub"
+expect "askwrite --report A.SVY " "E.ASW f.asw sub"
+expect "askwrite --report --format " "html json text"
+expect "askwrite --report --format html A.SVY " "E.ASW f.asw sub"
+expect "askwrite --report -o n" "notes.txt"
+
 # Every long option of --help is offered, and nothing else.
 help_options="$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ' | sed 's/ $//')"
 [ -n "$help_options" ] || { echo "$program --help lists no option"; exit 1; }

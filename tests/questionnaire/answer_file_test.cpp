@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "questionnaire/answer_file.h"
+#include "support/golden.h"
 
 namespace {
-
-std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(ASKWRITE_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Converted {
   std::string csv;
@@ -46,6 +41,7 @@ struct FixtureCase {
   const char* file;
   const std::vector<AnswerColumn>* columns;
 };
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerFixtureTest : public testing::TestWithParam<FixtureCase> {};
 
@@ -93,6 +89,7 @@ struct LinesCase {
   std::string rows;     // the CSV after the header row
   std::string reports;  // every report, in order
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerLinesTest : public testing::TestWithParam<LinesCase> {};
 
@@ -294,17 +291,18 @@ struct CompletionCase {
   bool ok;
   std::string user = {}, time = {}, date = {};
 };
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
 
 class CompletionLineTest : public testing::TestWithParam<CompletionCase> {};
 
 TEST_P(CompletionLineTest, SplitsUserTimeAndDate) {
   const CompletionCase& c = GetParam();
-  std::string_view user, time, date;
-  ASSERT_EQ(ParseCompletionLine(c.line, user, time, date), c.ok);
+  const std::optional<CompletionParts> parts = ParseCompletionLine(c.line);
+  ASSERT_EQ(parts.has_value(), c.ok);
   if (!c.ok) return;
-  EXPECT_EQ(user, c.user);
-  EXPECT_EQ(time, c.time);
-  EXPECT_EQ(date, c.date);
+  EXPECT_EQ(parts->user, c.user);
+  EXPECT_EQ(parts->time, c.time);
+  EXPECT_EQ(parts->date, c.date);
 }
 
 INSTANTIATE_TEST_SUITE_P(

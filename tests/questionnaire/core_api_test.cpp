@@ -118,18 +118,16 @@ TEST(RecordParseTest, TakesTheFirstRecordAndNamesTheSizeOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     const std::string given = bytes.substr(0, c.size);
-    std::string error;
-    const auto definition = DefinitionRecord::Parse(given, error);
-    EXPECT_EQ(definition.has_value(), c.parses);
-    EXPECT_EQ(error, c.definitionError);
+    const Result<DefinitionRecord> definition = DefinitionRecord::Parse(given);
+    EXPECT_EQ(definition.ok(), c.parses);
+    EXPECT_EQ(definition ? "" : definition.error().text, c.definitionError);
     if (definition) {
       EXPECT_EQ(definition->Bytes(), bytes.substr(0, kDefinitionRecordSize));
       EXPECT_EQ(QuestionnaireFromRecord(*definition), WorkedExample());
     }
-    error.clear();
-    const auto config = ConfigRecord::Parse(given, error);
-    EXPECT_EQ(config.has_value(), c.size >= 86);
-    EXPECT_EQ(error, c.configError);
+    const Result<ConfigRecord> config = ConfigRecord::Parse(given);
+    EXPECT_EQ(config.ok(), c.size >= 86);
+    EXPECT_EQ(config ? "" : config.error().text, c.configError);
     if (config) {
       EXPECT_EQ(config->Bytes(), given.substr(0, 86));
     }

@@ -208,10 +208,9 @@ TEST_F(DefinitionFileTest, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting) 
     const std::string reason = std::string(" ") + c.reason + " ";
     EXPECT_NE(Row(load.Before(0), 17).find(reason), std::string::npos) << Row(load.Before(0), 17);
 
-    Questionnaire read;
-    std::string error;
-    EXPECT_FALSE(ReadDefinitionFile(svy.string(), read, error));
-    EXPECT_EQ(error, svy.string() + ": " + c.reason);
+    const Result<Questionnaire> read = ReadDefinitionFile(svy.string());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().text, svy.string() + ": " + c.reason);
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(ConfigFaultTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
   WriteBytes(kConfigFileName, kOldConfig);
   const int status = InChild(40, true, [&] {
     NewSettings(run);
-    return SaveConfig(run.settings);
+    return SaveConfig(run.settings).error().number;
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(WEXITSTATUS(status), 0);  // the error number came back
@@ -97,14 +97,14 @@ TEST_F(ConfigFaultTest, KilledInTheWriteLeavesTheOldFileAndTheNextSaveTidiesUp) 
   WriteBytes(kConfigFileName, kOldConfig);
   const int status = InChild(40, false, [&] {
     NewSettings(run);
-    return SaveConfig(run.settings);
+    return SaveConfig(run.settings).error().number;
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(ReadBytes(kConfigFileName), kOldConfig);
   EXPECT_EQ(TempsBeside(".", kConfigFileName), 1);
   NewSettings(run);
-  ASSERT_EQ(SaveConfig(run.settings), 0);
+  ASSERT_TRUE(SaveConfig(run.settings).ok());
   EXPECT_EQ(TempsBeside(".", kConfigFileName), 0);
   EXPECT_EQ(ReadBytes(kConfigFileName).size(), 86u);
 }
@@ -113,10 +113,10 @@ TEST_F(ConfigFaultTest, KilledInTheWriteLeavesTheOldFileAndTheNextSaveTidiesUp) 
 // somewhere inside a save: in the write, the flush, the rename or the tidying.
 TEST_F(ConfigFaultTest, KilledAtRandomTimesTheFileIsOldOrNew) {
   NewSettings(run);
-  ASSERT_EQ(SaveConfig(run.settings), 0);
+  ASSERT_TRUE(SaveConfig(run.settings).ok());
   const std::string newConfig = ReadBytes(kConfigFileName);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(SaveConfig(run.settings), 0);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(SaveConfig(run.settings).ok());
   const long oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 10;
 
   std::mt19937 random(86);
@@ -127,7 +127,7 @@ TEST_F(ConfigFaultTest, KilledAtRandomTimesTheFileIsOldOrNew) {
     const pid_t child = ::fork();
     if (child == 0) {
       for (;;)
-        if (SaveConfig(run.settings) != 0) ::_exit(1);
+        if (!SaveConfig(run.settings)) ::_exit(1);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, 3 * oneSave)(random)));
     ::kill(child, SIGKILL);
@@ -142,7 +142,7 @@ TEST_F(ConfigFaultTest, KilledAtRandomTimesTheFileIsOldOrNew) {
   EXPECT_EQ(partial, 0);
   std::cout << "killed SaveConfig runs: " << kRuns << "; partial files: " << partial << "; old file kept: " << stillOld
             << "; runs that left a temporary file: " << leftTemps << "\n";
-  ASSERT_EQ(SaveConfig(run.settings), 0);
+  ASSERT_TRUE(SaveConfig(run.settings).ok());
   EXPECT_EQ(Files("."), (std::map<std::string, std::string>{{kConfigFileName, newConfig}}));
 }
 

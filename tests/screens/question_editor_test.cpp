@@ -15,12 +15,19 @@ constexpr int kCounterRow = 8;
 constexpr int kValueCol = 21;
 constexpr int kFieldRows[] = {0, 10, 12, 14};
 
+// "Q12" for ('Q', 12).
+std::string Numbered(char letter, int n) {
+  std::string text(1, letter);
+  text += std::to_string(n);
+  return text;
+}
+
 // Slot i holds "Q<i>", "L<i>", "<i>"; 0 marks an empty slot in expectations.
 void FillAllSlots(Run& run) {
   for (int i = 1; i <= kQuestionSlots; ++i) {
     Question& q = run.questionnaire.Slot(i);
-    q.questionText.Assign("Q" + std::to_string(i));
-    q.outputLabel.Assign("L" + std::to_string(i));
+    q.questionText.Assign(Numbered('Q', i));
+    q.outputLabel.Assign(Numbered('L', i));
     q.answerLength.Assign(std::to_string(i));
   }
 }
@@ -42,7 +49,7 @@ int SlotOrigin(const Run& run, int slot) {
   const std::string text = q.questionText.Str();
   if (text.size() < 2 || text[0] != 'Q') return -1;
   const int n = std::stoi(text.substr(1));
-  return q.outputLabel.Str() == "L" + std::to_string(n) && q.answerLength.Str() == std::to_string(n) ? n : -1;
+  return q.outputLabel.Str() == Numbered('L', n) && q.answerLength.Str() == std::to_string(n) ? n : -1;
 }
 
 TEST(QuestionEditorTest, DrawsFrameHelpLinesAndTheFirstSlot) {
@@ -106,7 +113,7 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
     EXPECT_EQ(run.console.beeps, c.beeps);
     const TextScreen& s = BeforeLastKey(run);
     EXPECT_EQ(Row(s, kCounterRow, 5, 21), c.counter);
-    EXPECT_EQ(Row(s, kFieldRows[1], kValueCol, kValueCol + 3), "Q" + std::to_string(c.question) + (c.question < 10 ? "  " : " "));
+    EXPECT_EQ(Row(s, kFieldRows[1], kValueCol, kValueCol + 3), Numbered('Q', c.question) + (c.question < 10 ? "  " : " "));
     for (int f = 1; f <= 3; ++f)
       EXPECT_EQ(AttrAt(s, 5, kFieldRows[f]) == Attr(run.palette.selectFore, run.palette.selectBack), f == c.field) << f;
     EXPECT_EQ(SlotOrigin(run, 20), 20);  // moving changes no slot

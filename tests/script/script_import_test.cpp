@@ -15,6 +15,7 @@
 #include "script/script_import.h"
 #include "script/script_writer.h"
 #include "screens/save_fixture.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -66,10 +67,8 @@ void ExpectRoundTrip(Questionnaire q, const std::string& what) {
 }
 
 Questionnaire FromSvy(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string error;
-  const std::optional<DefinitionRecord> record = DefinitionRecord::Parse(bytes, error);
+  const std::string bytes = ReadBytes(path);
+  const Result<DefinitionRecord> record = DefinitionRecord::Parse(bytes);
   return record ? QuestionnaireFromRecord(*record) : Questionnaire{};
 }
 
@@ -213,10 +212,10 @@ TEST(LooksLikeScriptTest, TellsAScriptFromARecordAndOtherBytes) {
   };
   for (const Case& c : cases) EXPECT_EQ(LooksLikeScript(c.bytes), c.script) << c.name;
   // The record's parser refuses a script longer than a record, and says why.
-  std::string reason;
   const std::string script = "PostInfo\r\n" + std::string(1900, ';') + "\r\n";
-  EXPECT_FALSE(DefinitionRecord::Parse(script, reason));
-  EXPECT_EQ(reason, "is a questionnaire script (.Q-A), not a definition file (.SVY)");
+  const Result<DefinitionRecord> parsed = DefinitionRecord::Parse(script);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().text, "is a questionnaire script (.Q-A), not a definition file (.SVY)");
 }
 
 }  // namespace

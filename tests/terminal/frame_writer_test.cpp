@@ -14,6 +14,7 @@
 #include <term.h>
 
 #include "support/output_text.h"
+#include "terminal/shown_part.h"
 
 namespace {
 
