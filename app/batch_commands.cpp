@@ -7,19 +7,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/config_file.h"
 #include "files/file_commit.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "text/visible_text.h"
 #include "files/input_stream.h"
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
 
 namespace {
 
@@ -28,27 +30,82 @@ namespace {
 void Warn(const std::string& text) { std::fprintf(stderr, "askwrite: %s\n", VisibleControls(text).c_str()); }
 
 // Reports of the answer file name it and quote its lines: shown the same
-// way, a line end kept.
+// way, a line end kept, each line in the program's one message form,
+// "askwrite: FILE:LINE: ...".
 void WriteReports(std::string& reports) {
   const std::string shown = VisibleControls(reports, true);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::string prefixed;
+  prefixed.reserve(shown.size() + 64);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    end = end == std::string::npos ? shown.size() : end + 1;
+    prefixed += "askwrite: ";
+    prefixed.append(shown, start, end - start);
+    start = end;
+  }
+  std::fwrite(prefixed.data(), 1, prefixed.size(), stderr);
   reports.clear();
 }
+
+// LoadForScript's questionnaire, or why not ("PATH: reason"). With an
+// extension to fill, the sidecar beside a named file comes with it; one
+// that can't be used is reported, and the record's part goes on alone.
+Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches,
+                                        QuestionnaireExtension* extension = nullptr) {
+  const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
+  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
+  if (!record) return Error{record.error().number, InputName(path) + ": " + record.error().text};
+  Questionnaire q = QuestionnaireFromRecord(*record);
+  if (extension != nullptr) {
+    *extension = {};
+    if (path != "-") {
+      SidecarLoad load = LoadSidecarBeside(path, *record, q);
+      *extension = std::move(load.extension);
+      if (!load.message.empty())
+        Warn(load.message + "; the script is written without the questions' kinds, conditions and steps");
+    }
+  }
+  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
+  return q;
+}
+
+// Why the board can't run the questionnaire as meant, said for the file;
+// false when it can.
+bool Refused(const std::string& path, const Questionnaire& q, const QuestionnaireExtension& e,
+             const ScriptSwitches& switches, Board board) {
+  const std::vector<std::string> refusals = ScriptRefusals(q, e, switches, board);
+  for (const std::string& refusal : refusals)
+    Warn(InputName(path) + ": " + std::string(DescriptionOf(board).name) + " would run it otherwise: " + refusal);
+  return !refusals.empty();
+}
+
+}  // namespace
 
 // The questionnaire of a .SVY file as Save would see it: questionLimit is
 // 19 while the caller is asked before saving (answer 20 holds the choice).
 // "-" is standard input, and a pipe is read like a file.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
-  const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
-  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
-  if (!record) {
-    Warn(InputName(path) + ": " + record.error().text);
+  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches);
+  if (!loaded) {
+    Warn(loaded.error().text);
     return false;
   }
-  q = QuestionnaireFromRecord(*record);
-  q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
+  q = std::move(*loaded);
   return true;
 }
+
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e) {
+  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e);
+  if (!loaded) {
+    Warn(loaded.error().text);
+    return false;
+  }
+  q = std::move(*loaded);
+  return true;
+}
+
+namespace {
 
 std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -56,14 +113,49 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A save or --script -d that was cut off in a directory this run reads is
-// finished or rolled back first, and said so; the commit does the same in
-// the directories it writes.
-void RecoverBefore(const CommandLine& line) {
-  std::vector<std::string> read;
-  for (const std::string& path : line.files)
-    if (path != "-") read.push_back(path);  // standard input
-  for (const std::string& said : RecoverCommits(read)) Warn(said);
+// --script -d: each script is made from its definition file only when the
+// commit stages it, so a run of many files holds one at a time.
+int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches) {
+  const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
+  // The questionnaire of file i; its output name names its script.
+  QuestionnaireExtension extension;  // of the file loaded last
+  const auto load = [&](std::size_t i) -> Result<Questionnaire> {
+    Result<Questionnaire> q = LoadQuestionnaire(line.files[i], switches, &extension);
+    if (q && !IsPlainFileName(q->outputName.Str()))
+      return Error{0, line.files[i] + ": the output name \"" + q->outputName.Str() + "\" it holds can't name a file"};
+    // A target that is its own input would be replaced by what was made
+    // from it.
+    if (const std::string target = shownDir + (q ? q->outputName.Str() : "") + ".Q-A";
+        q && IsSameFile(line.files[i], target))
+      return Error{0, target + ": is the input " + InputName(line.files[i]) + "; nothing was written"};
+    return q;
+  };
+  FileBatch batch;
+  batch.directory = line.outputDir;
+  batch.count = line.files.size();
+  batch.next = [&](std::size_t i) -> Result<BatchFile> {
+    const Result<Questionnaire> q = load(i);
+    if (!q) return q.error();
+    if (Refused(line.files[i], *q, extension, switches, line.board))
+      return Error{0, InputName(line.files[i]) + ": nothing was written"};
+    if (const std::string note = SlotTwentyNote(*q, switches); !note.empty()) Warn(InputName(line.files[i]) + ": " + note);
+    return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, extension, switches, line.board)};
+  };
+  // A report for people: standard output is kept for what a pipeline reads.
+  batch.wrote = [&](std::string_view name) { Warn("wrote " + shownDir + std::string(name)); };
+  CommitOptions options;
+  options.onRecovered = Warn;
+  const CommitResult result = CommitBatch(batch, options);
+  if (result.ok()) return 0;
+  if (result.step == CommitStep::Create && result.error == EEXIST) {
+    const Result<Questionnaire> q = load(result.file);
+    const std::string name = q ? q->outputName.Str() : std::string();
+    Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
+         "\"; nothing was written");
+  } else {
+    Warn(result.message);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -85,57 +177,47 @@ ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
 }
 
 int RunScriptCommand(const CommandLine& line) {
-  // A signal ends the run only once a commit under way is undone (or
-  // finished, past its last rename).
-  EndCommitsOnSignals();
-  RecoverBefore(line);
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
+  if (!line.outputDir.empty()) return WriteScriptDirectory(line, switches);
 
-  // Every file is read before anything is written: all the scripts or none.
-  std::vector<FileToWrite> files;
-  std::map<std::string, std::string> sourceOf;  // target -> the .SVY it comes from
+  // Every file is read before anything is written.
+  FileToWrite file;
   for (const std::string& path : line.files) {
-    Questionnaire q;
-    if (!LoadForScript(path, switches, q)) return 1;
-    FileToWrite file;
-    file.bytes = ScriptBytes(q, switches, line.board);
-    if (!line.outputDir.empty()) {
-      const std::string name = q.outputName.Str();
-      if (!IsPlainFileName(name)) {
-        Warn(path + ": the output name \"" + name + "\" it holds can't name a file");
-        return 1;
-      }
-      const bool slash = line.outputDir.ends_with('/');
-      file.hostPath = line.outputDir + (slash ? "" : "/") + name + ".Q-A";
-      const auto [at, fresh] = sourceOf.emplace(file.hostPath, path);
-      if (!fresh) {
-        Warn(at->second + " and " + path + " both hold the output name \"" + name + "\"; nothing was written");
-        return 1;
-      }
-    } else {
-      file.hostPath = line.outputPath;
+    QuestionnaireExtension e;
+    Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e);
+    if (!loaded) {
+      Warn(loaded.error().text);
+      return 1;
     }
-    files.push_back(std::move(file));
+    const Questionnaire& q = *loaded;
+    if (&path != &line.files.front()) continue;
+    if (Refused(path, q, e, switches, line.board)) return 1;
+    if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
+    file.bytes = ScriptBytes(q, e, switches, line.board);
   }
-
-  if (line.outputDir.empty() && (line.outputPath.empty() || line.outputPath == "-")) {
-    if (const int error = WriteAll(STDOUT_FILENO, files.front().bytes)) {
+  if (line.outputPath.empty() || line.outputPath == "-") {
+    if (const int error = WriteAll(STDOUT_FILENO, file.bytes)) {
       Warn(std::string("standard output: ") + std::strerror(error));
       return 1;
     }
     return 0;
   }
-  const CommitResult result = CommitFiles(files);
+  // A target that is one of the inputs would be replaced by what was made
+  // from it: a script named as the .SVY is overwritten with garbage.
+  for (const std::string& path : line.files)
+    if (IsSameFile(path, line.outputPath)) {
+      Warn(line.outputPath + ": is the input " + InputName(path) + "; nothing was written");
+      return 1;
+    }
+  file.hostPath = line.outputPath;
+  const CommitResult result = CommitFiles({file});
   for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  // A report for people: standard output is kept for what a pipeline reads.
-  if (!line.outputDir.empty())
-    for (const FileToWrite& file : files) Warn("wrote " + file.hostPath);
   return 0;
 }
 
@@ -173,18 +255,18 @@ class AnswerOutput {
   std::string rows, reports;
 };
 
-// One answer file into the table, read as a stream. False when it can't be
-// read or the rows can't be written (said on standard error); what was read
-// of it is then not finished.
-bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
+}  // namespace
+
+bool ReadAnswerFile(const std::string& path, AnswerCsv& reader, std::string& rows, std::string& reports,
+                    const std::function<bool()>& drain) {
   Result<InputStream> opened = OpenInputStream(path);
   if (!opened) {
     Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
   InputStream& in = *opened;
-  table.NextFile(InputName(path));
-  table.Feed(in.first, output.rows, output.reports);
+  reader.NextFile(InputName(path));
+  reader.Feed(in.first, rows, reports);
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
@@ -195,15 +277,22 @@ bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& out
       ok = n == 0;
       break;
     }
-    table.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), output.rows, output.reports);
-    if (!(ok = output.Flush(false))) break;
+    reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), rows, reports);
+    if (!(ok = drain())) break;
   }
   CloseInputStream(in);
-  if (ok) table.Finish(output.rows, output.reports);
+  if (ok) reader.Finish(rows, reports);
   return ok;
 }
 
-}  // namespace
+bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const ScriptSwitches& switches) {
+  if (reader.rows() == 0 || reader.answers() != 0 || reader.unmatched() == 0) return false;
+  Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
+       " matched a label of " + InputName(line.files[0]) + " with labels " +
+       (switches.justifyLabels ? "justified" : "not justified") +
+       " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
+  return true;
+}
 
 int RunAnswersCommand(const CommandLine& line) {
   const std::string& svyPath = line.files[0];
@@ -220,22 +309,15 @@ int RunAnswersCommand(const CommandLine& line) {
   AnswerOutput output;
   table.Header(output.rows);
   for (std::size_t i = 1; i < line.files.size(); ++i) {
-    if (!ReadAnswerFile(line.files[i], table, output)) {
+    if (!ReadAnswerFile(line.files[i], table, output.rows, output.reports, [&output] { return output.Flush(false); })) {
       output.rows.clear();  // only the reports of what was read go out
       output.Flush(false);
       return 1;
     }
   }
   if (!output.Flush(true)) return 1;
-  // Entries and not one line matched: most likely the labels were written
-  // with the other justification, or it is another questionnaire's file. A
-  // column of empty cells is no success for a pipeline.
-  if (table.rows() > 0 && table.answers() == 0 && table.unmatched() > 0) {
-    Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
-         " matched a label of " + InputName(svyPath) + " with labels " +
-         (switches.justifyLabels ? "justified" : "not justified") +
-         " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
-    return 1;
-  }
+  // Entries and not one line matched: a column of empty cells is no
+  // success for a pipeline.
+  if (SaidNoLineMatched(line, table, switches)) return 1;
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "text/visible_text.h"
+
 #ifndef ASKWRITE_VERSION
 #error "ASKWRITE_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -12,7 +14,7 @@
 namespace {
 
 // Values of the options without a short form: outside the range of chars.
-enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates, kImport, kBoard };
+enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates, kImport, kBoard, kReport, kFormat };
 
 constexpr option kLongOptions[] = {
     {"script", no_argument, nullptr, kScript},
@@ -22,6 +24,8 @@ constexpr option kLongOptions[] = {
     {"iso-dates", no_argument, nullptr, kIsoDates},
     {"import", no_argument, nullptr, kImport},
     {"board", required_argument, nullptr, kBoard},
+    {"report", no_argument, nullptr, kReport},
+    {"format", required_argument, nullptr, kFormat},
     {"output", required_argument, nullptr, 'o'},
     {"directory", required_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
@@ -64,7 +68,7 @@ std::optional<Board> OneBoard(BoardSet boards) {
 }
 
 CommandLine Validate(CommandLine line, int modes) {
-  if (modes > 1) return Refused("--script, --answers, --check and --import can't be used together");
+  if (modes > 1) return Refused("--script, --answers, --check, --import and --report can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
   if (line.boardGiven && line.command != Command::Check) {
     const std::optional<Board> one = OneBoard(line.boards);
@@ -74,6 +78,7 @@ CommandLine Validate(CommandLine line, int modes) {
   if (line.boardGiven && line.command == Command::Check) line.board = *FirstBoard(line.boards);
   if ((line.rawCells || line.isoDates) && line.command != Command::Answers)
     return Refused("--raw-cells and --iso-dates go with --answers");
+  if (!line.format.empty() && line.command != Command::Report) return Refused("--format goes with --report");
   switch (line.command) {
     case Command::Interactive:
       if (output) return Refused("-o and -d go with --script and --import");
@@ -92,6 +97,10 @@ CommandLine Validate(CommandLine line, int modes) {
     case Command::Answers:
       if (output) return Refused("-o and -d go with --script and --import");
       if (line.files.size() < 2) return Refused("--answers needs FILE.SVY and an answer file");
+      break;
+    case Command::Report:
+      if (!line.outputDir.empty()) return Refused("-d goes with --script and --import; --report takes -o FILE");
+      if (line.files.size() < 2) return Refused("--report needs FILE.SVY and an answer file");
       break;
     case Command::Check:
       if (output) return Refused("-o and -d go with --script and --import");
@@ -116,12 +125,29 @@ CommandLine OptionError(int c, char* const argv[]) {
       return Refused("option '" + TypedOption(typed) + "' needs an argument");
     return Refused(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
   }
-  if (optopt >= 256 || (optopt != 0 && std::strncmp(typed, "--", 2) == 0)) {
-    const std::string name = optopt >= 256 ? std::string("--") + OptionName(optopt) : TypedOption(typed);
-    return Refused("option '" + name + "' takes no argument");
+  // A long option given a value it doesn't take: getopt_long reports its
+  // value (a char for those with a short form) and has moved past it.
+  if (optopt >= 256) return Refused(std::string("option '--") + OptionName(optopt) + "' takes no argument");
+  if (optopt != 0 && std::strncmp(typed, "--", 2) == 0 && std::strchr(typed, '=') != nullptr)
+    return Refused("option '" + TypedOption(typed) + "' takes no argument");
+  if (optopt == 0) return Refused("unknown option '" + TypedOption(typed) + "'");
+  // An unknown short option: getopt_long is past its cluster when it was
+  // the cluster's last letter, else still in it.
+  const std::string unknown = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  const char* cluster = nullptr;
+  const char* const candidates[] = {typed, argv[optind]};
+  for (const char* candidate : candidates)
+    if (candidate != nullptr && candidate[0] == '-' && candidate[1] != '-' && candidate[1] != '\0' &&
+        std::strchr(candidate + 1, optopt) != nullptr) {
+      cluster = candidate;
+      break;
+    }
+  // A cluster that reads as a file name was most likely meant as one.
+  if (cluster != nullptr && std::strchr(cluster, '.') != nullptr) {
+    const std::string shown = VisibleControls(cluster);
+    return Refused(unknown + " in '" + shown + "' (a file of that name goes after --, or as ./" + shown + ")");
   }
-  if (optopt != 0) return Refused(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-  return Refused("unknown option '" + TypedOption(typed) + "'");
+  return Refused(unknown);
 }
 
 }  // namespace
@@ -154,13 +180,20 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         line.boardGiven = true;
         break;
       }
+      case kFormat:
+        if (std::strcmp(optarg, "text") != 0 && std::strcmp(optarg, "html") != 0 && std::strcmp(optarg, "json") != 0)
+          return Refused("--format is text, html or json, not '" + std::string(optarg) + "'");
+        line.format = optarg;
+        break;
       case kScript:
       case kAnswers:
       case kCheck:
-      case kImport: {
+      case kImport:
+      case kReport: {
         const Command mode = c == kScript    ? Command::Script
                              : c == kAnswers ? Command::Answers
                              : c == kCheck   ? Command::Check
+                             : c == kReport  ? Command::Report
                                              : Command::Import;
         if (line.command != mode) ++modes;
         line.command = mode;
@@ -221,6 +254,7 @@ std::string UsageText() {
          "       askwrite --answers [--raw-cells] [--iso-dates] FILE.SVY ANSWERFILE...\n"
          "       askwrite --check [--board NAME[,NAME...]] FILE.Q-A...\n"
          "       askwrite --import [--board NAME] FILE.Q-A [-o FILE.SVY | -d DIR]\n"
+         "       askwrite --report [--format F] [-o FILE] FILE.SVY ANSWERFILE...\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
          "  (no option)          the full-screen program, with FILE.SVY loaded when given,\n"
@@ -228,13 +262,18 @@ std::string UsageText() {
          "      --script         write the .Q-A script that Save would write, to standard\n"
          "                       output, with the switches of ./ASKWRITE.CFG\n"
          "  -o, --output=FILE    with --script: write the script to FILE instead (-: standard\n"
-         "                       output); with --import: the definition file\n"
+         "                       output); with --import: the definition file; with\n"
+         "                       --report: the report\n"
          "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY;\n"
          "                       with --import: write NAME.SVY into DIR\n"
          "      --answers        print the answer files' entries as CSV, one row per caller\n"
          "      --raw-cells      with --answers: write cells as typed, also those that a\n"
          "                       spreadsheet would run as formulas (=, +, -, @)\n"
          "      --iso-dates      with --answers: dates as YYYY-MM-DD, times as HH:MM\n"
+         "      --report         tally the answer files: per question what callers answered,\n"
+         "                       with bars, and callers over time; a text report to standard\n"
+         "                       output, or with -o a page (.html) or JSON (.json)\n"
+         "      --format=F       with --report: text, html or json, whatever -o's name says\n"
          "      --check          list each line of the scripts that a board would read\n"
          "                       otherwise than its writer meant (exit 1 on an error)\n"
          "      --board=NAME     the board the scripts are for: ra (the default), elebbs\n"
@@ -250,8 +289,15 @@ std::string UsageText() {
          "\n"
          "A FILE of - is standard input; -- ends the options.\n"
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
-         "error was listed; --answers: or not one line matched), 2 a usage error.\n"
+         "error was listed; --answers, --report: or not one line matched), 2 a usage error.\n"
          "See askwrite(1).\n";
+}
+
+std::vector<std::string> LongOptionNames() {
+  std::vector<std::string> names;
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr) names.emplace_back(o.name);
+  return names;
 }
 
 std::string VersionText() { return std::string("askwrite ") + ASKWRITE_VERSION + "\n"; }

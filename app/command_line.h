@@ -16,6 +16,7 @@ enum class Command {
   Answers,      // --answers: files holds the .SVY, then the answer files in order
   Check,        // --check: the .Q-A scripts in files, for the boards in boards
   Import,       // --import: the .SVY of the .Q-A script in files
+  Report,       // --report: files holds the .SVY, then the answer files in order
   Help,         // --help
   Version,      // --version
   UsageError,   // error holds the one-line message
@@ -28,6 +29,7 @@ struct CommandLine {
   std::string outputDir;           // -d DIR (--script with any number of files)
   bool rawCells = false;           // --raw-cells (--answers): no guard against formulas
   bool isoDates = false;           // --iso-dates (--answers): YYYY-MM-DD and HH:MM
+  std::string format;              // --format (--report): "text", "html" or "json"; empty: from -o's name
   std::string error;               // for UsageError: what is wrong, without the program's name
   BoardSet boards{Board::RemoteAccess};  // --board NAME[,NAME...] (--check)
   bool boardGiven = false;
@@ -49,8 +51,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);  // args wit
 // not set). A usage error when it names no one board.
 CommandLine ApplyBoardVariable(CommandLine line, const char* value);
 
-// The usage text for --help and after a usage error, ending in a newline.
+// The usage text for --help, ending in a newline.
 std::string UsageText();
+// The long options the parser takes, in its table's order, without "--":
+// what --help lists and the bash completion offers.
+std::vector<std::string> LongOptionNames();
 // "askwrite 2.0.N" and a newline.
 std::string VersionText();
 

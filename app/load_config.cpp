@@ -4,12 +4,14 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "files/file_location.h"
 #include "files/regular_file.h"
 #include "config/settings.h"
+#include "text/visible_text.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
 
-bool LoadConfig(Run& run) {
+bool LoadConfig(Run& run, bool* firstStart) {
   DosScreen& s = run.screen;
   const Result<ConfigRecord> read = ReadConfigFile(kConfigFileName);
   const bool created = !read;
@@ -19,10 +21,13 @@ bool LoadConfig(Run& run) {
     // file: it is neither read nor replaced.
     const Result<std::string> probe = ReadRegularFile(kConfigFileName, 0);
     if (!probe && probe.error().number == EINVAL)
-      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text);
+      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text +
+                                " (error " + std::to_string(EINVAL) + ")");
+    if (firstStart != nullptr) *firstStart = !probe && probe.error().number == ENOENT;
     if (const Result<> written = WriteConfigFile(kConfigFileName, record); !written)
       FatalError(s, written.error().number,
-                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + written.error().text);
+                 "askwrite: cannot create " + std::string(kConfigFileName) + ": " + written.error().text + " (error " +
+                     std::to_string(written.error().number) + ")");
   }
   run.settings = SettingsFromRecord(record);
   run.palette = PaletteFor(run.settings.monochrome != 0);
@@ -33,15 +38,30 @@ void ConfigMissingBox(Run& run) {
   DosScreen& s = run.screen;
   SetWindow(s, 23, 9, 58, 14);
   Beep(s);
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   SetBackground(s, 4);
   FrameWindow(s, "", BoxSingle, 79, 79);
   ClearWindow(s);
   CenterLine(s, 2, "ASKWRITE.CFG missing or corrupt!");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   CenterLine(s, 3, "Creating new configuration file!");
   Pause(s, 4000);
-  SetBackground(s, 0);
+  ClearWholeScreen(s);
+}
+
+void FirstStartNote(Run& run, bool firstStart) {
+  DosScreen& s = run.screen;
+  const std::string settings = firstStart ? "First start here, and nothing is wrong: ASKWRITE.CFG holds the defaults."
+                                          : "ASKWRITE.CFG holds the default settings again.";
+  std::vector<std::string> lines = WrapAtBlanks(settings, 78);
+  for (std::string& line : WrapAtBlanks("Drive C: is " + VisibleControls(DescribeDriveC()) + ".", 78))
+    lines.push_back(std::move(line));
+  // Below the configuration screen's window (rows 5 to 21); row 25 is
+  // hidden on a terminal of 24 rows.
   SetWindow(s, 1, 1, 80, 25);
-  ClearWindow(s);
+  SetForeground(s, 7);
+  SetBackground(s, 0);
+  int row = 22;
+  for (const std::string& line : lines)
+    if (row <= 24) WriteGlyphsXY(s, 2, row++, line);
 }

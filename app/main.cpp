@@ -32,13 +32,20 @@ int PrintToStdout(const std::string& text) {
 
 int main(int argc, char** argv) {
   const CommandLine line = ApplyBoardVariable(ParseCommandLine(argc, argv), std::getenv("ASKWRITE_BOARD"));
+  // One clean-up for every command that writes (--script, --import, Save,
+  // ASKWRITE.CFG, ASKWRITE.RCV), installed before any of them runs: every
+  // way out that skips main undoes a commit under way, or leaves it whole
+  // past its last rename. The full-screen program's terminal installs its
+  // own handlers, which run it as the end clean-up.
+  SetEndCleanup(RemoveLiveTemporaries);
+  if (line.command != Command::Interactive) EndCommitsOnSignals();
   switch (line.command) {
     case Command::Help:
       return PrintToStdout(UsageText());
     case Command::Version:
       return PrintToStdout(VersionText());
     case Command::UsageError:
-      std::fprintf(stderr, "askwrite: %s\n%s", line.error.c_str(), UsageText().c_str());
+      std::fprintf(stderr, "askwrite: %s\nTry 'askwrite --help' for more information.\n", line.error.c_str());
       return kUsageExit;
     case Command::Script:
       return RunScriptCommand(line);
@@ -48,12 +55,11 @@ int main(int argc, char** argv) {
       return RunCheckCommand(line);
     case Command::Import:
       return RunImportCommand(line);
+    case Command::Report:
+      return RunReportCommand(line);
     case Command::Interactive:
       break;
   }
-  // Every way out that skips main removes what a Save under way has
-  // written so far; set before the terminal installs its signal handlers.
-  SetEndCleanup(RemoveLiveTemporaries);
   std::string error;
   std::unique_ptr<Console> console = OpenTerminalConsole(error);
   if (!console) {

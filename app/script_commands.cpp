@@ -8,7 +8,9 @@
 #include "files/file_commit.h"
 #include "files/input_stream.h"
 #include "text/visible_text.h"
+#include "files/regular_file.h"
 #include "questionnaire/definition_file.h"
+#include "questionnaire/sidecar_file.h"
 #include "script/script_import.h"
 
 namespace {
@@ -56,9 +58,6 @@ int RunCheckCommand(const CommandLine& line) {
 
 int RunImportCommand(const CommandLine& line) {
   const std::string& path = line.files.front();
-  // A save cut off where the script is read is finished or rolled back first.
-  if (path != "-")
-    for (const std::string& said : RecoverCommits({path})) Warn(said);
   std::string warning;
   const ScriptSwitches configured = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
@@ -75,10 +74,16 @@ int RunImportCommand(const CommandLine& line) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
+  // Save and --script write what ASKWRITE.CFG's switches say.
+  if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
+    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
-  file.bytes = BuildDefinitionRecord(import.questionnaire).Bytes();
+  const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
+  file.bytes = record.Bytes();
+  if (line.outputPath == "-" && !import.extension.Empty())
+    Warn(shown + ": its question kinds, conditions and steps go to a NAME.SVX beside the .SVY; standard output holds only the .SVY");
   if (line.outputPath == "-") {  // standard output, as --script -o - does
     if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
       Warn(std::string("standard output: ") + std::strerror(errno));
@@ -93,11 +98,22 @@ int RunImportCommand(const CommandLine& line) {
     file.hostPath = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/") + name;
   else
     file.hostPath = name;
-  const CommitResult result = CommitFiles({file});
+  if (IsSameFile(path, file.hostPath)) {
+    Warn(file.hostPath + ": is the input " + shown + "; nothing was written");
+    return 1;
+  }
+  std::vector<FileToWrite> files = {file};
+  // The sidecar beside it, in the same commit.
+  const std::string sidecarPath = SidecarPathFor(file.hostPath);
+  if (!import.extension.Empty() || SidecarExists(sidecarPath))
+    files.push_back({sidecarPath, SidecarBytes(import.extension, record), sidecarPath});
+  const CommitResult result = CommitFiles(files);
+  for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
-  std::printf("askwrite: wrote %s\n", VisibleControls(file.hostPath).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A report for people, on standard error as every command's.
+  for (const FileToWrite& written : files) Warn("wrote " + written.hostPath);
+  return 0;
 }

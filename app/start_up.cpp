@@ -5,7 +5,6 @@
 #include "screens/notices.h"
 #include "app/script_open.h"
 #include "app/load_config.h"
-#include "files/file_commit.h"
 #include "screens/config_screen.h"
 #include "config/settings.h"
 #include "screens/definition_load.h"
@@ -45,12 +44,16 @@ void RunAskwriteLoading(Run& run, const std::string& hostPath) {
 void LoadAtStart(Run& run, const std::string& hostPath) {
   if (IsScriptFileName(hostPath)) return OpenScriptAtStart(run, hostPath);
   DosScreen& s = run.screen;
-  ShowRecoveredCommits(run, RecoverCommits({hostPath}));
   const Result<DefinitionRecord> record = ReadDefinitionRecord(hostPath);
   if (record) {
     const std::uint8_t limit = run.questionnaire.questionLimit;
     run.questionnaire = QuestionnaireFromRecord(*record);
     run.questionnaire.questionLimit = limit;
+    if (const std::string sidecar = LoadSidecar(run, hostPath, *record); !sidecar.empty()) {
+      MainScreen(run);  // the notice stands over the main screen
+      ShowSidecarNotice(run, sidecar);
+      SetWindow(s, 1, 1, 80, 25);
+    }
     NoteQuestionnaireKept(run);
     run.fromRecoveryFile = IsRecoveryFile(hostPath);
     return;
@@ -62,22 +65,20 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
   std::string shown = hostPath;
   if (shown.size() > kShownPath) shown = "..." + shown.substr(shown.size() - (kShownPath - 3));
   ShowLoadError(run, shown, record.error().text);
-  SetWindow(s, 1, 1, 80, 25);
+  SetWholeScreen(s);
 }
 
 void StartUp(Run& run) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  const bool configCreated = LoadConfig(run);
+  ClearWholeScreen(s);
+  bool firstStart = false;
+  const bool configCreated = LoadConfig(run, &firstStart);
   ShowRecoveredCommits(run, RecoverSaveDirectories(run));
   TitleScreen(run);
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
+  ClearWholeScreen(s);
   if (configCreated) {
     ConfigMissingBox(run);
+    FirstStartNote(run, firstStart);
     ConfigScreen(run, 32);
   }
 }
@@ -88,16 +89,16 @@ void TitleScreen(Run& run) {
   SetBackground(s, 0);
   FrameWindow(s, "", BoxDouble, 95, 95);
   ClearWindow(s);
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   CenterLine(s, 2, "A s k w r i t e   2 . 0");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   CenterLine(s, 4, "Questionnaire Generator for");
   CenterLine(s, 5, "RemoteAccess/QuickBBS");
   SetForeground(s, run.palette.valueFore);
   CenterLine(s, 7, kCopyrightNotice);
   CenterLine(s, 8, kCreditLine);
   SetWindow(s, 1, 1, 79, 25);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   SetBackground(s, 0);
   CenterLine(s, 19, "\xFE press any key to continue \xFE");
   ReadKeyByte(s);

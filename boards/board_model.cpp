@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "text/dos_colour.h"
+
 namespace {
 
 using R = CommandReading;
@@ -33,6 +35,12 @@ constexpr std::array<CommandReading, 25> kProBoardCommands =
               {C::Goto, R::Ignores}, {C::Label, R::Ignores}, {C::EleBBSOnly, R::Ignores}},
              R::Runs);
 
+constexpr std::uint32_t CommandMask(std::initializer_list<ScriptCommand> commands) {
+  std::uint32_t mask = 0;
+  for (ScriptCommand c : commands) mask |= 1u << static_cast<unsigned>(c);
+  return mask;
+}
+
 constexpr std::array<BoardDescription, 3> kDescriptions = {{
     {.board = Board::RemoteAccess, .key = "ra", .name = "RemoteAccess",
      .firstAnswer = 1, .lastAnswer = 20, .outOfRange = OutOfRange::Unknown, .answerSource = "RemoteAccess 1.10",
@@ -43,9 +51,11 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Unknown, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
      .colourAfterClearScreen = -1, .colourAfterAsk = -1, .askDropsColour = false,
+     .mostQuestions = 20, .mostChoiceKeys = 9, .writesElse = false, .writesNestedIf = false,
+     .waitEnterEndsLine = false,
      .commands = kRemoteAccessCommands},
     {.board = Board::EleBBS, .key = "elebbs", .name = "EleBBS",
-     .firstAnswer = 1, .lastAnswer = 50, .outOfRange = OutOfRange::Ignored, .answerSource = "EleBBS",
+     .firstAnswer = 1, .lastAnswer = 100, .outOfRange = OutOfRange::Ignored, .answerSource = "EleBBS",
      .longestAsk = 255, .askBuffer = 0, .longestLine = 255,
      .ifReadsOperator = true, .ifNests = true, .deepestIf = 120,
      .quotedTextHasEscapes = true, .bar = TextReading::LineEnd, .barInLabel = TextReading::Literal,
@@ -53,7 +63,35 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Literal, .displayAppendsAnswer = true, .restOfLineArguments = true,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
      .colourAfterClearScreen = 3, .colourAfterAsk = -1, .askDropsColour = true,
-     .commands = kEleBBSCommands},
+     .mostQuestions = 50, .mostChoiceKeys = 36, .writesElse = true, .writesNestedIf = true,
+     .waitEnterEndsLine = false,
+     .commands = kEleBBSCommands,
+     // qasys.pas 36-41: QAMaxAnswers is 50 under MSDOS, 100 elsewhere.
+     .smallerBuildLastAnswer = 50, .smallerBuild = "DOS build", .largerBuild = "32-bit build",
+     // qasys.pas 42 QAMaxOutput = 100; AddStr (319-329) drops a line past
+     // it; QuesCommit (1487-1514) writes them out and starts again.
+     .answerFileLines = 100,
+     // terminal.pas 485-486 RaduParams. A backtick before another shows
+     // as one and the second is read again (592-595, ParseColorString
+     // 658-659): in a run only the last can start a code.
+     .backtickCodes = "ABCDEFGHLXYSU",
+     // wordstr.pas 34: DefExtractWord = [#09, #32, ';'].
+     .tabSplitsWords = true,
+     // Copy(CommandStr, <length of the name> + 1, ...) and Trim, which
+     // trims blanks only: Display (qasys.pas 936), If (343), Assign (752),
+     // Exec (question.pas 627), MenuCmnd (907); a label must start the
+     // trimmed line with ":" and ends at a blank (FindLabel, qasys 281-292).
+     .fixedColumnCommands = CommandMask({C::Display, C::If, C::Assign, C::Exec, C::MenuCmnd, C::Label}),
+     // question.pas 1019-1029: words 1 and 2 go to RaSetFlags/RaReSetFlags.
+     .setFlagReadsOnePair = true,
+     // question.pas 503: `F<fg>:`B<bg>:; colors.pas 103-114 MakeAttr cuts
+     // to a byte and `B keeps the foreground's low four bits; avatar.pas
+     // 551-574 AnsiColor sends blink for a background over 7.
+     .blinkingBackground = 8,
+     // lineed.pas LineEdit 365-367: ShowLen := Min(78 - StartPos, InputLen),
+     // StartPos the column before the field; ScrollToRight 330-340 and
+     // ScrollToLeft 342-353 at the loop's top (376-381).
+     .scrollingFieldLastColumn = 78},
     {.board = Board::ProBoard, .key = "proboard", .name = "ProBoard",
      .firstAnswer = 1, .lastAnswer = 30, .outOfRange = OutOfRange::OverwritesMemory, .answerSource = "ProBoard",
      .longestAsk = 79, .askBuffer = 80, .longestLine = 299,
@@ -63,7 +101,13 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Code, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::AnsiBright, .changeColorBackground = false,
      .colourAfterClearScreen = 15, .colourAfterAsk = -1, .askDropsColour = false,
-     .commands = kProBoardCommands},
+     .mostQuestions = 30, .mostChoiceKeys = 36, .writesElse = false, .writesNestedIf = false,
+     .waitEnterEndsLine = true,
+     .commands = kProBoardCommands,
+     // QUESTION.CPP case 5 reads param[1] and param[2] only.
+     .setFlagReadsOnePair = true,
+     // IO.CPP 846-858 drawfield: max blanks, then ESC[<max>D.
+     .longFieldStartsNextRow = true},
 }};
 
 constexpr A kNone = A::Word;  // filler for unused argument places
@@ -180,9 +224,6 @@ constexpr NameTable kNameTable = [] {
   return table;
 }();
 
-// DOS colour order to ANSI order and back (the same swap both ways).
-constexpr int kDosAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace
 
 const BoardDescription& DescriptionOf(Board board) { return kDescriptions[static_cast<std::size_t>(board)]; }
@@ -239,7 +280,7 @@ const CommandForm& FormOf(ScriptCommand command) {
 std::uint8_t ShownAttribute(Board board, int foreground, int background) {
   switch (DescriptionOf(board).colourOrder) {
     case ColourOrder::AnsiBright:
-      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | kDosAnsi[foreground & 7]);
+      return static_cast<std::uint8_t>((foreground & 0x80) | 8 | DosFromAnsi(foreground));
     case ColourOrder::Dos:
       break;
   }
@@ -247,11 +288,29 @@ std::uint8_t ShownAttribute(Board board, int foreground, int background) {
   return static_cast<std::uint8_t>((background << 4) | foreground);
 }
 
-int ProBoardColourFor(int dosForeground) { return kDosAnsi[dosForeground & 7]; }
+int ProBoardColourFor(int dosForeground) { return AnsiFromDos(dosForeground); }
 
 int BoardColourNumber(Board board, int dosColour) {
   if (DescriptionOf(board).colourOrder == ColourOrder::AnsiBright) return ProBoardColourFor(dosColour);
   return dosColour;
+}
+
+ColourArguments BoardColourArguments(Board board, int dosColour) {
+  const int blinking = DescriptionOf(board).blinkingBackground;
+  if (blinking >= 0 && dosColour >= 16) return {dosColour % 16, blinking};
+  return {BoardColourNumber(board, dosColour), 0};
+}
+
+std::uint8_t ShownColourAttribute(Board board, int dosColour) {
+  const ColourArguments args = BoardColourArguments(board, dosColour);
+  if (args.background == 0) return ShownTextAttribute(board, args.foreground);
+  return ShownAttribute(board, args.foreground, args.background);
+}
+
+bool BacktickStartsCode(Board board, std::string_view text) {
+  const std::string_view codes = DescriptionOf(board).backtickCodes;
+  if (codes.empty() || text.empty() || text.front() != '`') return false;
+  return text.size() == 1 || codes.find(UpperAscii(text[1])) != std::string_view::npos;
 }
 
 std::uint8_t ShownTextAttribute(Board board, int colourNumber) {
@@ -263,7 +322,10 @@ std::uint8_t ShownTextAttribute(Board board, int colourNumber) {
 }
 
 int DosColourOf(Board board, int colourNumber) {
-  if (DescriptionOf(board).colourOrder == ColourOrder::AnsiBright) return ShownAttribute(board, colourNumber, 0) & 15;
+  const BoardDescription& d = DescriptionOf(board);
+  // On black, a board that blinks through the background shows the
+  // foreground modulo 16, steady.
+  if (d.colourOrder == ColourOrder::AnsiBright || d.blinkingBackground >= 0) return ShownAttribute(board, colourNumber, 0) & 15;
   return colourNumber;
 }
 

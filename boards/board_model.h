@@ -115,7 +115,7 @@ struct BoardDescription {
   TextReading bar;            // "|" in Display
   TextReading barInLabel;     // "|" in an OutputAnswer label
   TextReading backslash;      // "\" in a quoted text
-  TextReading backtick;       // "`" in Display (EleBBS: a colour code up to ":"; "``" is one "`")
+  TextReading backtick;       // "`" in Display (EleBBS: before one of backtickCodes, a code up to ":" or "`")
   TextReading byte255;        // byte 255 in Display
   TextReading tab;            // TAB in Display (ProBoard: waits for Enter)
   bool displayAppendsAnswer;  // Display "TEXT" N shows answer N after the text
@@ -134,8 +134,63 @@ struct BoardDescription {
   // configured normal colour), not the script's: the script's colour is lost.
   bool askDropsColour;
 
+  // What a script written for the board may hold so that the board runs
+  // it as meant: the most questions (answers read on every build of it),
+  // the most options of a choice (9: on the keys 1 to 9 only; 36: 0-9 and
+  // A-Z), Else, an If inside an If (RemoteAccess: neither, as EleBBS and
+  // ProBoard don't read them alike), and whether WaitEnter ends the caller's
+  // line (EleBBS waits without one; ProBoard sends one).
+  int mostQuestions;
+  int mostChoiceKeys;
+  bool writesElse;
+  bool writesNestedIf;
+  bool waitEnterEndsLine;
+
   std::array<CommandReading, 25> commands;  // by ScriptCommand
   CommandReading Reads(ScriptCommand c) const { return commands[static_cast<std::size_t>(c)]; }
+
+  // A board built for DOS and for 32-bit systems with other limits: the
+  // last answer of the build with fewer (lastAnswer is the other's), and
+  // the builds' names for messages. 0 and empty when the board has one.
+  int smallerBuildLastAnswer = 0;
+  std::string_view smallerBuild = {}, largerBuild = {};
+
+  // The answer-file lines the board keeps until Commit or the script's end
+  // (EleBBS: a line past them is dropped); 0 when each goes out at once or
+  // it is unknown.
+  int answerFileLines = 0;
+
+  // The characters that make a backtick in Display text start a code, in
+  // upper case (any case counts); a backtick before any other character
+  // (another backtick among them) shows as itself.
+  std::string_view backtickCodes = {};
+
+  // Words are split on TAB as on a blank (else a TAB is part of a word).
+  bool tabSplitsWords = false;
+  // The commands whose arguments the board cuts from the line at a fixed
+  // column after the command's name, so that a TAB outside their quoted
+  // text shifts them (by ScriptCommand, one bit each).
+  std::uint32_t fixedColumnCommands = 0;
+  bool CutsAtFixedColumn(ScriptCommand c) const { return (fixedColumnCommands >> static_cast<unsigned>(c) & 1u) != 0; }
+  // SetFlag reads only its first FLAG ON|OFF pair.
+  bool setFlagReadsOnePair = false;
+
+  // The ChangeColor background that makes text blink, the foreground being
+  // taken modulo 16 (so colours 16 and above are written as their colour
+  // on it); -1 when the foreground number itself carries the blink or the
+  // board's reading is unknown.
+  int blinkingBackground = -1;
+
+  // Ask draws its field as blanks and moves back over them with a cursor
+  // move that stops at the row's first column: a field longer than the
+  // room on the row has the typed answer start in column 1 of the row the
+  // blanks end on (else the answer fills the field's cells in order).
+  bool longFieldStartsNextRow = false;
+  // Ask shows its field up to this column at most and scrolls the answer
+  // sideways in it (0: the field runs on as long as it is). EleBBS moves
+  // the view on by all but 4 characters when the cursor passes the field's
+  // end, and back by all but 5 when it passes its start.
+  int scrollingFieldLastColumn = 0;
 };
 
 const BoardDescription& DescriptionOf(Board board);
@@ -191,12 +246,28 @@ int ProBoardColourFor(int dosForeground);
 // foreground colour, or the nearest it can show: ProBoard's own number,
 // the colour itself elsewhere.
 int BoardColourNumber(Board board, int dosColour);
+// The two numbers of the ChangeColor line Save writes for a colour of the
+// questionnaire (0 to 255, the DOS screen's text colour: 16 and above
+// blink): BoardColourNumber on black, or, where the board blinks through
+// the background, the colour modulo 16 on that background.
+struct ColourArguments {
+  int foreground, background;
+};
+ColourArguments BoardColourArguments(Board board, int dosColour);
+// The DOS attribute the board shows text in after that line.
+std::uint8_t ShownColourAttribute(Board board, int dosColour);
+// Whether the board reads the backtick at the front of text as the start
+// of a code (a colour, a cursor move): the next character is one of its
+// backtickCodes, or the text ends there (the code would run on into what
+// the board sends next).
+bool BacktickStartsCode(Board board, std::string_view text);
 // The DOS attribute of text the board shows after ChangeColor N 0, on the
 // preview's screen. For RemoteAccess, whose reading of 16 and above no
 // source gives, the DOS screen's text colour: 16 and above blink.
 std::uint8_t ShownTextAttribute(Board board, int colourNumber);
 // The DOS colour a ChangeColor number of the board stands for, as the
-// importer reads a script written for it (ProBoard's 3 is yellow, 14).
+// importer reads a script written for it (ProBoard's 3 is yellow, 14;
+// EleBBS's 20 on black is 4, steady).
 int DosColourOf(Board board, int colourNumber);
 
 // A number as a script writes it: decimal digits, an optional "-" in front;

@@ -51,42 +51,38 @@ std::string BoardAnswerLengthText(std::string_view lengthText) {
   const std::string_view digits = start == std::string_view::npos ? std::string_view() : lengthText.substr(start);
   const bool plain = (digits.size() == 1 || digits.size() == 2) &&
                      digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (plain) return std::string(digits);
+  if (plain) return std::string(lengthText);
   return std::to_string(BoardAnswerLength(lengthText));
 }
 
 namespace {
 
-// BoardText without the bytes the board drops from a quoted text; with
-// backtick codes read, each backtick doubled, the board's literal backtick.
-std::string ReadableText(const BoardDescription& d, std::string_view text, bool display, bool doubleTicks) {
+// BoardText without the bytes the board drops from a quoted text; in a
+// Display text, each backtick the board would read as the start of a code
+// becomes "'": EleBBS has no spelling that shows it there ("``" shows one
+// and reads the second again as a code's start), and one before any other
+// character shows as itself.
+std::string ReadableText(Board board, std::string_view text, bool display) {
+  const BoardDescription& d = DescriptionOf(board);
   std::string out;
   for (const char c : BoardText(text)) {
     if (c == '\\' && d.backslash == TextReading::Removed) continue;
-    if (!display) {
-      out += c;
-      continue;
-    }
-    if (c == '\xFF' && d.byte255 == TextReading::Removed) continue;
-    if (c == '`' && d.backtick == TextReading::Code && doubleTicks) out += c;
+    if (display && c == '\xFF' && d.byte255 == TextReading::Removed) continue;
     out += c;
   }
+  if (display)
+    for (std::size_t i = out.find('`'); i != std::string::npos; i = out.find('`', i + 1))
+      if (BacktickStartsCode(board, std::string_view(out).substr(i))) out[i] = '\'';
   return out;
 }
 
 }  // namespace
 
-std::string BoardScriptText(Board board, std::string_view text) {
-  return ReadableText(DescriptionOf(board), text, true, true);
-}
+std::string BoardScriptText(Board board, std::string_view text) { return ReadableText(board, text, true); }
 
-std::string BoardShownText(Board board, std::string_view text) {
-  return ReadableText(DescriptionOf(board), text, true, false);
-}
+std::string BoardShownText(Board board, std::string_view text) { return ReadableText(board, text, true); }
 
-std::string BoardLabelText(Board board, std::string_view text) {
-  return ReadableText(DescriptionOf(board), text, false, false);
-}
+std::string BoardLabelText(Board board, std::string_view text) { return ReadableText(board, text, false); }
 
 int BoardAskLength(Board board, std::string_view lengthText) {
   const int length = BoardAnswerLength(lengthText);

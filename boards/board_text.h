@@ -28,19 +28,23 @@ int AnswerLengthNumber(std::string_view lengthText);
 int BoardAnswerLength(std::string_view lengthText);
 
 // The answer length as the Ask line writes it: one or two digits, after any
-// blanks in front, are written as those digits ("05" stays "05", " 5" gives
-// "5"); any other text as the decimal BoardAnswerLength ("-3" and TAB "5"
-// give "0", "+5" gives "5").
+// blanks in front, are written as stored, blanks and all ("05" stays "05",
+// " 5" stays " 5", so the line reads "Ask  5 1"; the board skips blanks
+// between its words); any other text as the decimal BoardAnswerLength ("-3"
+// and TAB "5" give "0", "+5" gives "5").
 std::string BoardAnswerLengthText(std::string_view lengthText);
 
 // The same texts for one board (boards/board_model.h). What the
 // board would drop it is not given (a backslash on EleBBS, byte 255 on
-// ProBoard), and what it would read as a code is written as the board's
-// own form of the character (a backtick as "``" on EleBBS). For
-// RemoteAccess each is BoardText itself.
-// A Display text as the script writes it.
+// ProBoard), and a backtick it would read as the start of a code becomes
+// "'" (on EleBBS one before a code letter or at the text's end; EleBBS
+// has no spelling that shows it there). For RemoteAccess each is
+// BoardText itself.
+// A Display text as the script writes it (the whole text of the line: a
+// backtick's reading depends on what follows it).
 std::string BoardScriptText(Board board, std::string_view text);
-// The Display text as the board shows it on the caller's screen.
+// The Display text as the board shows it on the caller's screen; the same
+// bytes, with each "|" to be read as a line end.
 std::string BoardShownText(Board board, std::string_view text);
 // An OutputAnswer label as the script writes it, which is also the label
 // the board writes to the answer file.

@@ -4,15 +4,16 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,10 @@
 #include "files/stale_temps.h"
 
 namespace {
+
+constexpr char kTempMark[] = ".askwrite-";
+constexpr char kKeptMark[] = ".askwrite-old-";
+constexpr std::size_t kSuffixLength = 6;
 
 // --- What RemoveLiveTemporaries undoes. A signal handler may read it at any
 // moment, so the names are fixed before an entry's state says its file is
@@ -37,23 +42,30 @@ enum Phase : int {
   kCommitted = 1,  // the last rename is done: nothing is ever put back
 };
 
-struct LiveEntry {
+// One target of a commit: what the journal says of it and what the end
+// clean-up needs. Its temporary and kept-old names are built from the
+// target and the suffix where they are needed, so a commit of many files
+// keeps only the name.
+struct Entry {
   volatile sig_atomic_t state = kNothing;
   volatile sig_atomic_t keptOnDisk = 0;  // the old target is linked under its kept name
-  int dirFd = -1;
-  bool hadOld = false;
-  const char* target = nullptr;
-  const char* temp = nullptr;
-  const char* kept = nullptr;
+  const char* target = nullptr;          // in the commit's NameStore: never moves
+  std::uint64_t newIno = 0;
+  std::uint64_t oldIno = 0;  // 0: the target had no old file
+  std::uint16_t dir = 0;
+  char suffix[kSuffixLength] = {};  // without a NUL: 40 bytes a target
+  bool hadOld() const { return oldIno != 0; }
 };
+static_assert(sizeof(Entry) <= 40);
 
 struct LiveCommit {
-  LiveEntry* entries = nullptr;
+  Entry* entries = nullptr;
   std::size_t count = 0;
   const int* dirFds = nullptr;
   std::size_t dirCount = 0;
   volatile sig_atomic_t phase = kStaging;
   volatile sig_atomic_t journals = 0;  // the first directories that hold the journal
+  char journal[sizeof kJournalPrefix + kSuffixLength] = {};
 };
 
 // The commit under way: the one thing outside a commit, as the end
@@ -78,16 +90,32 @@ class SignalsHeld {
   sigset_t old_{};
 };
 
+// TARGET + mark + the six letters, built without allocating (async-signal
+// safe). A target is at most 235 bytes (IsPlainTarget), so the name fits.
+struct EntryName {
+  char text[256];
+  EntryName(const char* target, const char* mark, const char (&suffix)[kSuffixLength]) {
+    std::size_t n = 0;
+    for (const char* p : {target, mark})
+      for (; *p != '\0' && n + 1 < sizeof text; ++p) text[n++] = *p;
+    for (std::size_t i = 0; i < kSuffixLength && n + 1 < sizeof text; ++i) text[n++] = suffix[i];
+    text[n] = '\0';
+  }
+  operator const char*() const { return text; }
+};
+
 // Puts the old set back when the commit has not passed its last rename,
-// then removes the kept old files, the temporary files and the journals;
-// the last target's temporary file goes after the journals, so a kill in
-// between leaves a journal that still says "roll back". Async-signal safe.
+// then removes the kept old files, the temporary files and the journals.
+// A kill in between leaves the journal, which the next run decides by the
+// last target's inode. Async-signal safe.
 void Undo(LiveCommit& c) {
   if (c.phase != kCommitted) {
     for (std::size_t i = c.count; i-- > 0;) {
-      LiveEntry& e = c.entries[i];
+      Entry& e = c.entries[i];
       if (e.state != kReplaced) continue;
-      const int done = e.hadOld ? ::renameat(e.dirFd, e.kept, e.dirFd, e.target) : ::unlinkat(e.dirFd, e.target, 0);
+      const int fd = c.dirFds[e.dir];
+      const int done = e.hadOld() ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
+                                : ::unlinkat(fd, e.target, 0);
       if (done != 0) return;  // the journal stays: the next run puts the old file back
       e.keptOnDisk = 0;
       e.state = kSettled;
@@ -95,16 +123,16 @@ void Undo(LiveCommit& c) {
     for (std::size_t d = 0; d < c.dirCount; ++d) ::fsync(c.dirFds[d]);
   }
   for (std::size_t i = 0; i < c.count; ++i) {
-    LiveEntry& e = c.entries[i];
-    if (e.keptOnDisk) ::unlinkat(e.dirFd, e.kept, 0);
+    Entry& e = c.entries[i];
+    if (e.state == kNothing) continue;
+    const int fd = c.dirFds[e.dir];
+    if (e.keptOnDisk) ::unlinkat(fd, EntryName(e.target, kKeptMark, e.suffix), 0);
     e.keptOnDisk = 0;
-    if (i + 1 < c.count && e.state == kStaged) ::unlinkat(e.dirFd, e.temp, 0);
-    if (i + 1 < c.count) e.state = kSettled;
+    if (e.state == kStaged) ::unlinkat(fd, EntryName(e.target, kTempMark, e.suffix), 0);
+    e.state = kSettled;
   }
-  for (sig_atomic_t d = 0; d < c.journals; ++d) ::unlinkat(c.dirFds[d], kJournalName, 0);
+  for (sig_atomic_t d = 0; d < c.journals; ++d) ::unlinkat(c.dirFds[d], c.journal, 0);
   c.journals = 0;
-  if (c.count > 0 && c.entries[c.count - 1].state == kStaged) ::unlinkat(c.entries[c.count - 1].dirFd, c.entries[c.count - 1].temp, 0);
-  if (c.count > 0) c.entries[c.count - 1].state = kSettled;
 }
 
 std::string Reason(int error) {
@@ -121,6 +149,12 @@ std::string DirectoryOf(const std::string& hostPath) {
 std::string NameOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+std::string ShownDirectory(const std::string& hostPath, const std::string& shownPath) {
+  const std::string shown = shownPath.empty() ? hostPath : shownPath;
+  const std::size_t cut = shown.find_last_of(shownPath.empty() ? "/" : "\\/:");
+  return cut == std::string::npos ? std::string() : shown.substr(0, cut + 1);
 }
 
 // Opens dir: root as it is, each directory below it without following a
@@ -159,14 +193,6 @@ int OpenDirectory(const std::string& dir, const std::string& root) {
   return fd;
 }
 
-// The directory's absolute path, for the journal.
-std::string AbsolutePath(int dirFd) {
-  char link[64], path[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirFd);
-  const ssize_t n = ::readlink(link, path, sizeof path);
-  return n > 0 && static_cast<std::size_t>(n) < sizeof path ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
-
 constexpr int kLockWaitMilliseconds = 10000;
 
 // Where the file system has no locks for a directory (some network file
@@ -185,25 +211,14 @@ int LockDirectory(int fd) {
   }
 }
 
-bool Exists(int dirFd, const std::string& name) {
-  struct stat st{};
-  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// 0 when name is gone (or was never there), else the error.
-int Remove(int dirFd, const std::string& name) {
-  return ::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
-}
-
 // A copy of the old target under its kept name, flushed to the disk: for
 // file systems without hard links.
-int CopyOld(int dirFd, const std::string& target, const std::string& kept) {
-  const int from = ::openat(dirFd, target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int CopyOld(int dirFd, const char* target, const char* kept) {
+  const int from = ::openat(dirFd, target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (from < 0) return errno;
   struct stat st{};
-  const int to = ::fstat(from, &st) == 0
-                     ? ::openat(dirFd, kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)
-                     : -1;
+  const int to = ::fstat(from, &st) == 0 ? ::openat(dirFd, kept, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)
+                                         : -1;
   if (to < 0) {
     const int error = errno;
     ::close(from);
@@ -221,205 +236,318 @@ int CopyOld(int dirFd, const std::string& target, const std::string& kept) {
   if (error == 0 && ::fsync(to) != 0) error = errno;
   if (::close(to) != 0 && error == 0) error = errno;
   ::close(from);
-  if (error != 0) ::unlinkat(dirFd, kept.c_str(), 0);
+  if (error != 0) ::unlinkat(dirFd, kept, 0);
   return error;
 }
 
-// Lets a commit of many files hold a descriptor for each: up to the
-// system's own limit.
-void AllowOpenFiles(std::size_t wanted) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(limit.rlim_max, wanted);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+std::string RandomSuffix(std::mt19937& random) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(kSuffixLength, 'x');
+  for (char& c : suffix) c = kLetters[random() % 62];
+  return suffix;
 }
 
 // --- Earlier commits' journals.
 
+// A directory a run holds open and locked, where it may act on journals.
 struct HeldDirectory {
   int fd = -1;
   dev_t dev = 0;
   ino_t ino = 0;
+  std::string shown;  // how messages name it: "C:\RA\", "out/", "./"
+  // Targets here that a journal left in place names: no commit writes them.
+  std::set<std::string, std::less<>> blocked;
 };
 
-std::string ReadJournal(int dirFd, int& error) {
-  const int fd = ::openat(dirFd, kJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  error = fd < 0 ? errno : 0;
+constexpr char kHowToClear[] = "remove it to clear it";
+
+// The journal's bytes, read only once it is known to be the user's own:
+// a regular file, not a link, of the user running the program, with no
+// other name, not writable by group or others, and not larger than a
+// journal can be. ENOENT: it is gone.
+Result<std::string> ReadTrustedJournal(int dirFd, const std::string& name) {
+  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Error{errno, errno == ELOOP ? "it is a symbolic link" : Reason(errno)};
+  struct stat st{};
+  std::string reason;
+  if (::fstat(fd, &st) != 0) reason = Reason(errno);
+  else if (!S_ISREG(st.st_mode)) reason = "it is not a regular file";
+  else if (st.st_uid != ::geteuid()) reason = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  else if ((st.st_mode & 022) != 0) reason = "group or others may write it";
+  else if (st.st_nlink != 1) reason = "it has more than one name";
+  else if (static_cast<std::uint64_t>(st.st_size) > kLargestJournal)
+    reason = "it is " + std::to_string(st.st_size) + " bytes, more than a journal of this program's holds";
   std::string bytes;
-  char buffer[65536];
-  while (fd >= 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  if (reason.empty()) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) reason = Reason(errno);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
   }
-  if (fd >= 0) ::close(fd);
+  ::close(fd);
+  if (!reason.empty()) return Error{0, reason};
   return bytes;
 }
 
-// The journal's directories, open and locked: those already held are
-// taken from held, the others opened and locked here (and added to
-// opened, for the caller to close).
-int OpenJournalDirectories(const Journal& journal, int here, const std::vector<HeldDirectory>& held,
-                           std::vector<int>& fds, std::vector<int>& opened) {
-  struct stat hereStat{};
-  ::fstat(here, &hereStat);
-  for (const std::string& path : journal.directories) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st{};
-    ::fstat(fd, &st);
-    int use = -1;
-    if (st.st_dev == hereStat.st_dev && st.st_ino == hereStat.st_ino) use = here;
-    for (const HeldDirectory& h : held)
-      if (h.dev == st.st_dev && h.ino == st.st_ino) use = h.fd;
-    if (use >= 0) {
-      ::close(fd);
-      fds.push_back(use);
-      continue;
-    }
-    opened.push_back(fd);
-    fds.push_back(fd);
-    if (const int error = LockDirectory(fd)) return error;
-  }
-  return 0;
+struct FileStat {
+  bool exists = false;
+  bool regular = false;
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+};
+
+FileStat StatName(int dirFd, const std::string& name) {
+  struct stat st{};
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino};
 }
 
-// Rolls the journal's commit back: each target whose temporary file is
-// gone gets its kept old file back (or goes, when it had none).
-int RollJournalBack(const Journal& journal, const std::vector<int>& fds, std::string& failed) {
-  for (std::size_t i = journal.files.size(); i-- > 0;) {
-    const JournalFile& f = journal.files[i];
-    const int fd = fds[f.directory];
-    if (Exists(fd, f.temp)) continue;
-    int error = 0;
-    if (f.kept.empty()) error = Remove(fd, f.target);
-    else if (Exists(fd, f.kept) && ::renameat(fd, f.kept.c_str(), fd, f.target.c_str()) != 0) error = errno;
-    if (error != 0) {
-      failed = f.target + ": " + Reason(error);
-      return error;
-    }
+// Deals with one journal found in held[here]: acts on it when it can be
+// trusted and every directory it names is held, else says why not and
+// leaves it, its targets here blocked.
+class JournalRecovery {
+ public:
+  JournalRecovery(std::vector<HeldDirectory>& held, std::size_t here, const std::string& name,
+                  std::vector<std::string>& said)
+      : held_(held), here_(held[here]), name_(name), said_(said) {}
+
+  // Deals with the journal; a cut-off one only when cutOff says so (quietly
+  // when its copy elsewhere was told of), else returns false.
+  bool Run(bool cutOff, bool quiet);
+
+ private:
+  // Says why the journal is left alone; its targets here are blocked.
+  // Returns true: the journal is dealt with.
+  bool Leave(const std::string& reason, const std::string& clear = kHowToClear) {
+    said_.push_back(here_.shown + name_ + ": not acted on: " + reason + "; " + clear);
+    for (const JournalFile& f : journal_.files)
+      if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    return true;
   }
-  for (const int fd : fds) ::fsync(fd);
-  return 0;
+  bool IsNew(const JournalFile& f) const {
+    const FileStat st = StatName(fds_[f.directory], f.target);
+    return st.regular && st.ino == f.newIno && st.dev == journal_.directories[f.directory].dev;
+  }
+  std::string Shown(const JournalFile& f) const {
+    return journal_.directories.size() > 1 ? journal_.directories[f.directory].shown + f.target : f.target;
+  }
+  void RemoveTemp(int fd, const JournalFile& f) const {
+    const std::string temp = TempName(f.target, f.suffix);
+    const FileStat st = StatName(fd, temp);
+    if (st.regular && st.ino == f.newIno) ::unlinkat(fd, temp.c_str(), 0);
+  }
+  void CutOff(bool quiet);
+  void Act();
+
+  std::vector<HeldDirectory>& held_;
+  HeldDirectory& here_;
+  const std::string& name_;
+  std::vector<std::string>& said_;
+  Journal journal_;
+  int self_ = -1;         // the journal's number for its own directory
+  std::vector<int> fds_;  // the held descriptor of each directory it names
+};
+
+bool JournalRecovery::Run(bool cutOff, bool quiet) {
+  const Result<std::string> bytes = ReadTrustedJournal(here_.fd, name_);
+  if (!bytes && bytes.error().number == ENOENT) return true;  // dealt with already, with its copy elsewhere
+  if (!bytes) return Leave(bytes.error().text);
+  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on");
+  Result<ParsedJournal> parsed = ParseJournal(*bytes);
+  if (!parsed) return Leave(parsed.error().text);
+  journal_ = std::move(parsed->journal);
+  for (std::size_t d = 0; d < journal_.directories.size(); ++d)
+    if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
+  const bool named = !journal_.directories.empty();
+  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)");
+  if (parsed->cutOff) {
+    if (cutOff) CutOff(quiet);
+    return cutOff;
+  }
+  std::string missing;
+  for (const JournalDirectory& d : journal_.directories) {
+    const auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldDirectory& h) { return h.dev == d.dev && h.ino == d.ino; });
+    fds_.push_back(at == held_.end() ? -1 : at->fd);
+    if (at == held_.end() && missing.empty()) missing = d.shown;
+  }
+  if (!missing.empty())
+    return Leave("it names another directory too, " + missing +
+                     ", which this run does not write in (or which no longer exists)",
+                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
+  Act();
+  return true;
 }
 
-// Removes what the journal's commit left once the targets hold one whole
-// set: the kept old files and temporary files, then the journals, then the
-// last temporary file.
-void TidyJournal(const Journal& journal, const std::vector<int>& fds) {
-  for (std::size_t i = 0; i < journal.files.size(); ++i) {
-    const JournalFile& f = journal.files[i];
-    if (!f.kept.empty()) Remove(fds[f.directory], f.kept);
-    if (i + 1 < journal.files.size()) Remove(fds[f.directory], f.temp);
-  }
-  for (const int fd : fds) Remove(fd, kJournalName);
-  for (const int fd : fds) ::fsync(fd);
-  const JournalFile& last = journal.files.back();
-  Remove(fds[last.directory], last.temp);
+// Cut off while it was written: no target had been replaced, as the
+// journals are complete and flushed before the first rename.
+void JournalRecovery::CutOff(bool quiet) {
+  for (const JournalFile& f : journal_.files)
+    if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) RemoveTemp(here_.fd, f);
+  ::unlinkat(here_.fd, name_.c_str(), 0);
+  ::fsync(here_.fd);
+  if (!quiet) said_.push_back(here_.shown + ": a save that was cut off before it replaced a file was rolled back");
 }
 
-std::string TargetList(const Journal& journal) {
-  std::string list;
-  for (const JournalFile& f : journal.files) {
-    if (list.size() > 200) return list + ", ...";
-    list += (list.empty() ? "" : ", ") + f.target;
-  }
-  return list;
-}
-
-// Finishes or rolls back the commit whose journal is in the directory.
-// Returns 0 (with what was done in said, when there was a journal) or the
-// error that left it in place.
-int RecoverJournal(int dirFd, const std::string& shownDir, const std::vector<HeldDirectory>& held, std::string& said) {
-  int error = 0;
-  const std::string bytes = ReadJournal(dirFd, error);
-  if (error == ENOENT) return 0;
-  if (error != 0) {
-    said = shownDir + kJournalName + ": " + Reason(error);
-    return error;
-  }
-  const std::optional<Journal> parsed = ParseJournal(bytes);
-  if (!parsed) {
-    // Cut off while it was written: no target had been replaced.
-    Remove(dirFd, kJournalName);
-    ::fsync(dirFd);
-    said = shownDir + ": a save that was cut off before it replaced a file was rolled back";
-    return 0;
-  }
-  const Journal& journal = *parsed;
-  std::vector<int> fds, opened;
-  error = OpenJournalDirectories(journal, dirFd, held, fds, opened);
-  const JournalFile& last = journal.files.back();
-  const bool forward = error == 0 && !Exists(fds[last.directory], last.temp);
+// Finishes the commit when its last target holds the new file (the last
+// rename was done), else rolls it back; then says what the targets hold,
+// as read from the disk.
+void JournalRecovery::Act() {
+  const bool forward = IsNew(journal_.files.back());
   std::string failed;
-  if (error == 0 && !forward) error = RollJournalBack(journal, fds, failed);
-  if (error == 0) {
-    TidyJournal(journal, fds);
-    said = shownDir + ": a save that was cut off was " +
-           (forward ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
-           TargetList(journal) + ")";
-  } else {
-    said = shownDir + ": a save that was cut off could not be finished or rolled back: " +
-           (failed.empty() ? Reason(error) : failed);
+  if (!forward) {
+    for (std::size_t i = journal_.files.size(); i-- > 0;) {
+      const JournalFile& f = journal_.files[i];
+      if (!IsNew(f)) continue;
+      const int fd = fds_[f.directory];
+      const int done = f.oldIno != 0 ? ::renameat(fd, KeptName(f.target, f.suffix).c_str(), fd, f.target.c_str())
+                                     : ::unlinkat(fd, f.target.c_str(), 0);
+      if (done != 0) {
+        failed = Shown(f) + ": " + Reason(errno);
+        break;
+      }
+    }
+    for (const int fd : fds_) ::fsync(fd);
   }
-  for (const int fd : opened) ::close(fd);
-  return error;
+  std::string newOnes, oldOnes, all;
+  for (const JournalFile& f : journal_.files) {
+    std::string& list = IsNew(f) ? newOnes : oldOnes;
+    list += (list.empty() ? "" : ", ") + Shown(f);
+    if (all.size() < 200) all += (all.empty() ? "" : ", ") + Shown(f);
+    else if (!all.ends_with("...")) all += ", ...";
+  }
+  const std::string where = here_.shown.empty() ? "./" : here_.shown;
+  if (!failed.empty() || (!newOnes.empty() && !oldOnes.empty())) {
+    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") +
+                    ": " + newOnes + " hold the new files, " + oldOnes + " the old ones" +
+                    (failed.empty() ? "" : " (" + failed + ")") + "; " + here_.shown + name_ + " stays");
+    for (const JournalFile& f : journal_.files)
+      if (f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    return;
+  }
+  for (const JournalFile& f : journal_.files) {
+    const int fd = fds_[f.directory];
+    RemoveTemp(fd, f);
+    if (f.oldIno != 0) {
+      const std::string kept = KeptName(f.target, f.suffix);
+      if (StatName(fd, kept).regular) ::unlinkat(fd, kept.c_str(), 0);
+    }
+  }
+  for (const int fd : fds_) ::unlinkat(fd, name_.c_str(), 0);
+  for (const int fd : fds_) ::fsync(fd);
+  said_.push_back(where + ": a save that was cut off was " +
+                  (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
+                  all + ")");
+}
+
+// Every journal in the held directories, after their stale temporary
+// files. The whole journals go first: acting on one removes its copies, also
+// one cut off in another directory; a commit cut off while its journals
+// were written is told of once.
+void RecoverHeld(std::vector<HeldDirectory>& held, std::vector<std::string>& said) {
+  std::vector<std::pair<std::size_t, std::string>> cutOff;
+  for (std::size_t here = 0; here < held.size(); ++here)
+    for (const std::string& name : RemoveStaleTemps(held[here].fd))
+      if (!JournalRecovery(held, here, name, said).Run(false, false)) cutOff.emplace_back(here, name);
+  std::set<std::string> told;
+  for (const auto& [here, name] : cutOff) JournalRecovery(held, here, name, said).Run(true, !told.insert(name).second);
+}
+
+// Each directory locked once, in one order, so two commits never wait for
+// each other crosswise. Returns the index of the one that failed, with its
+// error, or dirs.size().
+template <typename Dir>
+std::size_t LockInOrder(const std::vector<Dir>& dirs, int& error, const std::function<int(const Dir&)>& fault) {
+  std::vector<std::size_t> order(dirs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return dirs[a].dev != dirs[b].dev ? dirs[a].dev < dirs[b].dev : dirs[a].ino < dirs[b].ino;
+  });
+  for (const std::size_t i : order) {
+    error = fault ? fault(dirs[i]) : 0;
+    if (error == 0) error = LockDirectory(dirs[i].fd);
+    if (error != 0) return i;
+  }
+  return dirs.size();
 }
 
 // --- The commit.
 
+// The names of a commit's targets, in blocks that never move, so the end
+// clean-up can read them while more are added.
+class NameStore {
+ public:
+  const char* Add(std::string_view name) {
+    if (blocks_.empty() || used_ + name.size() + 1 > kBlock) {
+      blocks_.push_back(std::make_unique<char[]>(kBlock));
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\0';
+    used_ += name.size() + 1;
+    return at;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;
+};
+
 struct Directory {
-  std::string path;  // as the targets name it
+  std::string path;   // as the targets name it
   std::string root;
   std::string shown;  // the directory part of the first target's shown path
   int fd = -1;
   dev_t dev = 0;
   ino_t ino = 0;
   std::size_t firstFile = 0;
+  std::set<std::string, std::less<>> blocked;  // named by a journal left in place
 };
 
-struct Staged {
-  std::size_t dir = 0;
-  std::string target;  // its name in the directory
-  std::string temp;
-  std::string kept;    // the name the old target is kept under
-  mode_t mode = 0;
-  int fd = -1;      // the temporary file, open for writing until the close step
-  int lockFd = -1;  // holds the temporary file's flock until the commit ends
+// Where a commit's files come from: a list (Save, -o, ASKWRITE.CFG) or a
+// batch asked for one file at a time (-d).
+struct FileSource {
+  std::size_t count = 0;
+  // File i with its directory (index in the planned directories).
+  std::function<Result<BatchFile>(std::size_t i, std::size_t& dir)> next;
+  // How messages name file i with the target it has.
+  std::function<std::string(std::size_t i, const char* target)> shown;
 };
-
-std::string ShownDirectory(const FileToWrite& file) {
-  const std::string shown = file.shownPath.empty() ? file.hostPath : file.shownPath;
-  const std::size_t cut = shown.find_last_of(file.shownPath.empty() ? "/" : "\\/:");
-  return cut == std::string::npos ? std::string() : shown.substr(0, cut + 1);
-}
 
 class Commit {
  public:
-  Commit(const std::vector<FileToWrite>& files, const CommitOptions& options)
-      : files_(files), options_(options), staged_(files.size()), live_(files.size()), random_(std::random_device{}()) {}
+  Commit(std::vector<Directory> dirs, FileSource source, const CommitOptions& options)
+      : dirs_(std::move(dirs)), source_(std::move(source)), options_(options), random_(std::random_device{}()) {}
   ~Commit();
   Commit(const Commit&) = delete;
   Commit& operator=(const Commit&) = delete;
 
   CommitResult Run();
+  const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   bool Fail(CommitStep step, std::size_t file, int error, const std::string& reason = {});
   int Fault(CommitStep step, std::size_t file) const { return options_.fault ? options_.fault(step, file) : 0; }
   std::string Shown(std::size_t file) const {
-    return files_[file].shownPath.empty() ? files_[file].hostPath : files_[file].shownPath;
+    return source_.shown(file, file < entries_.size() ? entries_[file].target : nullptr);
   }
   bool OpenDirectories();
   bool LockDirectories();
   bool RecoverEarlier();
   void Publish();
   bool Stage();
+  bool StageOne(std::size_t i);
   bool Inspect(std::size_t i);
   bool CreateTemp(std::size_t i);
   bool WriteTemp(std::size_t i);
+  bool CheckDuplicates();
   bool WriteJournals();
   bool KeepOldFiles();
   bool KeepOld(std::size_t i);
@@ -429,13 +557,17 @@ class Commit {
   void SyncDirectories();
   void Finish();
 
-  const std::vector<FileToWrite>& files_;
+  std::vector<Directory> dirs_;
+  std::vector<std::size_t> alias_;  // a planned directory's index in dirs_
+  FileSource source_;
   const CommitOptions& options_;
   CommitResult result_;
-  std::vector<Directory> dirs_;
   std::vector<int> dirFds_;
-  std::vector<Staged> staged_;
-  std::vector<LiveEntry> live_;
+  std::vector<Entry> entries_;
+  NameStore names_;
+  std::string name_, bytes_;  // the file being staged
+  int tempFd_ = -1;           // its temporary file, open until the close step
+  mode_t mode_ = 0;           // and the mode it gets
   LiveCommit published_;
   std::mt19937 random_;
 };
@@ -445,10 +577,7 @@ Commit::~Commit() {
   // undone here unless the end clean-up has done it already.
   LiveCommit* expected = &published_;
   if (liveCommit.compare_exchange_strong(expected, nullptr)) Undo(published_);
-  for (Staged& s : staged_) {
-    if (s.fd >= 0) ::close(s.fd);
-    if (s.lockFd >= 0) ::close(s.lockFd);
-  }
+  if (tempFd_ >= 0) ::close(tempFd_);
   for (Directory& d : dirs_)
     if (d.fd >= 0) ::close(d.fd);  // releases the directory's lock
 }
@@ -462,79 +591,66 @@ bool Commit::Fail(CommitStep step, std::size_t file, int error, const std::strin
 }
 
 // Each target directory opened once, below its root without following a
-// link; a directory that two targets share is one entry.
+// link; two that are one directory are one entry.
 bool Commit::OpenDirectories() {
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    const std::string path = DirectoryOf(files_[i].hostPath);
-    staged_[i].target = NameOf(files_[i].hostPath);
-    if (!dirs_.empty() && dirs_.back().path == path && dirs_.back().root == files_[i].root) {
-      staged_[i].dir = dirs_.size() - 1;
-      continue;
-    }
-    const int fd = OpenDirectory(path, files_[i].root);
-    if (fd < 0) return Fail(CommitStep::Lock, i, -fd);
+  std::vector<Directory> planned = std::move(dirs_);
+  dirs_.clear();
+  for (Directory& d : planned) {
+    const int fd = OpenDirectory(d.path, d.root);
+    if (fd < 0) return Fail(CommitStep::Lock, d.firstFile, -fd);
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
       const int error = errno;
       ::close(fd);
-      return Fail(CommitStep::Lock, i, error);
+      return Fail(CommitStep::Lock, d.firstFile, error);
     }
     const auto known = std::find_if(dirs_.begin(), dirs_.end(),
-                                    [&](const Directory& d) { return d.dev == st.st_dev && d.ino == st.st_ino; });
+                                    [&](const Directory& o) { return o.dev == st.st_dev && o.ino == st.st_ino; });
     if (known != dirs_.end()) {
       ::close(fd);
-      staged_[i].dir = static_cast<std::size_t>(known - dirs_.begin());
+      alias_.push_back(static_cast<std::size_t>(known - dirs_.begin()));
       continue;
     }
-    dirs_.push_back({path, files_[i].root, ShownDirectory(files_[i]), fd, st.st_dev, st.st_ino, i});
-    staged_[i].dir = dirs_.size() - 1;
+    d.fd = fd;
+    d.dev = st.st_dev;
+    d.ino = st.st_ino;
+    alias_.push_back(dirs_.size());
+    dirs_.push_back(std::move(d));
   }
   for (const Directory& d : dirs_) dirFds_.push_back(d.fd);
   return true;
 }
 
-// Each target directory locked once, in one order, so two commits never
-// wait for each other crosswise.
 bool Commit::LockDirectories() {
-  std::vector<const Directory*> order;
-  for (const Directory& d : dirs_) order.push_back(&d);
-  std::sort(order.begin(), order.end(),
-            [](const Directory* a, const Directory* b) { return a->dev != b->dev ? a->dev < b->dev : a->ino < b->ino; });
-  for (const Directory* d : order) {
-    int error = Fault(CommitStep::Lock, d->firstFile);
-    if (error == 0) error = LockDirectory(d->fd);
-    if (error == EWOULDBLOCK) return Fail(CommitStep::Lock, d->firstFile, error, "another program is saving in this directory");
-    if (error != 0) return Fail(CommitStep::Lock, d->firstFile, error);
-  }
-  return true;
+  int error = 0;
+  const std::size_t failed = LockInOrder<Directory>(
+      dirs_, error, [this](const Directory& d) { return Fault(CommitStep::Lock, d.firstFile); });
+  if (failed == dirs_.size()) return true;
+  if (error == EWOULDBLOCK)
+    return Fail(CommitStep::Lock, dirs_[failed].firstFile, error, "another program is saving in this directory");
+  return Fail(CommitStep::Lock, dirs_[failed].firstFile, error);
 }
 
-// An earlier commit's journal is finished or rolled back, and the
-// temporary files of killed runs go: one pass over each directory.
+// Earlier commits' journals in the target directories are finished or
+// rolled back (or left, with their targets blocked), and the temporary
+// files of killed runs go.
 bool Commit::RecoverEarlier() {
   std::vector<HeldDirectory> held;
-  for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino});
-  std::vector<std::set<std::string, std::less<>>> targets(dirs_.size());
-  for (const Staged& s : staged_) targets[s.dir].insert(s.target);
-  for (std::size_t i = 0; i < dirs_.size(); ++i) {
-    const Directory& d = dirs_[i];
-    std::string said;
-    int error = Fault(CommitStep::Recover, d.firstFile);
-    if (error == 0) error = RecoverJournal(d.fd, d.shown, held, said);
-    if (!said.empty()) result_.recovered.push_back(said);
-    if (error != 0) return Fail(CommitStep::Recover, d.firstFile, error, said.empty() ? std::string() : said);
-    RemoveStaleTemps(d.fd, targets[i]);
-  }
+  for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino, d.shown.empty() ? "./" : d.shown, {}});
+  for (std::size_t i = 0; i < dirs_.size(); ++i)
+    if (const int error = Fault(CommitStep::Recover, dirs_[i].firstFile); error != 0)
+      return Fail(CommitStep::Recover, dirs_[i].firstFile, error);
+  RecoverHeld(held, result_.recovered);
+  for (std::size_t i = 0; i < dirs_.size(); ++i) dirs_[i].blocked = std::move(held[i].blocked);
+  if (options_.onRecovered)
+    for (const std::string& said : result_.recovered) options_.onRecovered(said);
   return true;
 }
 
 void Commit::Publish() {
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    live_[i].dirFd = dirs_[staged_[i].dir].fd;
-    live_[i].target = staged_[i].target.c_str();
-  }
-  published_.entries = live_.data();
-  published_.count = live_.size();
+  entries_.resize(source_.count);
+  published_.entries = entries_.data();
+  published_.count = entries_.size();
   published_.dirFds = dirFds_.data();
   published_.dirCount = dirFds_.size();
   liveCommit.store(&published_);
@@ -543,14 +659,14 @@ void Commit::Publish() {
 // The old target's stat: a missing target has no old file; any other
 // error is an error, never "no old file".
 bool Commit::Inspect(std::size_t i) {
-  Staged& s = staged_[i];
-  const int fd = dirs_[s.dir].fd;
+  Entry& e = entries_[i];
+  const int fd = dirs_[e.dir].fd;
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  s.mode = 0666 & ~mask;
+  mode_ = 0666 & ~mask;
   struct stat old{};
   int error = Fault(CommitStep::Inspect, i);
-  if (error == 0 && ::fstatat(fd, s.target.c_str(), &old, 0) != 0) error = errno;
+  if (error == 0 && ::fstatat(fd, e.target, &old, 0) != 0) error = errno;
   if (error == ENOENT) return true;
   if (error != 0) return Fail(CommitStep::Inspect, i, error);
   // Renaming over a directory or a device would fail late, after the other
@@ -558,132 +674,198 @@ bool Commit::Inspect(std::size_t i) {
   // may not write stays as it is.
   if (S_ISDIR(old.st_mode)) return Fail(CommitStep::Create, i, EISDIR);
   if (!S_ISREG(old.st_mode)) return Fail(CommitStep::Create, i, EINVAL, "not a regular file");
-  if (::faccessat(fd, s.target.c_str(), W_OK, 0) != 0) return Fail(CommitStep::Create, i, errno);
-  live_[i].hadOld = true;
-  s.mode = old.st_mode & 07777;
+  if (::faccessat(fd, e.target, W_OK, 0) != 0) return Fail(CommitStep::Create, i, errno);
+  e.oldIno = old.st_ino;
+  mode_ = old.st_mode & 07777;
   return true;
 }
 
-// TARGET.askwrite-XXXXXX, created exclusively, with the old file's mode and
-// the flock that tells the tidying of other programs its writer is alive.
+// TARGET.askwrite-XXXXXX, created exclusively, with the old file's mode.
 bool Commit::CreateTemp(std::size_t i) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  Staged& s = staged_[i];
-  const int dirFd = dirs_[s.dir].fd;
+  Entry& e = entries_[i];
+  const int dirFd = dirs_[e.dir].fd;
   int error = Fault(CommitStep::Create, i);
   for (int attempt = 0; error == 0 && attempt < 100; ++attempt) {
-    std::string suffix(6, 'x');
-    for (char& c : suffix) c = kLetters[random_() % 62];
+    const std::string suffix = RandomSuffix(random_);
     SignalsHeld held;
-    s.temp = TempName(s.target, suffix);
-    s.kept = KeptName(s.target, suffix);
-    s.fd = ::openat(dirFd, s.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    error = s.fd < 0 ? errno : 0;
+    std::memcpy(e.suffix, suffix.data(), kSuffixLength);
+    tempFd_ = ::openat(dirFd, EntryName(e.target, kTempMark, e.suffix), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    error = tempFd_ < 0 ? errno : 0;
     if (error == EEXIST) continue;
-    if (error != 0) break;
-    live_[i].temp = s.temp.c_str();
-    live_[i].kept = s.kept.c_str();
-    live_[i].state = kStaged;
+    if (error == 0) e.state = kStaged;
     break;
   }
-  if (error == 0 && ::fchmod(s.fd, s.mode) != 0) error = errno;
-  if (error == 0) {
-    s.lockFd = ::openat(dirFd, s.temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (s.lockFd < 0) error = errno;
-    else if (::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0 && !LocksUnsupported(errno)) error = errno;
-  }
+  struct stat st{};
+  if (error == 0 && ::fchmod(tempFd_, mode_) != 0) error = errno;
+  if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
+  e.newIno = st.st_ino;
   return error == 0 || Fail(CommitStep::Create, i, error);
 }
 
 bool Commit::WriteTemp(std::size_t i) {
-  Staged& s = staged_[i];
   int error = Fault(CommitStep::Write, i);
   std::size_t put = 0;
-  if (error == 0) error = WriteAll(s.fd, files_[i].bytes, &put);
+  if (error == 0) error = WriteAll(tempFd_, bytes_, &put);
   if (error != 0) {
-    result_.partialWrite = put > 0 && put < files_[i].bytes.size();
+    result_.partialWrite = put > 0 && put < bytes_.size();
     return Fail(CommitStep::Write, i, error);
   }
   error = Fault(CommitStep::Fsync, i);
-  if (error == 0 && ::fsync(s.fd) != 0) error = errno;
+  if (error == 0 && ::fsync(tempFd_) != 0) error = errno;
   if (error != 0) return Fail(CommitStep::Fsync, i, error);
   error = Fault(CommitStep::Close, i);
-  if (::close(s.fd) != 0 && error == 0) error = errno;
-  s.fd = -1;
+  if (::close(tempFd_) != 0 && error == 0) error = errno;
+  tempFd_ = -1;
   return error == 0 || Fail(CommitStep::Close, i, error);
 }
 
-// Each new file complete under its temporary name.
+bool Commit::StageOne(std::size_t i) {
+  Entry& e = entries_[i];
+  std::size_t dir = 0;
+  Result<BatchFile> file = source_.next(i, dir);
+  if (!file) {
+    result_.error = file.error().number != 0 ? file.error().number : EINVAL;
+    result_.step = CommitStep::None;
+    result_.file = i;
+    result_.message = file.error().text;
+    return false;
+  }
+  name_ = std::move(file->name);
+  bytes_ = std::move(file->bytes);
+  dir = alias_.at(dir);
+  e.dir = static_cast<std::uint16_t>(dir);
+  {
+    SignalsHeld held;
+    e.target = names_.Add(name_);
+  }
+  if (!IsPlainTarget(name_)) return Fail(CommitStep::Create, i, EINVAL, "not a plain file name");
+  if (dirs_[dir].blocked.contains(name_))
+    return Fail(CommitStep::Recover, i, EBUSY, "a journal that was not acted on (above) names it; nothing was replaced");
+  return Inspect(i) && CreateTemp(i) && WriteTemp(i);
+}
+
+// Each new file complete under its temporary name, and closed.
 bool Commit::Stage() {
-  AllowOpenFiles(2 * files_.size() + dirs_.size() + 64);
-  for (std::size_t i = 0; i < files_.size(); ++i)
-    if (!Inspect(i) || !CreateTemp(i) || !WriteTemp(i)) return false;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (!StageOne(i)) return false;
+  return true;
+}
+
+// Two files of one target in one directory: the second would replace the
+// first, so the commit refuses them before anything is replaced.
+bool Commit::CheckDuplicates() {
+  if (entries_.size() < 2) return true;
+  std::vector<std::uint32_t> order(entries_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  const auto less = [this](std::uint32_t a, std::uint32_t b) {
+    const Entry &x = entries_[a], &y = entries_[b];
+    if (x.dir != y.dir) return x.dir < y.dir;
+    const int c = std::strcmp(x.target, y.target);
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(order.begin(), order.end(), less);
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const Entry &x = entries_[order[k - 1]], &y = entries_[order[k]];
+    if (x.dir != y.dir || std::strcmp(x.target, y.target) != 0) continue;
+    result_.duplicateOf = order[k - 1];
+    return Fail(CommitStep::Create, order[k], EEXIST, "named twice; nothing was replaced");
+  }
   return true;
 }
 
 // The same journal in every target directory, flushed, before any target
-// is replaced.
+// is replaced; written in pieces, so its size doesn't matter.
 bool Commit::WriteJournals() {
-  Journal journal;
-  for (const Directory& d : dirs_) journal.directories.push_back(AbsolutePath(d.fd));
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    const bool kept = live_[i].hadOld && i + 1 < files_.size();
-    journal.files.push_back({staged_[i].dir, staged_[i].target, staged_[i].temp, kept ? staged_[i].kept : ""});
-  }
-  const std::string bytes = JournalBytes(journal);
-  for (std::size_t d = 0; d < dirs_.size(); ++d) {
-    int error = Fault(CommitStep::Journal, dirs_[d].firstFile);
-    if (journal.directories[d].empty() && error == 0) error = ENOENT;
-    int fd = -1;
-    if (error == 0) {
-      SignalsHeld held;
-      fd = ::openat(dirs_[d].fd, kJournalName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd < 0) error = errno;
-      else published_.journals = static_cast<sig_atomic_t>(d + 1);
+  const std::string name = JournalName(RandomSuffix(random_));
+  std::memcpy(published_.journal, name.c_str(), name.size() + 1);
+  std::vector<int> fds;
+  int error = 0;
+  std::size_t failedDir = 0;
+  for (std::size_t d = 0; d < dirs_.size() && error == 0; ++d) {
+    failedDir = d;
+    error = Fault(CommitStep::Journal, dirs_[d].firstFile);
+    if (error != 0) break;
+    SignalsHeld held;
+    const int fd = ::openat(dirs_[d].fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = errno;
+      break;
     }
-    if (error == 0) error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) return Fail(CommitStep::Journal, dirs_[d].firstFile, error, dirs_[d].shown + kJournalName + ": " + Reason(error));
+    fds.push_back(fd);
+    published_.journals = static_cast<sig_atomic_t>(d + 1);
   }
-  return true;
+  std::vector<JournalDirectory> directories;
+  for (const Directory& d : dirs_) directories.push_back({d.dev, d.ino, d.shown.empty() ? "./" : d.shown});
+  std::string piece = JournalHead(directories);
+  std::size_t written = 0;
+  const auto flush = [&] {
+    written += piece.size();
+    if (written > kLargestJournal && error == 0) error = EFBIG;
+    for (std::size_t d = 0; d < fds.size() && error == 0; ++d)
+      if ((error = WriteAll(fds[d], piece)) != 0) failedDir = d;
+    piece.clear();
+  };
+  for (std::size_t i = 0; i < entries_.size() && error == 0; ++i) {
+    const Entry& e = entries_[i];
+    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.oldIno});
+    if (piece.size() >= (1 << 16)) flush();
+  }
+  piece += JournalEnd(entries_.size());
+  if (error == 0) flush();
+  for (std::size_t d = 0; d < fds.size() && error == 0; ++d)
+    if (::fsync(fds[d]) != 0) {
+      error = errno;
+      failedDir = d;
+    }
+  for (std::size_t d = 0; d < fds.size(); ++d)
+    if (::close(fds[d]) != 0 && error == 0) {
+      error = errno;
+      failedDir = d;
+    }
+  if (error == 0) return true;
+  return Fail(CommitStep::Journal, dirs_[failedDir].firstFile, error,
+              dirs_[failedDir].shown + name + ": " +
+                  (error == EFBIG ? "too many files for one journal" : Reason(error)));
 }
 
 // The old target kept under its kept name: a hard link, or a copy where the
 // file system has no hard links.
 bool Commit::KeepOld(std::size_t i) {
-  const Staged& s = staged_[i];
-  const int fd = dirs_[s.dir].fd;
+  Entry& e = entries_[i];
+  const int fd = dirs_[e.dir].fd;
   const int linkError = Fault(CommitStep::Keep, i);
+  const EntryName kept(e.target, kKeptMark, e.suffix);
   SignalsHeld held;
   int error = linkError;
-  if (error == 0 && ::linkat(fd, s.target.c_str(), fd, s.kept.c_str(), 0) != 0) error = errno;
+  if (error == 0 && ::linkat(fd, e.target, fd, kept, 0) != 0) error = errno;
   if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK || error == ENOSYS)
-    error = CopyOld(fd, s.target, s.kept);
-  if (error == 0) live_[i].keptOnDisk = 1;
+    error = CopyOld(fd, e.target, kept);
+  if (error == 0) e.keptOnDisk = 1;
   return error == 0 || Fail(CommitStep::Keep, i, error);
 }
 
 // Every target but the last is kept, so a failed later rename (or a kill)
 // can put the earlier ones back; then the links are flushed.
 bool Commit::KeepOldFiles() {
-  for (std::size_t i = 0; i + 1 < files_.size(); ++i)
-    if (live_[i].hadOld && !KeepOld(i)) return false;
-  for (int fd : dirFds_) ::fsync(fd);
+  for (std::size_t i = 0; i + 1 < entries_.size(); ++i)
+    if (entries_[i].hadOld() && !KeepOld(i)) return false;
+  for (const Directory& d : dirs_)
+    if (::fsync(d.fd) != 0) return Fail(CommitStep::Keep, d.firstFile, errno);
   return true;
 }
 
 // The targets, in order; the last rename is the commit's point of no
 // return.
 bool Commit::Replace() {
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    const Staged& s = staged_[i];
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    const int fd = dirs_[e.dir].fd;
     int error = Fault(CommitStep::Rename, i);
     if (error == 0) {
       SignalsHeld held;
-      if (::renameat(dirs_[s.dir].fd, s.temp.c_str(), dirs_[s.dir].fd, s.target.c_str()) == 0) {
-        live_[i].state = kReplaced;
-        if (i + 1 == files_.size()) published_.phase = kCommitted;
+      if (::renameat(fd, EntryName(e.target, kTempMark, e.suffix), fd, e.target) == 0) {
+        e.state = kReplaced;
+        if (i + 1 == entries_.size()) published_.phase = kCommitted;
         ++result_.replaced;
       } else {
         error = errno;
@@ -704,13 +886,13 @@ bool Commit::Replace() {
 void Commit::RollBack(std::size_t failed) {
   std::string holds;
   for (std::size_t j = failed; j-- > 0;) {
-    LiveEntry& e = live_[j];
-    const Staged& s = staged_[j];
-    const int fd = dirs_[s.dir].fd;
+    Entry& e = entries_[j];
+    const int fd = dirs_[e.dir].fd;
+    const EntryName kept(e.target, kKeptMark, e.suffix);
     int error = Fault(CommitStep::Restore, j);
     if (error == 0) {
       SignalsHeld held;
-      const int done = e.hadOld ? ::renameat(fd, s.kept.c_str(), fd, s.target.c_str()) : ::unlinkat(fd, s.target.c_str(), 0);
+      const int done = e.hadOld() ? ::renameat(fd, kept, fd, e.target) : ::unlinkat(fd, e.target, 0);
       if (done == 0) {
         e.keptOnDisk = 0;
         e.state = kSettled;
@@ -723,13 +905,14 @@ void Commit::RollBack(std::size_t failed) {
     holds += "; " + Shown(j) + " holds the new file (putting the old one back failed: " + Reason(error) + ")";
     e.state = kSettled;
     if (e.keptOnDisk) {
-      holds += ", its old content is in " + dirs_[s.dir].path + (dirs_[s.dir].path == "." ? "/" : "") + s.kept;
+      const std::string& path = dirs_[e.dir].path;
+      holds += ", its old content is in " + path + (path == "." ? "/" : "") + kept.text;
       e.keptOnDisk = 0;  // the sysop's copy now: never removed
     }
   }
   if (result_.replaced > 0) {
-    for (std::size_t j = failed; j < files_.size(); ++j)
-      holds += "; " + Shown(j) + (live_[j].hadOld ? " still holds the old file" : " was not written");
+    for (std::size_t j = failed; j < entries_.size(); ++j)
+      holds += "; " + Shown(j) + (entries_[j].hadOld() ? " still holds the old file" : " was not written");
     result_.message += holds;
   }
   Discard();
@@ -753,17 +936,48 @@ void Commit::SyncDirectories() {
   }
 }
 
-// The kept old files go, then the journals.
+// The kept old files go, then the journals; a failure is reported (the
+// first one), as the new files are in place all the same. The end
+// clean-up still reaches the commit, so a signal here leaves nothing.
 void Commit::Finish() {
-  Fault(CommitStep::Finish, 0);
-  SignalsHeld held;
-  if (liveCommit.exchange(nullptr) == &published_) Undo(published_);
+  int error = 0;
+  std::size_t file = 0;
+  std::string what;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (!e.keptOnDisk) continue;
+    const EntryName kept(e.target, kKeptMark, e.suffix);
+    int failed = Fault(CommitStep::Finish, i);
+    {
+      SignalsHeld held;
+      if (failed == 0 && ::unlinkat(dirs_[e.dir].fd, kept, 0) != 0 && errno != ENOENT) failed = errno;
+      e.keptOnDisk = 0;
+    }
+    if (failed != 0 && error == 0) {
+      error = failed;
+      file = i;
+      what = "the old file kept as " + dirs_[e.dir].shown + kept.text;
+    }
+  }
+  {
+    SignalsHeld held;
+    for (sig_atomic_t d = 0; d < published_.journals; ++d) {
+      if (::unlinkat(dirs_[d].fd, published_.journal, 0) == 0 || errno == ENOENT || error != 0) continue;
+      error = errno;
+      file = dirs_[d].firstFile;
+      what = "the journal " + dirs_[d].shown + published_.journal;
+    }
+    published_.journals = 0;
+    liveCommit.exchange(nullptr);
+  }
+  if (error != 0 && result_.error == 0)
+    Fail(CommitStep::Finish, file, error, "the new files are in place, but " + what + " could not be removed: " + Reason(error));
 }
 
 CommitResult Commit::Run() {
   if (!OpenDirectories() || !LockDirectories() || !RecoverEarlier()) return result_;
   Publish();
-  if (!Stage()) {
+  if (!Stage() || !CheckDuplicates()) {
     Discard();
     return result_;
   }
@@ -818,28 +1032,96 @@ void RemoveLiveTemporaries() {
 
 CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOptions& options) {
   if (files.empty()) return {};
-  Commit commit(files, options);
+  // The directories as the targets name them, one for a run of targets in
+  // the same one; the commit merges two names of one directory.
+  std::vector<Directory> dirs;
+  std::vector<std::size_t> dirOf;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string path = DirectoryOf(files[i].hostPath);
+    if (dirs.empty() || dirs.back().path != path || dirs.back().root != files[i].root) {
+      Directory d;
+      d.path = path;
+      d.root = files[i].root;
+      d.shown = ShownDirectory(files[i].hostPath, files[i].shownPath);
+      d.firstFile = i;
+      dirs.push_back(std::move(d));
+    }
+    dirOf.push_back(dirs.size() - 1);
+  }
+  if (dirs.size() > UINT16_MAX) {
+    CommitResult tooMany;
+    tooMany.error = EINVAL;
+    tooMany.message = "too many directories for one commit";
+    return tooMany;
+  }
+  FileSource source;
+  source.count = files.size();
+  source.next = [&](std::size_t i, std::size_t& dir) -> Result<BatchFile> {
+    dir = dirOf[i];
+    return BatchFile{NameOf(files[i].hostPath), files[i].bytes};
+  };
+  source.shown = [&](std::size_t i, const char*) {
+    return files[i].shownPath.empty() ? files[i].hostPath : files[i].shownPath;
+  };
+  Commit commit(std::move(dirs), std::move(source), options);
   return commit.Run();
 }
 
-std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths) {
-  std::vector<std::string> said;
-  std::set<std::string> dirs;
-  for (const std::string& hostPath : hostPaths) dirs.insert(DirectoryOf(hostPath));
-  for (const std::string& dir : dirs) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+CommitResult CommitBatch(const FileBatch& batch, const CommitOptions& options) {
+  if (batch.count == 0) return {};
+  const std::string shownDir = batch.directory + (batch.directory.ends_with('/') ? "" : "/");
+  std::vector<Directory> dirs(1);
+  dirs[0].path = batch.directory;
+  dirs[0].shown = shownDir;
+  FileSource source;
+  source.count = batch.count;
+  source.next = [&](std::size_t i, std::size_t& dir) {
+    dir = 0;
+    return batch.next(i);
+  };
+  source.shown = [&](std::size_t, const char* target) { return shownDir + (target != nullptr ? target : ""); };
+  Commit commit(std::move(dirs), std::move(source), options);
+  const CommitResult result = commit.Run();
+  if (result.ok() && batch.wrote)
+    for (const Entry& e : commit.entries()) batch.wrote(e.target);
+  return result;
+}
+
+std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
+  std::vector<HeldDirectory> opened;
+  for (const CommitPlace& place : places) {
+    const int fd = OpenDirectory(DirectoryOf(place.hostPath), place.root);
     if (fd < 0) continue;  // nothing there to recover; the caller reports its own errors
-    std::string text;
-    if (LockDirectory(fd) == 0) {
-      struct stat st{};
-      ::fstat(fd, &st);
-      RecoverJournal(fd, dir, {{fd, st.st_dev, st.st_ino}}, text);
-      RemoveStaleTemps(fd, {});
+    struct stat st{};
+    const bool known = ::fstat(fd, &st) != 0 || std::any_of(opened.begin(), opened.end(), [&](const HeldDirectory& h) {
+                         return h.dev == st.st_dev && h.ino == st.st_ino;
+                       });
+    if (known) {
+      ::close(fd);
+      continue;
     }
-    if (!text.empty()) said.push_back(text);
-    ::close(fd);
+    const std::string shown = ShownDirectory(place.hostPath, place.shownPath);
+    opened.push_back({fd, st.st_dev, st.st_ino, shown.empty() ? "./" : shown, {}});
   }
+  // All locked at once, in one order; one whose lock can't be had is its
+  // writer's to deal with.
+  std::sort(opened.begin(), opened.end(),
+            [](const HeldDirectory& a, const HeldDirectory& b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+  std::vector<HeldDirectory> held;
+  for (HeldDirectory& h : opened) {
+    if (LockDirectory(h.fd) == 0) held.push_back(std::move(h));
+    else ::close(h.fd);
+  }
+  std::vector<std::string> said;
+  RecoverHeld(held, said);
+  for (const HeldDirectory& h : held) ::close(h.fd);
   return said;
+}
+
+std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths) {
+  std::vector<CommitPlace> places;
+  for (const std::string& path : hostPaths) places.push_back({path});
+  return RecoverPlaces(places);
 }
 
 void EndCommitsOnSignals() {

@@ -2,9 +2,10 @@
 // Core layer (files/): may include core headers only (text/, files/, config/, questionnaire/, script/, boards/).
 // The one way files are replaced: each new file is written under a
 // temporary name beside its target (TARGET.askwrite-XXXXXX), flushed to the
-// disk; only when every new file is complete are the targets replaced, in
-// order, and their directories flushed. Used by Save (the definition file
-// and the script), by --script -d and by SaveConfig (ASKWRITE.CFG).
+// disk and closed; only when every new file is complete are the targets
+// replaced, in order, and their directories flushed. Used by Save (the
+// definition file and the script), by --script, --import, SaveConfig
+// (ASKWRITE.CFG) and ASKWRITE.RCV.
 //
 // While a commit runs:
 // - each target directory is opened once (below its root without following
@@ -12,22 +13,35 @@
 //   create, link, rename, unlink and flush is done relative to it, so a
 //   directory swapped for a link mid-save redirects nothing. A commit waits
 //   up to a few seconds for another one to finish;
-// - an earlier commit's journal in a target directory is dealt with first,
-//   and the temporary files that killed runs left are removed;
-// - each temporary file holds an flock, so the tidying of another program
-//   removes only those whose writer is gone;
+// - an earlier commit's journal in a target directory is dealt with first
+//   (finished, rolled back, or reported and left alone), and the temporary
+//   files that killed runs left are removed (files/stale_temps.h);
 // - once every new file is complete, a journal (files/commit_journal.h) is
-//   written to each target directory and flushed, then each old target is
-//   kept under TARGET.askwrite-old-XXXXXX (a hard link, or a copy), so a
-//   failed, signalled or killed commit can put the old set back whole;
+//   written to each target directory and flushed, then each old target but
+//   the last is kept under TARGET.askwrite-old-XXXXXX (a hard link, or a
+//   copy), so a failed, signalled or killed commit can put the old set back
+//   whole;
 // - what is on disk is listed where RemoveLiveTemporaries finds it, so a
 //   run that ends without returning (Ctrl-Break, a signal) leaves the old set
 //   when it ends before the last target is replaced and the new set after.
+//
+// Only the program's own names are ever renamed, removed or written: the
+// targets, their temporary names and their kept-old names, each a plain
+// name in a directory the commit opened itself. A journal is acted on only
+// when it is a regular file of the user running the program, with no other
+// name, not writable by group or others, no larger than a journal can be,
+// in the directory it names as its own (device and inode), and when every
+// directory it names is one this run holds; any other journal is reported
+// with the way to clear it and left alone, and blocks only a commit of a
+// target it names.
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "text/result.h"
 
 struct FileToWrite {
   std::string hostPath;   // the target
@@ -62,8 +76,9 @@ enum class CommitStep {
 // Test seam: called before each step with the step and the file index; a
 // non-zero result makes that step fail with that error number (for Keep,
 // the hard link: EPERM then makes the commit keep a copy instead; for
-// Inspect, the stat). Directory steps (Lock, Journal, DirectoryFsync,
-// Finish) pass the index of the first file in that directory.
+// Inspect, the stat; for Finish, removing file's kept old file). Directory
+// steps (Lock, Journal, DirectoryFsync) pass the index of the first file in
+// that directory.
 using CommitFault = int (*)(CommitStep step, std::size_t file);
 
 struct CommitOptions {
@@ -73,6 +88,9 @@ struct CommitOptions {
   // at step None. If the run ends inside it, RemoveLiveTemporaries
   // (installed as the end clean-up) removes the temporary files.
   std::function<bool()> whenStaged;
+  // When set, gets each text of result.recovered as soon as it is found,
+  // before any file is staged.
+  std::function<void(const std::string&)> onRecovered;
   CommitFault fault = nullptr;  // the test seam; never set by the program
 };
 
@@ -82,6 +100,8 @@ struct CommitResult {
                         // holds what when a failure left a mixed state
   CommitStep step = CommitStep::None;  // the step that failed
   std::size_t file = 0;                // the file (index) it failed on
+  // For EEXIST at step Create: the earlier file with the same target.
+  std::size_t duplicateOf = 0;
   // How many targets hold their new bytes. 0 after a failure means the old
   // set is untouched; files.size() after a failure means every file was
   // replaced and only the directory flush failed.
@@ -95,11 +115,41 @@ struct CommitResult {
 // A target that exists must be a regular file the caller may write.
 CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOptions& options = {});
 
-// Deals with what earlier commits left in each directory (host paths; a
-// file's path gives its directory): a journal is finished or rolled back,
-// and every temporary file that no live writer holds is removed. Returns one text for people per
-// journal found ("DIR: ... was finished"), also when it could not be dealt
-// with. For the start of the program, each load and --script.
+// A commit of many files into one directory (--script -d): each file's name
+// and bytes are asked for only when its temporary file is written, and of a
+// staged file only its name and identity are kept, so memory stays flat in
+// the number of files and no file stays open.
+struct BatchFile {
+  std::string name;   // a plain name in the batch's directory
+  std::string bytes;  // its new content
+};
+struct FileBatch {
+  std::string directory;  // host path of the directory, opened as named
+  std::size_t count = 0;
+  // File i; an error (its text for people) stops the commit before any
+  // target is replaced.
+  std::function<Result<BatchFile>(std::size_t i)> next;
+  // Called with each name in order once every file is in place.
+  std::function<void(std::string_view name)> wrote = {};
+};
+CommitResult CommitBatch(const FileBatch& batch, const CommitOptions& options = {});
+
+// A directory where earlier commits are looked for: a file's host path
+// gives it, opened as FileToWrite's root says.
+struct CommitPlace {
+  std::string hostPath;
+  std::string root = {};
+  std::string shownPath = {};
+};
+
+// Deals with what earlier commits left in each directory, all of them held
+// at once so a commit over two of them is decided the same way in both: a
+// journal is finished or rolled back (or reported and left alone), and
+// every own temporary file that no live writer holds is removed. Returns
+// one text for people per journal found ("DIR: ... was finished"). For the
+// start of the full-screen program, in the directories it writes in.
+std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places);
+// The same for host paths whose directories are opened as named.
 std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPaths);
 
 // Undoes the commit under way: before its last rename the replaced targets
@@ -109,9 +159,10 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
 // the console, which runs it on every way out that skips main.
 void RemoveLiveTemporaries();
 
-// For a program without the terminal's handlers (the command line): every
-// signal that would end the process first runs RemoveLiveTemporaries, then
-// ends it as it would have. SIGXFSZ is ignored (a write then fails EFBIG).
+// For a program without the terminal's handlers (the command line; main
+// installs it once, before any command): every signal that would end the
+// process first runs RemoveLiveTemporaries, then ends it as it would have.
+// SIGXFSZ is ignored (a write then fails EFBIG).
 void EndCommitsOnSignals();
 
 // The step's name in messages and test output ("create", "rename", ...).

@@ -41,8 +41,8 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
 // How many levels ".." may climb from the current directory: up to the
 // root of the current drive when the current directory is on it, else none.
 int LevelsAboveCurrentDirectory() {
-  const char* mapped = std::getenv(("ASKWRITE_DRIVE_" + std::string(1, kCurrentDrive)).c_str());
-  if (mapped == nullptr || *mapped == '\0') return 0;
+  const std::string mapped = DriveDirectory(kCurrentDrive);
+  if (mapped.empty()) return 0;
   std::error_code ec;
   const fs::path root = fs::canonical(mapped, ec);
   if (ec) return 0;
@@ -84,6 +84,48 @@ std::vector<std::string> Components(std::string_view rest, int levelsUp) {
 
 std::string DriveVariable(char drive) { return std::string("ASKWRITE_DRIVE_") + UpperAscii(drive); }
 
+std::string DefaultDriveC() {
+  // Relative values are invalid in these variables and are ignored, as the
+  // XDG base directory rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/askwrite/C";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    std::string base = home;
+    if (base.back() != '/') base += '/';
+    return base + ".local/share/askwrite/C";
+  }
+  return "";
+}
+
+std::string DriveDirectory(char drive) {
+  const char* mapped = std::getenv(DriveVariable(drive).c_str());
+  if (mapped != nullptr && *mapped != '\0') return mapped;
+  return UpperAscii(drive) == 'C' ? DefaultDriveC() : std::string();
+}
+
+std::string DescribeDriveC() {
+  const char* mapped = std::getenv(DriveVariable('C').c_str());
+  if (mapped != nullptr && *mapped != '\0') return std::string(mapped) + " (ASKWRITE_DRIVE_C)";
+  const std::string drive = DefaultDriveC();
+  if (drive.empty()) return "no directory: set ASKWRITE_DRIVE_C or HOME";
+  return drive + " (the default; ASKWRITE_DRIVE_C sets another)";
+}
+
+std::string PrepareDefaultDriveC(std::string_view dosPath) {
+  const bool onC = dosPath.size() >= 2 && dosPath[1] == ':' ? UpperAscii(dosPath[0]) == 'C'
+                                                             : !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
+  if (!onC) return "";
+  const char* mapped = std::getenv(DriveVariable('C').c_str());
+  if (mapped != nullptr && *mapped != '\0') return "";
+  const std::string drive = DefaultDriveC();
+  std::error_code ec;
+  if (drive.empty() || fs::symlink_status(drive, ec).type() != fs::file_type::not_found) return "";
+  fs::create_directories(fs::path(drive) / "RA" / "ASKWRITE", ec);
+  if (ec) return "cannot make drive C: " + drive + ": " + ec.message();
+  return "";
+}
+
 Result<HostPath> ResolveDosPath(std::string_view dosPath) {
   HostPath result;
   if (dosPath.find('\0') != std::string_view::npos) return Error{0, "the path holds a NUL byte"};
@@ -104,9 +146,10 @@ Result<HostPath> ResolveDosPath(std::string_view dosPath) {
   }
   if (drive != 0) {
     const std::string variable = DriveVariable(drive);
-    const char* mapped = std::getenv(variable.c_str());
-    if (mapped == nullptr || *mapped == '\0')  // short enough for a screen line after the path it stands for
-      return Error{0, std::string("no directory for drive ") + drive + ": (set " + variable + ")"};
+    const std::string mapped = DriveDirectory(drive);
+    if (mapped.empty())  // short enough for a screen line after the path it stands for
+      return Error{0, std::string("no directory for drive ") + drive + ": (set " + variable +
+                          (drive == 'C' ? " or HOME)" : ")")};
     base = mapped;
     rooted = true;
     result.root = base;
@@ -132,4 +175,13 @@ Result<HostPath> ResolveDosPath(std::string_view dosPath) {
   if (endsWithSeparator && out.back() != '/') out += '/';
   result.path = out;
   return result;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
 }

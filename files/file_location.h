@@ -7,7 +7,9 @@
 // "\" separates directories ("/" is taken as one too, as DOS does), and a
 // path without a drive or a leading "\" is relative to the current
 // directory. A drive "X:" stands for the directory in the environment
-// variable ASKWRITE_DRIVE_X; a leading "\" without a drive is the root of
+// variable ASKWRITE_DRIVE_X; drive C: without its variable is the user's
+// own, $XDG_DATA_HOME/askwrite/C (~/.local/share/askwrite/C when
+// XDG_DATA_HOME is unset or not absolute). A leading "\" without a drive is the root of
 // the current drive, C:, as on DOS, so nothing ever resolves to the host's
 // root unless a drive variable says so. Each directory matches an existing
 // entry regardless of case, so "C:\RA\" finds /srv/bbs/c/ra/. The file
@@ -36,3 +38,30 @@ Result<HostPath> ResolveDosPath(std::string_view dosPath);
 
 // The environment variable that maps a drive letter: ASKWRITE_DRIVE_C.
 std::string DriveVariable(char drive);
+
+// True when the name can be used as the base of a file in the configured
+// directories: not empty, not "." or "..", and no "/", "\", ":" (a drive),
+// NUL or other control byte. A name loaded from a .SVY file is outside input.
+bool IsPlainFileName(std::string_view name);
+
+// The directory drive C: stands for when ASKWRITE_DRIVE_C is not set:
+// $XDG_DATA_HOME/askwrite/C, else $HOME/.local/share/askwrite/C; empty
+// when neither an absolute XDG_DATA_HOME nor an absolute HOME is set.
+std::string DefaultDriveC();
+
+// The directory of a drive letter: its variable's value, else for C: the
+// default above; empty when the drive has none.
+std::string DriveDirectory(char drive);
+
+// Where drive C: is and why, for a person: "/home/u/.local/share/askwrite/C
+// (the default; ASKWRITE_DRIVE_C sets another)", or the variable's value
+// with "(ASKWRITE_DRIVE_C)", or that it has none.
+std::string DescribeDriveC();
+
+// For a file about to be written at dosPath: when the path is on drive C:,
+// ASKWRITE_DRIVE_C is not set and the default drive's directory is not
+// there yet, makes it with the configuration's default directories RA and
+// RA/ASKWRITE in it, so a first Save with the default settings finds them.
+// Anything else is left alone: a drive the user mapped, or one already
+// made, is never changed. Returns "" or the reason it failed.
+std::string PrepareDefaultDriveC(std::string_view dosPath);

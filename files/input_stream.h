@@ -30,3 +30,7 @@ void CloseInputStream(InputStream& in);
 
 // Reads at most maxBytes from the start of path ("-": standard input).
 Result<std::string> ReadInput(const std::string& path, std::size_t maxBytes);
+
+// True when output names the file that input ("-": standard input) is,
+// the same device and inode; false when either is not there.
+bool IsSameFile(const std::string& input, const std::string& output);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,12 +55,24 @@ Result<std::string> ReadRegularFile(const std::string& hostPath, std::size_t max
   return bytes;
 }
 
-int WriteAll(int fd, std::string_view bytes, std::size_t* put) {
+int WriteAll(int fd, std::string_view bytes, std::size_t* put, WhenFull whenFull) {
   std::size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && whenFull == WhenFull::Wait) {
+      pollfd out{fd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && errno != EINTR) {
+        error = errno;
+        break;
+      }
+      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        error = EIO;
+        break;
+      }
+      continue;
+    }
     if (n <= 0) {
       error = n < 0 ? errno : EIO;
       break;

@@ -17,7 +17,14 @@ Result<std::string> ReadRegularFile(const std::string& hostPath, std::size_t max
 
 #include <string_view>
 
+// What a write does when the descriptor is non-blocking and has no room
+// (EAGAIN): fail with that error, or wait until it has room (a terminal
+// that another program left non-blocking).
+enum class WhenFull { Fail, Wait };
+
 // Writes all of bytes to the descriptor, again after EINTR. Returns 0, or
-// the error number (EIO when the system wrote nothing). put, when given,
-// says how many bytes went out.
-int WriteAll(int fd, std::string_view bytes, std::size_t* put = nullptr);
+// the error number (EIO when the system wrote nothing, or the descriptor
+// waited on hung up). put, when given, says how many bytes went out.
+// Async-signal-safe: it calls only write and poll (a signal handler that
+// calls it saves errno around it).
+int WriteAll(int fd, std::string_view bytes, std::size_t* put = nullptr, WhenFull whenFull = WhenFull::Fail);

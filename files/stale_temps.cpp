@@ -6,24 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/commit_journal.h"
+#include "text/ascii_case.h"
+
 namespace {
 
 constexpr std::string_view kTempMark = ".askwrite-";
 constexpr std::string_view kKeptMark = ".askwrite-old-";
 constexpr std::size_t kSuffixLength = 6;
 
-bool IsTempSuffix(std::string_view suffix) {
-  if (suffix.size() != kSuffixLength) return false;
-  for (char c : suffix)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
-
-bool IsTempName(std::string_view name, const std::set<std::string, std::less<>>& targets) {
-  if (name.size() <= kTempMark.size() + kSuffixLength) return false;
-  const std::size_t mark = name.size() - kSuffixLength - kTempMark.size();
-  return name.substr(mark, kTempMark.size()) == kTempMark && IsTempSuffix(name.substr(mark + kTempMark.size())) &&
-         (targets.empty() || targets.contains(name.substr(0, mark)));
+// The names of the files the program writes: .Q-A and .SVY files,
+// ASKWRITE.CFG and ASKWRITE.RCV.
+bool IsOwnKind(std::string_view name) {
+  const auto endsWith = [name](std::string_view extension) {
+    return name.size() > extension.size() && EqualsIgnoringCase(name.substr(name.size() - extension.size()), extension);
+  };
+  return endsWith(".Q-A") || endsWith(".SVY") || EqualsIgnoringCase(name, "ASKWRITE.CFG") ||
+         EqualsIgnoringCase(name, "ASKWRITE.RCV");
 }
 
 }  // namespace
@@ -36,22 +35,35 @@ std::string KeptName(std::string_view target, std::string_view suffix) {
   return std::string(target) + std::string(kKeptMark) + std::string(suffix);
 }
 
-void RemoveStaleTemps(int dirFd, const std::set<std::string, std::less<>>& targets) {
+bool IsOwnTempName(std::string_view name) {
+  if (name.size() <= kTempMark.size() + kSuffixLength) return false;
+  const std::size_t mark = name.size() - kSuffixLength - kTempMark.size();
+  return name.substr(mark, kTempMark.size()) == kTempMark && IsNameSuffix(name.substr(mark + kTempMark.size())) &&
+         IsOwnKind(name.substr(0, mark));
+}
+
+std::vector<std::string> RemoveStaleTemps(int dirFd) {
+  std::vector<std::string> journals;
   const int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scanFd < 0) return;
+  if (scanFd < 0) return journals;
   DIR* dir = ::fdopendir(scanFd);
   if (dir == nullptr) {
     ::close(scanFd);
-    return;
+    return journals;
   }
+  const uid_t user = ::geteuid();
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTempName(entry->d_name, targets)) continue;
+    const std::string_view name = entry->d_name;
+    if (IsJournalName(name) || name == kOldJournalName) journals.emplace_back(name);
+    if (!IsOwnTempName(name)) continue;
     const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user && info.st_nlink == 1 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       ::unlinkat(dirFd, entry->d_name, 0);
     ::close(fd);
   }
   ::closedir(dir);
+  return journals;
 }

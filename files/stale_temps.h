@@ -3,16 +3,18 @@
 // Temporary files that a killed write left beside its target.
 //
 // Files are replaced by writing NAME.askwrite-XXXXXX (six letters or
-// digits) beside NAME and renaming it over NAME. A process killed in
-// between (SIGKILL, power loss) leaves the temporary file, which is of no
-// use once the commit's journal (files/commit_journal.h) is dealt with.
-// The "askwrite-" part keeps the sysop's own files, such as NAME.backup,
-// out of the match; an old file kept as NAME.askwrite-old-XXXXXX (which a
-// message may name as holding the old content) never matches.
+// digits) beside NAME and renaming it over NAME. A process killed before
+// its journal (files/commit_journal.h) exists (SIGKILL, power loss) leaves
+// the temporary file, of no use to anyone. Only the program's own kinds of
+// file are tidied this way: NAME ending in .Q-A or .SVY, or ASKWRITE.CFG
+// and ASKWRITE.RCV, in any case. Any other name with an "askwrite-" part
+// (notes.txt.askwrite-backup, NOTES.TXT.askwrite-abcdef) is the sysop's
+// and stays; an old file kept as NAME.askwrite-old-XXXXXX (which a message
+// may name as holding the old content) never matches.
 
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The temporary name for target with the six-character suffix.
 std::string TempName(std::string_view target, std::string_view suffix);
@@ -20,10 +22,14 @@ std::string TempName(std::string_view target, std::string_view suffix);
 // same suffix replaces it.
 std::string KeptName(std::string_view target, std::string_view suffix);
 
-// Removes, in one pass over the directory (open as dirFd), the regular
-// files named like temporary files of one of targets (names in the
-// directory; any target when it is empty) whose flock can be taken: a live writer
-// holds one on each of its temporary files. Call with the directory's
-// commit lock held. Tidying only: a file that can't be removed stays,
-// without a report.
-void RemoveStaleTemps(int dirFd, const std::set<std::string, std::less<>>& targets);
+// True for NAME.askwrite-XXXXXX with NAME of one of the program's own kinds.
+bool IsOwnTempName(std::string_view name);
+
+// Removes, in one pass over the directory (open as dirFd), every regular
+// file with an own temporary name (IsOwnTempName) that belongs to the user
+// running the program, has no other name, and whose flock can be taken.
+// Call with the directory's commit lock held: every writer holds it while
+// its temporary files exist. Tidying only: a file that can't be removed
+// stays, without a report. Returns the names of the journals it passed
+// (files/commit_journal.h), the earlier versions' name among them.
+std::vector<std::string> RemoveStaleTemps(int dirFd);

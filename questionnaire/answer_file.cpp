@@ -433,6 +433,16 @@ void AnswerCsv::Fill(std::size_t column, std::string_view answer) {
 }
 
 void AnswerCsv::EndEntry(std::string& out) {
+  if (sink_ != nullptr) {
+    const AnswerEntry entry{user_, time_, date_, cellText_, cellStart_.data(), cellSize_.data(), filled_.data(),
+                            columns_.size()};
+    sink_->Entry(entry);
+    for (std::size_t i = 0; i < columns_.size(); ++i) filled_[i] = 0;
+    cellText_.clear();
+    next_ = 0;
+    ++rows_;
+    return;
+  }
   AppendField(out, 0, user_, options_.guard);
   AppendField(out, ',', time_, options_.guard);
   AppendField(out, ',', date_, options_.guard);

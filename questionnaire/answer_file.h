@@ -46,6 +46,29 @@ struct AnswerCsvOptions {
   bool isoDates = false;
 };
 
+// One caller's entry as read, for a reader that wants the entries rather
+// than CSV rows: the completion line's parts and, per column, whether its
+// line was there and the answer it held (the bytes after the label).
+struct AnswerEntry {
+  std::string_view user, time, date;
+  std::string_view text;                      // the answers, one after another
+  const std::uint32_t* start = nullptr;       // column i's answer: start[i], size[i] in text
+  const std::uint32_t* size = nullptr;
+  const unsigned char* filled = nullptr;      // column i's line was there
+  std::size_t columns = 0;
+
+  bool Has(std::size_t column) const { return filled[column] != 0; }
+  std::string_view Answer(std::size_t column) const {
+    return filled[column] ? text.substr(start[column], size[column]) : std::string_view();
+  }
+};
+
+class AnswerEntrySink {
+ public:
+  virtual ~AnswerEntrySink() = default;
+  virtual void Entry(const AnswerEntry& entry) = 0;
+};
+
 class AnswerCsv {
  public:
   // sourceName starts each report: "NAME.ASW:12: ...".
@@ -62,6 +85,9 @@ class AnswerCsv {
   // After Finish: the next file goes into the same table; its reports carry
   // its name and its lines count from 1.
   void NextFile(std::string sourceName);
+  // Entries go to sink, which outlives the table, instead of becoming
+  // rows; the line rules and the reports stay the same.
+  void SendEntriesTo(AnswerEntrySink* sink) { sink_ = sink; }
 
   std::size_t rows() const { return rows_; }
   // Answer lines that went into a cell.
@@ -101,6 +127,7 @@ class AnswerCsv {
   std::size_t answers_ = 0;
   std::size_t unmatched_ = 0;
   std::size_t reportCount_ = 0;
+  AnswerEntrySink* sink_ = nullptr;
 };
 
 // A completion line's parts, views into the line.

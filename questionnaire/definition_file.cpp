@@ -4,6 +4,7 @@
 
 #include "files/file_location.h"
 #include "files/regular_file.h"
+#include "script/script_import.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ Result<DefinitionRecord> DefinitionRecord::Parse(std::string_view bytes) {
   if (bytes.size() < kDefinitionRecordSize)
     return Error{0, "is " + std::to_string(bytes.size()) + " bytes, a definition file has " +
                         std::to_string(kDefinitionRecordSize)};
+  // A script given where a definition file belongs would load as garbage
+  // and be saved over; it is named for what it is.
+  if (LooksLikeScript(bytes.substr(0, kDefinitionRecordSize)))
+    return Error{0, "is a questionnaire script (.Q-A), not a definition file (.SVY)"};
   DefinitionRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
   return record;

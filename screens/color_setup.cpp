@@ -41,7 +41,7 @@ void DrawColour(Run& run, std::uint8_t colour, int row) {
   }
   std::string name = std::to_string(colour);
   name.resize(13, ' ');
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   WriteXY(s, kNameColumn, row, name);
 }
 

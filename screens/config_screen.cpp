@@ -13,34 +13,37 @@
 
 namespace {
 
-struct ConfigItem {
+enum class ConfigItem { QaPath = 1, SvyPath, Markoffs, AskBeforeSaving, JustifyLabels, Monochrome, Shell };
+
+struct ConfigRow {
+  ConfigItem item;
   std::string_view label;  // 26 characters, so the colons line up
   int row;
 };
 
-constexpr std::array<ConfigItem, 7> kConfigItems = {{
-    {"Path to store .Q-A files :", 2},
-    {"Path to store .SVY files :", 4},
-    {"Use answer markoffs      :", 6},
-    {"Ask user before saving   :", 8},
-    {"Justify output labels    :", 10},
-    {"Run in monochrome mode   :", 12},
-    {"Temporary Shell to DOS    ", 14},
-}};
+constexpr std::array kConfigRows = std::to_array<ConfigRow>({
+    {ConfigItem::QaPath, "Path to store .Q-A files :", 2},
+    {ConfigItem::SvyPath, "Path to store .SVY files :", 4},
+    {ConfigItem::Markoffs, "Use answer markoffs      :", 6},
+    {ConfigItem::AskBeforeSaving, "Ask user before saving   :", 8},
+    {ConfigItem::JustifyLabels, "Justify output labels    :", 10},
+    {ConfigItem::Monochrome, "Run in monochrome mode   :", 12},
+    {ConfigItem::Shell, "Temporary Shell to DOS    ", 14},
+});
+static_assert(InItemOrder(kConfigRows));
 
 constexpr int kValueColumn = 29;
 constexpr int kMessageRow = 15;
 
-void DoItem(Run& run, int item) {
+void DoItem(Run& run, ConfigItem item) {
   switch (item) {
-    case 1: EditPathField(run, run.settings.qaPath, 2); break;
-    case 2: EditPathField(run, run.settings.svyPath, 4); break;
-    case 3: ToggleSwitch(run.settings.useMarkoffs); break;
-    case 4: ToggleSwitch(run.settings.askBeforeSaving); break;
-    case 5: ToggleSwitch(run.settings.justifyLabels); break;
-    case 6: ToggleSwitch(run.settings.monochrome); break;
-    case 7: DosShell(run); break;
-    default: break;
+    case ConfigItem::QaPath: EditPathField(run, run.settings.qaPath, 2); break;
+    case ConfigItem::SvyPath: EditPathField(run, run.settings.svyPath, 4); break;
+    case ConfigItem::Markoffs: ToggleSwitch(run.settings.useMarkoffs); break;
+    case ConfigItem::AskBeforeSaving: ToggleSwitch(run.settings.askBeforeSaving); break;
+    case ConfigItem::JustifyLabels: ToggleSwitch(run.settings.justifyLabels); break;
+    case ConfigItem::Monochrome: ToggleSwitch(run.settings.monochrome); break;
+    case ConfigItem::Shell: DosShell(run); break;
   }
 }
 
@@ -77,7 +80,7 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
   int item = 1;
   bool changed = false;
   auto draw = [&run, &s, &item] {
-    for (const ConfigItem& entry : kConfigItems)
+    for (const ConfigRow& entry : kConfigRows)
       DrawMenuItem(s, 2, entry.row, entry.label, run.palette.itemFore, run.palette.itemFore, run.palette.windowBack);
     SetForeground(s, run.palette.valueFore);
     WriteGlyphsXY(s, kValueColumn, 2, run.settings.qaPath.View());
@@ -86,19 +89,19 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
     WriteXY(s, kValueColumn, 8, YesNoText(run.settings.askBeforeSaving));
     WriteXY(s, kValueColumn, 10, YesNoText(run.settings.justifyLabels));
     WriteXY(s, kValueColumn, 12, YesNoText(run.settings.monochrome));
-    const ConfigItem& selected = kConfigItems[static_cast<std::size_t>(item - 1)];
+    const ConfigRow& selected = kConfigRows[static_cast<std::size_t>(item - 1)];
     DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
   };
   auto act = [&run, &s, &item, &changed] {
     changed = true;
-    DoItem(run, item);
+    DoItem(run, static_cast<ConfigItem>(item));
     SetBackground(s, run.palette.windowBack);
     GotoCell(s, kValueColumn, 2);
     ClearToLineEnd(s);
     GotoCell(s, kValueColumn, 4);
     ClearToLineEnd(s);
   };
-  RunWindowMenu(s, item, 7, false, draw, [](std::uint8_t) {}, act);
+  RunWindowMenu(s, item, static_cast<int>(kConfigRows.size()), false, draw, [](std::uint8_t) {}, act);
 
   if (changed)
     if (const Result<> saved = SaveConfig(run.settings); !saved) ReportSaveFailure(run, saved.error().number);

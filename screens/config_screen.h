@@ -12,7 +12,8 @@
 
 // Runs the screen until Esc. On closing it selects the palette from the
 // monochrome switch and refills its area (columns 5-76, rows 5-21) with
-// restoreChar (176 from the main menu, a blank at start-up) in attribute 7.
+// restoreChar (the desktop's kDesktopChar from the main menu, a blank at
+// start-up) in kDesktopAttr.
 void ConfigScreen(Run& run, std::uint8_t restoreChar);
 
 // Edits a prefix on row 2 or 4 of the screen's window. The field starts

@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "files/file_commit.h"
 #include "files/file_location.h"
+#include "text/visible_text.h"
 #include "config/settings.h"
 #include "screens/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
 #include "screens/save_screen.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
@@ -19,7 +20,6 @@ void LoadDefinition(Run& run, std::string_view name) {
     ShowLoadError(run, dosPath, host.error().text);
     return;
   }
-  ShowRecoveredCommits(run, RecoverCommits({host->path}));
   const Result<DefinitionRecord> record = ReadDefinitionRecord(host->path);
   if (!record) {
     ShowLoadError(run, dosPath, record.error().text);
@@ -28,8 +28,23 @@ void LoadDefinition(Run& run, std::string_view name) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = QuestionnaireFromRecord(*record);
   run.questionnaire.questionLimit = limit;
+  const std::string sidecar = LoadSidecar(run, host->path, *record);
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
+  ShowSidecarNotice(run, sidecar);
+}
+
+std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const DefinitionRecord& record) {
+  SidecarLoad load = LoadSidecarBeside(definitionHostPath, record, QuestionnaireFromRecord(record));
+  run.extension = std::move(load.extension);
+  run.refusedSidecar = load.message.empty() ? "" : SidecarPathFor(definitionHostPath);
+  return load.message;
+}
+
+void ShowSidecarNotice(Run& run, const std::string& message) {
+  if (message.empty()) return;
+  ShowLoadNotice(run, " " + VisibleControls(message) + " ",
+                 " The rest loaded, without the questions' kinds, conditions and steps ");
 }
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {
@@ -40,8 +55,8 @@ void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) 
 void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason) {
   DosScreen& s = run.screen;
   HideCursor(s);
-  SetWindow(s, 1, 1, 80, 25);
-  SetForeground(s, 16);  // black, blinking
+  SetWholeScreen(s);
+  SetForeground(s, kAlertFore);
   SetBackground(s, 7);
   // A long message wraps onto the next row; the reason goes below it.
   const int messageRows = static_cast<int>((message.size() + 79) / 80);
@@ -51,6 +66,6 @@ void ShowLoadNotice(Run& run, std::string_view message, std::string_view reason)
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
   SetWindow(s, 1, 16, 80, reasonRow);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 21, 9, 59, 13);
 }

@@ -22,10 +22,8 @@ void DosShell(Run& run) {
   // The screen as it stood when the shell was started.
   ScreenImage shellImage;
   SaveScreenImage(s, shellImage);
-  SetForeground(s, 15);
-  SetBackground(s, 0);
-  SetWindow(s, 1, 1, 80, 25);
-  ClearWindow(s);
+  SetForeground(s, kWindowFore);
+  ClearWholeScreen(s);
   WriteAtCursor(s, "DOS Shell -- Type EXIT to return to Askwrite ... ");
   WriteLineEnd(s);
   Console& console = s.console;

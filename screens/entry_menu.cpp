@@ -48,57 +48,67 @@ std::string CutLengthsMessage(const Run& run) {
          ", the longest it reads safely";
 }
 
-// Item 1 is the output name, with no hot key; its text is set on every pass.
-constexpr std::array<TopRowItem, 7> kEntryItems = {{{"", 2, 0, true},
-                                                   {"More", 19, 'M'},
-                                                   {"Output", 27, 'O'},
-                                                   {"Previous", 37, 'P'},
-                                                   {"Entry", 49, 'E'},
-                                                   {"Save", 58, 'S'},
-                                                   {"Help", 76, 'H'}}};
-constexpr int kPreviousItem = 4;
+// "askwrite: C:\RA\SURVEY.Q-A: question 20 is left out of the script: ...",
+// on a line of its own, when the caller is asked before saving and slot
+// 20 holds a question.
+std::string SlotTwentyMessage(const Run& run, const std::vector<SavedFile>& saved) {
+  const std::string note = SlotTwentyNote(run.questionnaire, ScriptSwitchesOf(run.settings));
+  if (note.empty() || saved.size() < 2) return "";
+  return "\naskwrite: " + saved[1].dosPath + ": " + note;
+}
 
-constexpr std::array<std::string_view, 7> kHelpTexts = {
-    "Change filename for questionnaire",   "Headers and security change options",
-    "Example of currently configured questionnaire", "Return to previous menu",
-    "Enter question text for questionnaire", "Save current questionnaire and exit",
-    "This help screen"};
+enum class EntryItem { OutputName = 1, More, Output, Previous, Entry, Save, Help };
+
+// The output name's item has no hot key; its text is set on every pass.
+constexpr std::array kEntryTable = std::to_array<TopRowEntry<EntryItem>>({
+    {EntryItem::OutputName, {"", 2, 0, true}, "Change filename for questionnaire"},
+    {EntryItem::More, {"More", 19, 'M'}, "Headers and security change options"},
+    {EntryItem::Output, {"Output", 27, 'O'}, "Example of currently configured questionnaire"},
+    {EntryItem::Previous, {"Previous", 37, 'P'}, "Return to previous menu"},
+    {EntryItem::Entry, {"Entry", 49, 'E'}, "Enter question text for questionnaire"},
+    {EntryItem::Save, {"Save", 58, 'S'}, "Save current questionnaire and exit"},
+    {EntryItem::Help, {"Help", 76, 'H'}, "This help screen"},
+});
+static_assert(InItemOrder(kEntryTable));
+constexpr auto kEntryItems = TopRowItems(kEntryTable);
+constexpr auto kHelpTexts = TopRowHelpLines(kEntryTable);
+constexpr std::size_t kOutputNameIndex = static_cast<std::size_t>(EntryItem::OutputName) - 1;
 
 std::string_view FirstEight(std::string_view name) { return name.substr(0, 8); }
 
 // Enter on an item. Returns true when the item leaves question-entry mode.
-bool DoEntryItem(Run& run, int item) {
+bool DoEntryItem(Run& run, EntryItem item) {
   DosScreen& s = run.screen;
   switch (item) {
-    case 1:
+    case EntryItem::OutputName:
       EditOutputName(run, 2, 1);
       SetBackground(s, 0);
       GotoCell(s, 2, 1);
       WriteAtCursor(s, "        ");
       break;
-    case 2:
+    case EntryItem::More:
       ExtendedOptions(run);
       break;
-    case 3:
+    case EntryItem::Output:
       ExamplePreview(run);
       break;
-    case 4:
+    case EntryItem::Previous:
       return true;
-    case 5:
+    case EntryItem::Entry:
       QuestionEditor(run);
       break;
-    case 6: {
+    case EntryItem::Save: {
       // A save ends the program, and below the closing lines the sysop
       // reads what was written where. When nothing was saved the screen
       // shows why; repaint the desktop, and the loop redraws row 1.
       std::vector<SavedFile> saved;
       if (SaveQuestionnaireListing(run, saved) == SaveOutcome::Saved)
-        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run));
+        ExitScreen(run, SavedFilesMessage(saved) + CutLengthsMessage(run) + SlotTwentyMessage(run, saved));
       MainScreen(run);
       SetWindow(s, 1, 1, 80, 24);
       break;
     }
-    case 7:
+    case EntryItem::Help:
       EntryHelp(run, run.questionnaire.outputName.View());
       break;
   }
@@ -109,17 +119,17 @@ bool DoEntryItem(Run& run, int item) {
 // Row 1 around the output name: "\xAF", then ".Q-A" and "\xAE" after its
 // eight columns.
 void DrawOutputNameFrame(DosScreen& s) {
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   SetBackground(s, 0);
   WriteXY(s, 1, 1, "\xAF");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   WriteXY(s, 10, 1, ".Q-A");
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   WriteXY(s, 14, 1, "\xAE");
 }
 
 void ClearTopRow(DosScreen& s) {
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   SetBackground(s, 0);
   GotoCell(s, 1, 1);
   ClearToLineEnd(s);
@@ -130,22 +140,22 @@ void ClearTopRow(DosScreen& s) {
 void EntryMenu(Run& run) {
   DosScreen& s = run.screen;
   ClearTopRow(s);
-  std::array<TopRowItem, 7> items = kEntryItems;
+  auto items = kEntryItems;
   // Esc goes back to the previous menu at once.
-  const TopRowMenu menu{items, kPreviousItem, false};
+  const TopRowMenu menu{items, static_cast<int>(EntryItem::Previous), false};
   auto beforeDraw = [&run, &items] {
     ShowBoardName(run);
     run.questionnaire.questionLimit = QuestionLimitFor(run.settings.askBeforeSaving != 0);
-    items[0].text = FirstEight(run.questionnaire.outputName.View());
+    items[kOutputNameIndex].text = FirstEight(run.questionnaire.outputName.View());
     DrawOutputNameFrame(run.screen);
   };
-  RunTopRowMenu(s, run.palette, menu, run.entryMenuPos, beforeDraw, [&run](int item) { return DoEntryItem(run, item); });
+  RunTopRowMenu(s, run.palette, menu, run.entryMenuPos, beforeDraw, [&run](int item) { return DoEntryItem(run, static_cast<EntryItem>(item)); });
   HideBoardName(run);
   ClearTopRow(s);
 }
 
 void EntryHelp(Run& run, std::string_view outputName) {
-  std::array<TopRowItem, 7> items = kEntryItems;
-  items[0].text = FirstEight(outputName);
+  auto items = kEntryItems;
+  items[kOutputNameIndex].text = FirstEight(outputName);
   TopRowHelp(run.screen, run.palette, {"Question-Entry Mode", items, kHelpTexts, 13, run.palette.windowBack});
 }

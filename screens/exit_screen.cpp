@@ -8,14 +8,12 @@
 
 void ExitScreen(Run& run, std::string_view message) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 10);
+  ClearWholeScreen(s);
+  SetForeground(s, kNameFore);
   CenterLine(s, 9, "\xFE\xFE\xFE Thank you for using Askwrite! \xFE\xFE\xFE");
-  SetForeground(s, 11);
+  SetForeground(s, kAccentFore);
   CenterLine(s, 10, kCopyrightNotice);
-  SetForeground(s, 13);
+  SetForeground(s, kCreditFore);
   CenterLine(s, 11, "\xAF " + std::string(kCreditLine) + " \xAE");
   GotoCell(s, 1, 24);
   EndProgram(s, 0, EndKind::Normal, message);

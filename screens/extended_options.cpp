@@ -143,7 +143,7 @@ void FlagEditor(Run& run, std::uint8_t group) {
   std::array<std::uint8_t, 8>& flags = run.questionnaire.flagActions[group - 1];
   int selected = 1;
   SetWindow(s, 37, 14, 58, 18);
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   SetBackground(s, run.palette.windowBack);
   ClearWindow(s);
   for (;;) {

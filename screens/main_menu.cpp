@@ -16,40 +16,41 @@
 
 namespace {
 
-constexpr std::array<TopRowItem, 6> kMainItems = {{{"Setup", 2, 'S'},
-                                                   {"Filename", 16, 'F'},
-                                                   {"Colors", 31, 'C'},
-                                                   {"Entry", 46, 'E'},
-                                                   {"Quit", 61, 'Q'},
-                                                   {"Help", 76, 'H'}}};
-constexpr int kQuitItem = 5;
+enum class MainItem { Setup = 1, Filename, Colors, Entry, Quit, Help };
+
+constexpr std::array kMainTable = std::to_array<TopRowEntry<MainItem>>({
+    {MainItem::Setup, {"Setup", 2, 'S'}, "Default configuration for Askwrite"},
+    {MainItem::Filename, {"Filename", 16, 'F'}, "Output filename and number of questions"},
+    {MainItem::Colors, {"Colors", 31, 'C'}, "Define colors for questionnaire"},
+    {MainItem::Entry, {"Entry", 46, 'E'}, "Go to question-entry mode"},
+    {MainItem::Quit, {"Quit", 61, 'Q'}, "Abort Askwrite"},
+    {MainItem::Help, {"Help", 76, 'H'}, "This help screen"},
+});
+static_assert(InItemOrder(kMainTable));
+constexpr auto kMainItems = TopRowItems(kMainTable);
+constexpr auto kHelpTexts = TopRowHelpLines(kMainTable);
 
 // Esc moves to Quit, and a second Esc quits.
-constexpr TopRowMenu kMainMenu{kMainItems, kQuitItem, true};
-
-constexpr std::array<std::string_view, 6> kHelpTexts = {
-    "Default configuration for Askwrite", "Output filename and number of questions",
-    "Define colors for questionnaire",    "Go to question-entry mode",
-    "Abort Askwrite",                     "This help screen"};
+constexpr TopRowMenu kMainMenu{kMainItems, static_cast<int>(MainItem::Quit), true};
 
 // Enter on an item. Returns true when the item is Quit.
-bool DoMainItem(Run& run, int item) {
+bool DoMainItem(Run& run, MainItem item) {
   switch (item) {
-    case 1:
-      ConfigScreen(run, 176);
+    case MainItem::Setup:
+      ConfigScreen(run, kDesktopChar);
       break;
-    case 2:
+    case MainItem::Filename:
       FilenameScreen(run);
       break;
-    case 3:
+    case MainItem::Colors:
       ColorSetup(run);
       break;
-    case 4:
+    case MainItem::Entry:
       EntryMenu(run);
       break;
-    case 5:
+    case MainItem::Quit:
       return true;
-    case 6:
+    case MainItem::Help:
       MainHelp(run);
       break;
   }
@@ -62,7 +63,7 @@ void MainMenu(Run& run) {
   DosScreen& s = run.screen;
   ClearWindow(s);
   MainScreen(run);
-  RunTopRowMenu(s, run.palette, kMainMenu, run.mainMenuPos, [] {}, [&run](int item) { return DoMainItem(run, item); });
+  RunTopRowMenu(s, run.palette, kMainMenu, run.mainMenuPos, [] {}, [&run](int item) { return DoMainItem(run, static_cast<MainItem>(item)); });
   ExitScreen(run);
 }
 

@@ -1,5 +1,7 @@
 #include "screens/save_screen.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +13,23 @@
 #include "screens/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
+#include "files/regular_file.h"
 #include "script/script_writer.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
 
 namespace {
+
+// A message from the left edge of the full-screen window on, broken at
+// blanks so no word runs across the right edge, ending with a line end.
+void WriteWrapped(DosScreen& s, std::string_view text) {
+  for (const std::string& line : WrapAtBlanks(text, 80)) {
+    WriteGlyphsAtCursor(s, line);
+    // A full row has already moved the cursor to the next one.
+    if (line.size() < 80) WriteLineEnd(s);
+  }
+}
 
 void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
@@ -23,15 +37,19 @@ void WaitForKey(Run& run) {
   if (KeyWaiting(s)) ReadKeyByte(s);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first{}, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 void ShowNameRefusal(Run& run, std::string_view name) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 12);
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
   WriteAtCursor(s, "Cannot save - the output name \"" + VisibleControls(name) + "\" is not a plain file name.");
   WriteLineEnd(s);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Choose another name with Filename on the main menu, or rename it here.");
   WriteLineEnd(s);
   WriteAtCursor(s, "Press any key to return to question-entry mode.");
@@ -42,22 +60,39 @@ void ShowNameRefusal(Run& run, std::string_view name) {
 // reason in light red, what is on disk now, and waits for a key.
 void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk) {
   DosScreen& s = run.screen;
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
+  // The message holds paths from the configuration: their control bytes
+  // are shown as glyphs, in their own cells.
+  WriteWrapped(s, "Error writing to file - " + std::string(message));
+  SetForeground(s, kPlainFore);
+  WriteWrapped(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WaitForKey(run);
+}
+
+// What the board can't run as the sysop set it up; nothing is written.
+void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
+  DosScreen& s = run.screen;
   SetWindow(s, 1, 1, 80, 25);
   SetBackground(s, 0);
   ClearWindow(s);
   SetForeground(s, 12);
-  // The message holds paths from the configuration: their control bytes
-  // are shown as glyphs, in their own cells.
-  WriteGlyphsAtCursor(s, "Error writing to file - " + std::string(message));
+  WriteAtCursor(s, "Cannot save for " + std::string(DescriptionOf(run.board).name) + " - it would run the questionnaire otherwise:");
   WriteLineEnd(s);
+  for (const std::string& refusal : refusals) {
+    WriteGlyphsAtCursor(s, "  " + refusal);
+    WriteLineEnd(s);
+  }
   SetForeground(s, 7);
-  WriteAtCursor(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WriteAtCursor(s, "Nothing was saved. Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
 
 void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) {
   if (commit.replaced == 0)
     ShowWriteError(run, commit.message, "Nothing was saved.");
+  else if (commit.replaced == files && commit.step == CommitStep::Finish)
+    ShowWriteError(run, commit.message, "Both files were saved.");
   else if (commit.replaced == files)
     ShowWriteError(run, commit.message, "Both files were saved; save again to be sure they reach the disk.");
   else
@@ -70,24 +105,26 @@ void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) 
 bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   DosScreen& s = run.screen;
   SetWindow(s, 3, 6, 78, 18);
-  FillWindow(s, 176, 7);
+  FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 3, 9, 78, 14);
   FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
   SetBackground(s, 0);
   ClearWindow(s);
   SetWindow(s, 4, 11, 77, 13);
-  SetForeground(s, 5);
+  SetForeground(s, kEchoFore);
   SetBackground(s, 0);
   ShowScreen(s);
   for (const std::string& line : lines) {
     WriteAtCursor(s, line);
     // "^C" goes on after the line it cut.
     if (EndRequested(s)) return false;
-    // Shown before its line end scrolls the window, so the last frame
-    // holds the last three lines.
+    // Shown before its line end scrolls the window, so the last three
+    // lines are seen together.
     ShowScreen(s);
     WriteLineEnd(s);
   }
+  // The last line end, on the window's last row, scrolls it too.
+  ShowScreen(s);
   return true;
 }
 
@@ -96,24 +133,19 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
 void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
   if (said.empty()) return;
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 14);
-  for (const std::string& text : said) {
-    WriteGlyphsAtCursor(s, text);
-    WriteLineEnd(s);
-  }
-  SetForeground(s, 7);
+  ClearWholeScreen(s);
+  SetForeground(s, kNoticeFore);
+  for (const std::string& text : said) WriteWrapped(s, text);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Press any key to go on.");
   WaitForKey(run);
 }
 
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
-  std::vector<std::string> hostPaths = {"ASKWRITE.CFG"};
-  for (const std::string& prefix : {run.settings.qaPath.Str(), run.settings.svyPath.Str()})
-    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) hostPaths.push_back(host->path);
-  return RecoverCommits(hostPaths);
+  std::vector<CommitPlace> places = {{"ASKWRITE.CFG"}};
+  for (const std::string& prefix : {run.settings.svyPath.Str(), run.settings.qaPath.Str()})
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) places.push_back({host->path, host->root, prefix + "X"});
+  return RecoverPlaces(places);
 }
 
 SaveOutcome SaveQuestionnaire(Run& run) {
@@ -129,6 +161,11 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
   const std::string scriptPath = run.settings.qaPath.Str() + std::string(name) + ".Q-A";
   const std::string definitionPath = run.settings.svyPath.Str() + std::string(name) + ".SVY";
+  for (const std::string* path : {&scriptPath, &definitionPath})
+    if (const std::string error = PrepareDefaultDriveC(*path); !error.empty()) {
+      ShowWriteError(run, *path + ": " + error, "Nothing was saved.");
+      return SaveOutcome::NotSaved;
+    }
   const Result<HostPath> scriptHost = ResolveDosPath(scriptPath);
   if (!scriptHost) {
     ShowWriteError(run, scriptPath + ": " + scriptHost.error().text, "Nothing was saved.");
@@ -141,14 +178,27 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
 
   const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches, run.board);
+  if (const std::vector<std::string> refusals = ScriptRefusals(run.questionnaire, run.extension, switches, run.board);
+      !refusals.empty()) {
+    ShowRefusals(run, refusals);
+    return SaveOutcome::NotSaved;
+  }
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, run.extension, switches, run.board);
   // The definition file first, as it holds the questionnaire itself; the
-  // echo runs once both temporary files are complete, so Ctrl-Break during
-  // it leaves the old pair and no temporary file.
-  const std::vector<FileToWrite> files = {
-      {definitionHost->path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost->root},
-      {scriptHost->path, ScriptBytes(run.questionnaire, switches, run.board), scriptPath, scriptHost->root},
-  };
+  // echo runs once every temporary file is complete, so Ctrl-Break during
+  // it leaves the old files and no temporary file.
+  const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, run.extension);
+  std::vector<FileToWrite> files = {{definitionHost->path, record.Bytes(), definitionPath, definitionHost->root}};
+  // The sidecar goes with the pair in the same commit: when the
+  // questionnaire uses what it holds, and over an old one, which would
+  // otherwise describe another questionnaire.
+  const std::string sidecarPath = run.settings.svyPath.Str() + std::string(name) + ".SVX";
+  const Result<HostPath> sidecarHost = ResolveDosPath(sidecarPath);
+  const bool keepRefused =
+      run.extension.Empty() && !run.refusedSidecar.empty() && sidecarHost && SameFile(run.refusedSidecar, sidecarHost->path);
+  if (sidecarHost && !keepRefused && (!run.extension.Empty() || SidecarExists(sidecarHost->path)))
+    files.push_back({sidecarHost->path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost->root});
+  files.push_back({scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root});
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
   // files, so the end can still keep the questionnaire in ASKWRITE.RCV.

@@ -122,7 +122,6 @@ std::optional<long> NumberOf(std::string_view word) {
 
 // Answers every board reads (RemoteAccess 1.10 has the fewest).
 constexpr long kAnswersEverywhere = 20;
-constexpr long kAnswersSomewhere = 50;  // EleBBS has the most
 
 // The commands every board runs, which need no reading checked.
 std::array<bool, 25> RunEverywhere() {
@@ -160,6 +159,13 @@ std::string Quoted(std::string_view bytes) {
   quoted += Shown(bytes);
   quoted += '"';
   return quoted;
+}
+std::string More(std::size_t count) {
+  if (count <= 1) return {};
+  std::string more = " (and ";
+  more += std::to_string(count - 1);
+  more += " more)";
+  return more;
 }
 std::string Column(std::size_t column) { return " at column " + std::to_string(column); }
 
@@ -259,6 +265,9 @@ struct ScriptChecker::State {
   bool lastIsQuit = false;
   std::vector<int> openIfs;  // the first kTrackedIfs open Ifs' lines
   std::size_t ifDepth = 0;
+  int answerFileLines = 0;  // OutputAnswer and PostInfo lines since the last Commit
+  // The TABs of the line being checked outside its quoted text.
+  std::size_t outsideTabs = 0, firstOutsideTab = 0;
 
   // A finding about the boards that misread the line; an error when one of
   // them is named, else a note naming them.
@@ -279,11 +288,14 @@ struct ScriptChecker::State {
   std::size_t WholeLines(std::string_view bytes);
   void Line(std::string_view text, std::size_t length, const LineMarks& lineMarks);
   void CheckBytes(std::string_view text, std::size_t length);
+  void Tabs(const CommandForm& form);
+  void AnswerFileLine(ScriptCommand command);
   void CheckCommand(const CommandForm& form, std::string_view rest, std::size_t restOffset);
   void CheckWords(const CommandForm& form, const Arguments& args);
   void CheckReadings(const CommandForm& form);
   void CheckText(std::string_view text, std::size_t column, bool display);
   void InnerBar(std::string_view text, std::size_t column);
+  void Backticks(std::string_view text, std::size_t column);
   std::optional<long> Number(const Word& word, long low, long high, std::string_view what, const CommandForm& form);
   void Answer(const Word& word, const CommandForm& form);
   void AskLength(const Word& word, const CommandForm& form);
@@ -300,36 +312,87 @@ void ScriptChecker::State::CheckBytes(std::string_view text, std::size_t length)
     Issue({Board::RemoteAccess, Board::EleBBS}, size + "EleBBS reads only the first 255");
     if (length > 299) Issue(kProBoard, size + "ProBoard reads 299 and the rest as a line of its own");
   }
-  std::size_t tabs = 0, firstTab = 0, controls = 0, firstControl = 0;
+  // A TAB inside the quoted text is the text's (CheckText); one outside it
+  // is read per board once the command is known (Tabs).
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t open = marks.firstQuote;
+  const std::size_t close = marks.lastQuote != open ? marks.lastQuote : npos;
+  const auto inside = [&](std::size_t i) { return open != npos && i > open && (close == npos || i < close); };
+  std::size_t controls = 0, firstControl = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (!IsControl(byte)) continue;
     if (byte == 9) {
-      if (tabs++ == 0) firstTab = i;
+      if (!inside(i) && outsideTabs++ == 0) firstOutsideTab = i;
     } else if (controls++ == 0) {
       firstControl = i;
     }
   }
-  const auto more = [](std::size_t count) {
-    return count > 1 ? " (and " + std::to_string(count - 1) + " more)" : std::string();
-  };
-  if (tabs > 0)
-    Issue(kAll, "a TAB" + Column(firstTab + 1) + more(tabs) +
-                    ": ProBoard skips a line indented with it and EleBBS's parser breaks on it; use blanks");
   if (controls > 0) {
     const auto byte = static_cast<unsigned char>(text[firstControl]);
     const char* what = byte == 26   ? ": a DOS board's file ends there"
                        : byte == 13 ? ": a DOS board's line ends there"
                                     : ": the boards don't show it as a character";
     Issue(kAll, "control byte " + Shown(text.substr(firstControl, 1)) + " (" + std::to_string(byte) + ")" +
-                    Column(firstControl + 1) + more(controls) + what);
+                    Column(firstControl + 1) + More(controls) + what);
+  }
+}
+
+// TABs outside the quoted text. EleBBS splits words on them as on blanks
+// (wordstr.pas 34), except where it cuts the arguments at a fixed column;
+// ProBoard splits on blanks only (QUESTION.CPP adjust_parms 17-49), so the
+// word with a TAB in it is no command or no number.
+void ScriptChecker::State::Tabs(const CommandForm& form) {
+  const std::string at = "a TAB" + Column(firstOutsideTab + 1) + More(outsideTabs);
+  BoardSet blanksOnly;
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    if (!d.tabSplitsWords) {
+      if (d.Reads(form.command) != CommandReading::Ignores) blanksOnly.Add(board);
+    } else if (d.CutsAtFixedColumn(form.command)) {
+      Issue({board}, at + ": " + std::string(d.name) + " cuts the arguments of " + std::string(form.name) +
+                         " at a fixed column, which the TAB shifts; use blanks");
+    }
+  }
+  if (!blanksOnly.Empty())
+    Issue(blanksOnly, at + ": ProBoard splits words on blanks only, so it misreads the line (one next to the command's "
+                           "name makes it skip the line); use blanks");
+}
+
+// EleBBS keeps the answer file's lines until Commit or the script's end,
+// at most 100 (qasys.pas 319-329, 1487-1514): a line past them is lost.
+void ScriptChecker::State::AnswerFileLine(ScriptCommand command) {
+  if (command == ScriptCommand::Commit) {
+    answerFileLines = 0;
+    return;
+  }
+  if (command != ScriptCommand::OutputAnswer && command != ScriptCommand::PostInfo) return;
+  ++answerFileLines;
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    if (d.answerFileLines > 0 && answerFileLines == d.answerFileLines + 1)
+      Issue({board}, "the answer file's line " + std::to_string(answerFileLines) + " since the last Commit: " +
+                         std::string(d.name) + " keeps " + std::to_string(d.answerFileLines) +
+                         " until Commit or the script's end and drops the rest");
   }
 }
 
 void ScriptChecker::State::Line(std::string_view text, std::size_t length, const LineMarks& lineMarks) {
   ++line;
   marks = lineMarks;
+  outsideTabs = 0;
   if (length > kLongestLine || HasAny(marks.bits, kControlBit)) CheckBytes(text, length);
+  // The rest is read as EleBBS reads it, a TAB between words as a blank;
+  // Tabs says what the boards that don't make of them.
+  std::string untabbed;
+  if (outsideTabs > 0) {
+    untabbed.assign(text);
+    for (std::size_t i = firstOutsideTab; i < untabbed.size(); ++i)
+      if (untabbed[i] == '\t' && (marks.firstQuote == std::string_view::npos || i < marks.firstQuote ||
+                                  (marks.lastQuote != marks.firstQuote && i > marks.lastQuote)))
+        untabbed[i] = ' ';
+    text = untabbed;
+  }
   std::size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   if (start == text.size() || text[start] == ';') return;
@@ -341,6 +404,8 @@ void ScriptChecker::State::Line(std::string_view text, std::size_t length, const
   if (form == nullptr) return Issue(kAll, "unknown command " + Quoted(word));
   if (form->command == ScriptCommand::EleBBSOnly)
     return Issue(kNotLikeEleBBS, "unknown command " + Quoted(word) + ": only EleBBS runs it");
+  if (outsideTabs > 0) Tabs(*form);
+  AnswerFileLine(form->command);
   if (!runEverywhere[static_cast<std::size_t>(form->command)]) CheckReadings(*form);
   if (form->command != ScriptCommand::Label) CheckCommand(*form, text.substr(end), end);
   if (form->command == ScriptCommand::If || form->command == ScriptCommand::Else || form->command == ScriptCommand::EndIf)
@@ -364,17 +429,38 @@ void ScriptChecker::State::CheckCommand(const CommandForm& form, std::string_vie
   using C = ScriptCommand;
   Arguments args;
   SplitArguments(rest, restOffset, marks, args);
-  if (args.quoted && !args.closed) return Issue(kAll, "the quoted text has no closing double quote");
+  if (args.quoted && !args.closed) {
+    // A text that ends the line runs to its end on both boards (qasys.pas
+    // 592-596; QUESTION.CPP adjust_parms 45-49), but EleBBS has trimmed the
+    // line's blanks (qasys 534) and ProBoard keeps them.
+    if (form.command != C::Display && form.command != C::If)
+      return Issue(kAll, "the quoted text has no closing double quote");
+    if (args.text.ends_with(' '))
+      Issue(kNotLikeEleBBS, "the quoted text has no closing double quote: EleBBS drops the blanks at its end, ProBoard "
+                            "keeps them");
+  }
   const WordList& words = args.before;
   switch (form.command) {
-    case C::Display:
-      if (!args.quoted || !args.before.empty() || args.after.size() > 1) return Wrong(form);
+    case C::Display: {
+      if (!args.quoted || !args.before.empty()) return Wrong(form);
       CheckText(args.text, args.textColumn, true);
-      if (args.after.size() == 1) {
+      // After the text ProBoard reads nothing (QUESTION.CPP case 7 shows
+      // param[1]); EleBBS shows the answer its first word names, if it is
+      // a number, words being split on blanks, TABs and ";" (qasys.pas
+      // 618-624), so "; comment" shows nothing.
+      for (std::size_t i = 0; i < args.after.size(); ++i) {
+        Word word = args.after[i];
+        const std::size_t first = word.text.find_first_not_of(';');
+        if (first == std::string_view::npos) continue;
+        word.text = word.text.substr(first, word.text.find(';', first) - first);
+        word.at += first;
+        if (!NumberOf(word.text)) break;
         Issue(kNotLikeEleBBS, "ProBoard drops the answer after a Display text; EleBBS shows it");
-        Answer(args.after[0], form);
+        Answer(word, form);
+        break;
       }
       return;
+    }
     case C::OutputAnswer:
       if (args.quoted ? (!args.before.empty() || args.after.size() != 1) : words.size() != 1) return Wrong(form);
       if (args.quoted) CheckText(args.text, args.textColumn, false);
@@ -388,6 +474,10 @@ void ScriptChecker::State::CheckCommand(const CommandForm& form, std::string_vie
     default:
       break;
   }
+  // Both boards read nothing after a command without arguments (EleBBS:
+  // qasys.pas 849, 951-962, 1361, question.pas 538-544, 933, 1195-1200;
+  // ProBoard: QUESTION.CPP cases 3, 4, 6, 17; EndIf is no case at all).
+  if (form.argCount == 0) return;
   if (args.quoted && form.command != C::Assign && form.command != C::Exec) return Wrong(form);
   const std::size_t count = args.Count();
   const bool extraAllowed = form.command == C::Ask || form.command == C::GetChoice || form.command == C::Assign ||
@@ -452,20 +542,55 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
   if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : npos; slash != npos)
     Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
   if (!display) return;  // a label goes to the answer file as it is
-  if (const std::size_t tick = has(kTickBit) ? text.find('`') : npos; tick != npos) {
-    // Whether its writer meant one backtick or two, the script can't say,
-    // so neither board misreads it for sure, and RemoteAccess's reading is
-    // not known: a note, which keeps a text that holds "``" clean.
-    if (text.substr(tick, 2) == "``")
-      Note("\"``\"" + Column(column + tick) + " shows one backtick on EleBBS, two on ProBoard (" +
-           BoardKeys({Board::EleBBS, Board::ProBoard}) + ")");
-    else
-      Issue(kElebbs, "a backtick in the quoted text" + Column(column + tick) +
-                         ": EleBBS reads a colour code from there to the next \":\" or backtick");
+  if (has(kTickBit)) Backticks(text, column);
+  if (const std::size_t tab = has(kControlBit) ? text.find('\t') : npos; tab != npos) {
+    // ProBoard's send waits for Enter at a TAB and takes the key (IO.CPP
+    // 382-387); EleBBS sends it on.
+    BoardSet waits = {Board::RemoteAccess};
+    for (Board board : kBoards)
+      if (DescriptionOf(board).tab == TextReading::Code) waits.Add(board);
+    Issue(waits, "a TAB" + Column(column + tab) + " in the Display text: ProBoard stops there until the caller "
+                 "presses Enter, and the key is lost");
   }
   if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : npos; ff != npos)
     Issue(kProBoard, "byte 255" + Column(column + ff) + ": ProBoard never sends it");
   if (has(kBarBit)) InnerBar(text, column);
+}
+
+// Backticks in a Display text, as EleBBS reads them (RaduProcessor,
+// terminal.pas 526-605): one before a code letter starts a code that eats
+// the text up to ":" or the next backtick; "``" shows one backtick and the
+// second is read again as a code's start (ParseColorString 658-659), so
+// before a character that is no code it shows both. ProBoard shows each as
+// it is; RemoteAccess's reading is not known.
+void ScriptChecker::State::Backticks(std::string_view text, std::size_t column) {
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    if (d.backtickCodes.empty()) continue;
+    const std::string name(d.name);
+    for (std::size_t tick = text.find('`'); tick != std::string_view::npos; tick = text.find('`', tick + 1)) {
+      const std::string_view from = text.substr(tick);
+      if (from.starts_with("``")) {
+        const std::size_t run = from.find_first_not_of('`');
+        const bool code = BacktickStartsCode(board, from.substr(run == from.npos ? from.size() - 1 : run - 1));
+        // Before any other character the board shows the backticks as
+        // they stand, as ProBoard does: a note for a writer who means one.
+        if (code)
+          Issue({board}, "\"``\"" + Column(column + tick) + ": " + name +
+                             " shows one backtick and reads the second as the start of a colour code");
+        else
+          Note("\"``\"" + Column(column + tick) + ": " + name + " shows both backticks; no spelling gives one for two (" +
+               BoardKeys({board}) + ")");
+        break;
+      }
+      if (BacktickStartsCode(board, from)) {
+        Issue({board}, "a backtick in the quoted text" + Column(column + tick) + ": " +
+                           (from.size() == 1 ? "at the text's end " + name + " reads what it sends next as a code"
+                                             : name + " reads a colour code from there to the next \":\" or backtick"));
+        break;
+      }
+    }
+  }
 }
 
 // Bars at either end are line ends where the writer put them; one between
@@ -498,15 +623,39 @@ void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
   if (!value) return Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
   if (*value >= 1 && *value <= kAnswersEverywhere) return;
   if (*value < 1) return Issue(kAll, "answer number " + Shown(word.text) + " is outside every board's answers, which start at 1");
-  if (*value > kAnswersSomewhere)
-    return Issue(kAll, "answer number " + Shown(word.text) +
-                           " is past every board's answers (RemoteAccess 1.10 reads 1 to 20, EleBBS 1 to 50, ProBoard "
-                           "1 to 30 and overwrites its memory past them)");
+  // Each board's answers, as "RemoteAccess 1.10 reads 1 to 20".
+  const auto reads = [](const BoardDescription& d) {
+    std::string range = std::string(d.answerSource) + " reads answers " + std::to_string(d.firstAnswer) + " to " +
+                        std::to_string(d.lastAnswer);
+    if (d.smallerBuildLastAnswer > 0)
+      range += " (its " + std::string(d.smallerBuild) + " " + std::to_string(d.firstAnswer) + " to " +
+               std::to_string(d.smallerBuildLastAnswer) + ")";
+    return range;
+  };
+  if (std::none_of(kBoards.begin(), kBoards.end(), [&](Board b) { return *value <= DescriptionOf(b).lastAnswer; })) {
+    std::string all;
+    for (Board board : kBoards) {
+      const BoardDescription& d = DescriptionOf(board);
+      all += (all.empty() ? " (" : ", ") + std::string(d.answerSource) + (all.empty() ? " reads " : " ") +
+             std::to_string(d.firstAnswer) + " to " + std::to_string(d.lastAnswer);
+      if (d.smallerBuildLastAnswer > 0)
+        all += " (its " + std::string(d.smallerBuild) + " " + std::to_string(d.smallerBuildLastAnswer) + ")";
+      if (d.outOfRange == OutOfRange::OverwritesMemory) all += " and overwrites its memory past them";
+    }
+    return Issue(kAll, "answer number " + Shown(word.text) + " is past every board's answers" + all + ")");
+  }
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
-    if (*value >= d.firstAnswer && *value <= d.lastAnswer) continue;
-    std::string message = std::string(d.answerSource) + " reads answers " + std::to_string(d.firstAnswer) + " to " +
-                          std::to_string(d.lastAnswer) + " only";
+    if (*value >= d.firstAnswer && *value <= d.lastAnswer) {
+      // The build with fewer answers ignores it; the other reads it.
+      if (d.smallerBuildLastAnswer > 0 && *value > d.smallerBuildLastAnswer)
+        Note(std::string(d.name) + "'s " + std::string(d.smallerBuild) + " reads answers " + std::to_string(d.firstAnswer) +
+             " to " + std::to_string(d.smallerBuildLastAnswer) + " only and ignores " + Shown(word.text) + "; its " +
+             std::string(d.largerBuild) + " reads " + std::to_string(d.firstAnswer) + " to " +
+             std::to_string(d.lastAnswer) + " (" + BoardKeys({board}) + ")");
+      continue;
+    }
+    std::string message = reads(d) + " only";
     if (d.outOfRange == OutOfRange::OverwritesMemory) message += "; " + Shown(word.text) + " overwrites its memory";
     if (d.outOfRange == OutOfRange::Ignored) message += "; " + Shown(word.text) + " is ignored";
     Issue({board}, message);
@@ -525,11 +674,22 @@ void ScriptChecker::State::AskLength(const Word& word, const CommandForm& form) 
 }
 
 void ScriptChecker::State::Colours(const Arguments& args, const CommandForm& form) {
-  if (args.quoted || args.before.size() != 2) return Wrong(form);
+  // One number is read as on black: EleBBS sends "`B0:" for the missing
+  // background (question.pas 497-507), ProBoard reads one number anyway
+  // (QUESTION.CPP case 1).
+  if (args.quoted || args.before.empty() || args.before.size() > 2) return Wrong(form);
   const std::optional<long> fore = Number(args.before[0], 0, 255, "colour", form);
-  const std::optional<long> back = Number(args.before[1], 0, 255, "colour", form);
+  const std::optional<long> back = args.before.size() == 2 ? Number(args.before[1], 0, 255, "colour", form) : 0;
   if (!fore || !back) return;
   const auto background = static_cast<int>(*back);
+  for (Board board : kBoards) {
+    const BoardDescription& d = DescriptionOf(board);
+    if (d.blinkingBackground < 0 || *fore < 16) continue;
+    const int steady = static_cast<int>(*fore % 16);
+    Issue({board}, std::string(d.name) + " takes colour " + std::to_string(*fore) + " modulo 16, as " +
+                       std::to_string(steady) + ", steady: the blink is lost (ChangeColor " + std::to_string(steady) +
+                       " " + std::to_string((background & 7) + d.blinkingBackground) + " blinks)");
+  }
   // ProBoard's own colour numbers are its reading, not a misreading: a
   // script for it is written in them.
   if (background != 0) Issue(kProBoard, "ProBoard reads one number; the background " + std::to_string(background) + " is ignored");
@@ -537,7 +697,13 @@ void ScriptChecker::State::Colours(const Arguments& args, const CommandForm& for
 
 void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form) {
   if (args.quoted || args.before.size() < 2 || args.before.size() % 2 != 0) return Wrong(form);
-  if (args.before.size() > 2) Issue(kNotLikeEleBBS, "several flags on one line: ProBoard sets only the first");
+  if (args.before.size() > 2) {
+    std::string readers;
+    for (Board board : kBoards)
+      if (DescriptionOf(board).setFlagReadsOnePair)
+        readers += (readers.empty() ? "" : " and ") + std::string(DescriptionOf(board).name);
+    Issue(kAll, "several flags on one line: " + readers + " set only the first");
+  }
   for (std::size_t i = 0; i < args.before.size(); i += 2) {
     const std::string_view flag = args.before[i].text;
     const char letter = flag.empty() ? '\0' : flag[0];
@@ -569,6 +735,13 @@ void ScriptChecker::State::IfLine(const Arguments& args, const CommandForm& form
   }
   if (args.quoted) {
     if (words.size() != 2) return Wrong(form);
+    // EleBBS takes the first word after the number, up to a blank, as the
+    // operator (qasys.pas 363), so '="Y"' is one unknown operator and the
+    // test is false; ProBoard's third word is then empty (QUESTION.CPP
+    // adjust_parms 17-49, case 9).
+    if (words[1].at + words[1].text.size() + 2 == args.textColumn)
+      Issue(kAll, "no blank between " + Quoted(op) + " and the quoted text: EleBBS reads them as one operator, which "
+                  "is never true, and ProBoard compares with an empty text");
     return CheckText(args.text, args.textColumn, false);
   }
   const std::string_view value = words[2].text;
@@ -592,7 +765,9 @@ void ScriptChecker::State::Blocks(ScriptCommand command) {
       if (ifDepth == 0) Issue(kAll, "Else without If");
       return;
     case ScriptCommand::EndIf:
-      if (ifDepth == 0) return Issue(kAll, "EndIf without If");
+      // A stray EndIf does nothing: EleBBS finds its If stack empty
+      // (qasys.pas 951-962), ProBoard has no case for it.
+      if (ifDepth == 0) return;
       if (ifDepth-- <= openIfs.size()) openIfs.pop_back();
       return;
     default:

@@ -17,8 +17,13 @@
 //          command it ignores; for RemoteAccess, whose documentation is
 //          silent on most forms, also a form that EleBBS and ProBoard read
 //          differently;
-//   note   only a board not named misreads it; or a "|" inside a Display
-//          text, which ends the caller's line there on every board.
+//   note   only a board not named misreads it, or only one build of a
+//          named board (EleBBS's DOS build reads 50 answers, its 32-bit
+//          build 100; the message says which); a "``" that EleBBS shows
+//          as it stands; or a "|" inside a Display text, which ends the
+//          caller's line there on every board.
+// A line that both boards whose code is known run as its writer meant
+// is no finding for RemoteAccess either.
 // Each message ends with the boards it is about: "(proboard)". A script is
 // clean when it has no error.
 //

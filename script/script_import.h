@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
 #include "text/result.h"
 
@@ -39,6 +40,11 @@ struct ScriptImport {
   bool ok = false;          // false: the script holds nothing of a questionnaire
   std::string refusal;      // why, when not ok
   Questionnaire questionnaire;  // outputName keeps its default; questionLimit 19 when asking before saving
+  // What the record can't hold: GetChoice questions (options from the
+  // "K) TEXT|" Display lines before them), questions past 20, Capitalise
+  // around an Ask, WaitEnter, DisplayFile, If blocks around questions and
+  // around SetSecurity and SetFlag. Empty for a script that has none.
+  QuestionnaireExtension extension;
   ScriptSwitches switches;      // as the script was written
   SwitchesSeen seen;
   std::vector<LineNotKept> notKept;  // in line order
@@ -72,6 +78,13 @@ inline constexpr std::size_t kLargestImportedScript = 1 << 20;
 
 // True for a name ending in ".Q-A", in any case.
 bool IsScriptFileName(std::string_view path);
+
+// True when the bytes (the start of a file, perhaps cut inside a line) read
+// as a questionnaire script: text lines, each ended with CR LF, the first
+// that is neither blank nor a ";" comment starting with a command word a
+// board knows. A definition record never does: its first byte is a length
+// and its texts are padded.
+bool LooksLikeScript(std::string_view bytes);
 
 // Reads and imports a script file (a regular file of at most
 // kLargestImportedScript bytes), with the output name from its file name.

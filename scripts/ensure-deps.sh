@@ -11,7 +11,10 @@ packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 # ncurses-term: terminfo entries beyond the base set (rxvt-unicode, vt220 and
 # others) that the key parser and the frame writer are tested against.
 # lintian: the package test fails on any error or warning it reports.
-test_packages=(libgtest-dev libvterm-dev ncurses-term strace mandoc groff dpkg-dev file lintian)
+# chromium: the report's page is opened headless and its DOM read back;
+# fonts-dejavu-core gives its screenshot letters.
+test_packages=(libgtest-dev libvterm-dev ncurses-term strace mandoc groff dpkg-dev file lintian chromium
+  fonts-dejavu-core)
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "terminal/end_kind.h"
 #include "terminal/screen_cells.h"
 
 // One key as the PC keyboard delivers it: a character code, or 0 and a scan

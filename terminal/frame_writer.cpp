@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/dos_colour.h"
 #include "terminal/glyph_fallback.h"
 
 // Last: term.h defines the long capability names (lines, columns, ...) as
@@ -12,9 +13,6 @@
 #include <term.h>
 
 namespace {
-
-// DOS colour numbers order blue and red the other way round from ANSI.
-constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // DECSCUSR's steady underline, the parameter of Ss for the editing cursor,
 // and 0, the terminal's own shape.
@@ -50,57 +48,9 @@ std::string Repeat(const std::string& s, int times) {
   return out;
 }
 
-int AnsiColour(int dos) { return kDosToAnsi[dos & 7]; }
-
 }  // namespace
 
-const char* TerminfoString(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
-  return value;
-}
-
-TerminalCapabilities CapabilitiesFromTerminfo(bool utf8) {
-  TerminalCapabilities caps;
-  struct StringCap {
-    std::string TerminalCapabilities::*field;
-    const char* name;
-  };
-  static constexpr StringCap kStrings[] = {
-      {&TerminalCapabilities::cup, "cup"},     {&TerminalCapabilities::hpa, "hpa"},
-      {&TerminalCapabilities::vpa, "vpa"},     {&TerminalCapabilities::cuf, "cuf"},
-      {&TerminalCapabilities::cuf1, "cuf1"},   {&TerminalCapabilities::cub, "cub"},
-      {&TerminalCapabilities::cub1, "cub1"},   {&TerminalCapabilities::cud1, "cud1"},
-      {&TerminalCapabilities::cr, "cr"},       {&TerminalCapabilities::home, "home"},
-      {&TerminalCapabilities::clear, "clear"}, {&TerminalCapabilities::el, "el"},
-      {&TerminalCapabilities::ech, "ech"},     {&TerminalCapabilities::rep, "rep"},
-      {&TerminalCapabilities::sgr0, "sgr0"},   {&TerminalCapabilities::bold, "bold"},
-      {&TerminalCapabilities::blink, "blink"}, {&TerminalCapabilities::rev, "rev"},
-      {&TerminalCapabilities::smul, "smul"},   {&TerminalCapabilities::ich, "ich"},
-      {&TerminalCapabilities::ich1, "ich1"},
-      {&TerminalCapabilities::setaf, "setaf"}, {&TerminalCapabilities::setab, "setab"},
-      {&TerminalCapabilities::smacs, "smacs"}, {&TerminalCapabilities::rmacs, "rmacs"},
-      {&TerminalCapabilities::acsc, "acsc"},   {&TerminalCapabilities::civis, "civis"},
-      {&TerminalCapabilities::cnorm, "cnorm"}, {&TerminalCapabilities::ss, "Ss"},
-      {&TerminalCapabilities::se, "Se"},       {&TerminalCapabilities::smam, "smam"},
-      {&TerminalCapabilities::rmam, "rmam"},   {&TerminalCapabilities::smcup, "smcup"},
-      {&TerminalCapabilities::rmcup, "rmcup"}, {&TerminalCapabilities::smkx, "smkx"},
-      {&TerminalCapabilities::rmkx, "rmkx"},   {&TerminalCapabilities::enacs, "enacs"},
-  };
-  for (const StringCap& c : kStrings) {
-    const char* value = TerminfoString(c.name);
-    caps.*c.field = value ? value : "";
-  }
-  // A terminal without reverse video may still have standout.
-  if (caps.rev.empty() && TerminfoString("smso")) caps.rev = TerminfoString("smso");
-  caps.colours = tigetnum("colors");
-  caps.autoMargins = tigetflag("am") > 0;
-  caps.eatNewlineGlitch = tigetflag("xenl") > 0;
-  caps.backColourErase = tigetflag("bce") > 0;
-  caps.moveInStandout = tigetflag("msgr") > 0;
-  caps.utf8 = utf8;
-  return caps;
-}
+bool RepeatsEveryGlyph(std::string_view version) { return version.starts_with("XTerm("); }
 
 std::string FrameWriter::Expand(const std::string& capability) {
   if (capability.empty()) return {};
@@ -145,10 +95,10 @@ FrameWriter::FrameWriter(const TerminalCapabilities& caps) : caps_(caps) {
   if (!colour) caps_.colours = 0;
   if (colour) {
     for (int fg = 0; fg < 16; ++fg) {
-      const int ansi = AnsiColour(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
+      const int ansi = AnsiFromDos(fg) + ((fg & 8) && caps_.colours >= 16 ? 8 : 0);
       setaf_[fg] = Expand(caps_.setaf, ansi);
     }
-    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiColour(bg));
+    for (int bg = 0; bg < 8; ++bg) setab_[bg] = Expand(caps_.setab, AnsiFromDos(bg));
   }
   // Both without their padding (vt220's rmacs is ESC ( B and a delay).
   sgr0EndsAcs_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
@@ -228,8 +178,10 @@ std::string FrameWriter::PlainAttributeBytes(std::uint8_t attr) const {
   const int fg = attr & 15;
   const int bg = (attr >> 4) & 7;
   if ((fg & 8) && caps_.colours < 16) out += bold_;
+  // The background too, black included: light cyan on a terminal's white
+  // would be barely legible.
   out += setaf_[fg];
-  if (bg != 0) out += setab_[bg];
+  out += setab_[bg];
   return out;
 }
 
@@ -500,18 +452,15 @@ void FrameWriter::WriteRun(int row, int first, int end, bool more, const TextScr
   for (int k = 0; k < n; ++k) WriteGlyph(pen, cell, plain);
   std::size_t cost = plain.size();
 
-  // rep only for a glyph of one ASCII byte: tmux 3.3 repeats only those,
-  // and a multi-byte UTF-8 glyph under TERM=xterm-256color inside tmux
-  // would leave the rest of the run unwritten.
+  // rep only where the terminal has shown it repeats every glyph, those
+  // of several UTF-8 bytes too (AllowRepeat): tmux 3.3 repeats one-byte
+  // glyphs only, and urxvt and GNU screen under TERM=xterm-256color none,
+  // which leaves the rest of the run unwritten.
   std::string prefix;  // the rendition change and the first glyph
   Rendition firstPen = pen_;
   WriteGlyph(firstPen, cell, prefix);
-  std::string again;
-  Rendition againPen = firstPen;
-  WriteGlyph(againPen, cell, again);
-  const bool oneByteGlyph = again.size() == 1 && static_cast<unsigned char>(again[0]) < 128;
   std::string rep;
-  if (n >= 2 && repRepeatsLastGlyph_ && oneByteGlyph) {
+  if (n >= 2 && repeatAllowed_) {
     rep = RepSuffix(n);
     if (prefix.size() + rep.size() < cost) {
       cost = prefix.size() + rep.size();
@@ -550,7 +499,10 @@ void FrameWriter::Shape(CursorLook look, std::string& out) {
 }
 
 void FrameWriter::Cursor(const Frame& frame, std::string& out) {
-  if (frame.look == CursorLook::Hidden) return;
+  // A terminal that can't hide the cursor (vt100, ansi) shows it where the
+  // screens' own cursor stands, not where the last drawing ended.
+  const bool parked = frame.look == CursorLook::Hidden && civis_.empty();
+  if (frame.look == CursorLook::Hidden && !parked) return;
   const TextScreen& s = *frame.screen;
   const int row = std::clamp(static_cast<int>(s.cursorRow), 1, ShownRows()) - 1;
   const int col = std::clamp(static_cast<int>(s.cursorCol), 1, kScreenCols) - 1;
@@ -563,6 +515,7 @@ void FrameWriter::Cursor(const Frame& frame, std::string& out) {
     row_ = row;
     col_ = col;
   }
+  if (parked) return;
   if (visibility_ != Visibility::Shown) {
     out += cnorm_;
     visibility_ = Visibility::Shown;

@@ -16,32 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "terminal/screen_cells.h"
-
-// Terminfo strings as the database holds them (unexpanded), empty where the
-// terminal lacks the capability, and the flags and numbers that matter.
-struct TerminalCapabilities {
-  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud1, cr, home, clear;
-  std::string el, ech, rep;
-  std::string sgr0, bold, blink, rev, smul, setaf, setab, smacs, rmacs, acsc;
-  std::string ich, ich1;
-  std::string civis, cnorm, ss, se;  // ss/se: the cursor's style (Ss, Se)
-  std::string smam, rmam;
-  std::string smcup, rmcup, smkx, rmkx, enacs;
-  int colours = 0;                 // max_colors; below 8 means none
-  bool autoMargins = false;        // am
-  bool eatNewlineGlitch = false;   // xenl
-  bool backColourErase = false;    // bce
-  bool moveInStandout = true;      // msgr
-  bool utf8 = true;                // the locale's glyphs, else the look-alikes
-};
-
-// The capabilities of the terminal type that setupterm has loaded.
-TerminalCapabilities CapabilitiesFromTerminfo(bool utf8);
-// One string capability of that terminal type, unexpanded, or nullptr
-// where it has none.
-const char* TerminfoString(const char* name);
+#include "terminal/terminfo.h"
 
 // How a DOS attribute shows on a terminal without colour, so that what the
 // screens keep apart by colour stays apart: a background is reverse video
@@ -55,6 +33,18 @@ struct MonoLook {
   bool operator==(const MonoLook&) const = default;
 };
 MonoLook MonoLookOf(std::uint8_t attr);
+
+// The query for the terminal's name and version (XTVERSION), sent with the
+// first frame where the terminfo entry has a repeat, and never waited for;
+// the key parser takes the answer out of the keys (terminal/key_parser.h).
+inline constexpr std::string_view kVersionQuery = "\x1b[>0q";
+// Whether a terminal that answered the version query with this text is
+// known to repeat every glyph with REP, those of several UTF-8 bytes
+// included: xterm (every xterm that answers the query, patch 354 and
+// later). Terminals that claim TERM=xterm-256color without repeating
+// correctly (urxvt, GNU screen) answer nothing, or another name; tmux 3.3
+// repeats one-byte glyphs only.
+bool RepeatsEveryGlyph(std::string_view version);
 
 // What the cursor looks like in a frame.
 enum class CursorLook : std::uint8_t {
@@ -80,6 +70,16 @@ class FrameWriter {
 
   // Appends the bytes that change what the terminal shows into `frame`.
   void Render(const Frame& frame, std::string& out);
+
+  // Whether the terminfo entry has a repeat the writer could use (xterm's
+  // REP: the character, then a sequence that repeats it); only then is the
+  // version query worth sending.
+  bool CanRepeat() const { return repRepeatsLastGlyph_; }
+  // Lets the writer use that repeat, for every glyph, from the next frame
+  // on: only once the terminal has shown it repeats correctly
+  // (RepeatsEveryGlyph). Until then no repeat is sent.
+  void AllowRepeat(bool allowed) { repeatAllowed_ = allowed && repRepeatsLastGlyph_; }
+  bool RepeatAllowed() const { return repeatAllowed_; }
 
   // Appends the size notice shown while the terminal is smaller than
   // 80 x 24: a cleared screen, the two lines centred, the cursor hidden.
@@ -116,8 +116,9 @@ class FrameWriter {
 
   // The rendition of an attribute from scratch (attributes off first), for
   // text written after the terminal was given back: the closing lines.
-  // Colours only where the terminal has them; attribute 7, and a black
-  // background, are the terminal's own colours; no blink.
+  // Colours only where the terminal has them, the background (black
+  // too) with the foreground; attribute 7 is the terminal's own colours;
+  // no blink.
   std::string PlainAttributeBytes(std::uint8_t attr) const;
   // Expands a terminfo string, as bytes to send, without its padding.
   static std::string Expand(const std::string& capability);
@@ -169,6 +170,7 @@ class FrameWriter {
   std::array<Glyph, 256> glyphs_{};
   bool sgr0EndsAcs_ = false;
   bool repRepeatsLastGlyph_ = false;  // rep's expansion is the character, then a sequence
+  bool repeatAllowed_ = false;        // the terminal has shown it repeats every glyph
   int termRows_ = kScreenRows, termCols_ = kScreenCols;
 
   // What the terminal shows.

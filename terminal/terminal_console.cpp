@@ -27,6 +27,8 @@
 #include "terminal/frame_writer.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_parser.h"
+#include "terminal/shown_part.h"
+#include "terminal/terminfo.h"
 #include "text/visible_text.h"
 
 // Last: term.h defines the long capability names (lines, columns, bell, ...)
@@ -83,27 +85,13 @@ const std::vector<int>& EndingSignals() {
   return signals;
 }
 
-// Async-signal-safe: the handlers write with it too. False when the bytes
-// could not all be written: the terminal is gone (EIO after a hang-up), and
-// there is nothing more to tell it.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A terminal left non-blocking by another program: wait for room.
-      pollfd out{fd, POLLOUT, 0};
-      if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
-      if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+// Async-signal-safe: the handlers write with it too. A terminal left
+// non-blocking by another program is waited on for room. False when the
+// bytes could not all be written: the terminal is gone (EIO after a
+// hang-up), and there is nothing more to tell it.
+bool WriteToTerminal(int fd, std::string_view bytes) { return WriteAll(fd, bytes, nullptr, WhenFull::Wait) == 0; }
 
-void WriteOut(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes); }
+void WriteOut(const std::string& bytes) { WriteToTerminal(STDOUT_FILENO, bytes); }
 
 void RestoreFromHandler() {
   if (terminalRestored) return;
@@ -326,6 +314,10 @@ bool TerminalConsole::Open(std::string& error) {
   terminalRestored = 0;
   // The program's screen is entered with the first frame, in its write.
   pendingOut_ = handlerState.enter;
+  // The terminal is asked who it is, in the same write: REP is used only
+  // once the answer names a terminal known to repeat every glyph. Nothing
+  // waits for it; a terminal that doesn't answer gets no REP.
+  if (writer_->CanRepeat()) pendingOut_ += kVersionQuery;
   return true;
 }
 
@@ -401,7 +393,7 @@ void TerminalConsole::Send(const std::string& bytes) {
   const sigset_t handled = HandledSignals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
-  if (!WriteAll(STDOUT_FILENO, bytes)) outputGone_ = true;
+  if (!WriteToTerminal(STDOUT_FILENO, bytes)) outputGone_ = true;
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -477,11 +469,16 @@ bool TerminalConsole::Fill(int timeoutMs, bool& closed) {
 }
 
 std::optional<DecodedKey> TerminalConsole::NextKey(bool escDelayExpired) {
+  std::optional<DecodedKey> next;
   while (std::optional<DecodedKey> key = parser_->Next(escDelayExpired)) {
     if (key->kind == DecodedKey::Kind::Ignore) continue;
-    return key;
+    next = key;
+    break;
   }
-  return std::nullopt;
+  // The answer to the version query, taken out of the keys on the way.
+  if (const std::optional<std::string> version = parser_->TakeVersionReport())
+    writer_->AllowRepeat(RepeatsEveryGlyph(*version));
+  return next;
 }
 
 KeyRead TerminalConsole::ReadKey() {
@@ -574,7 +571,7 @@ bool TerminalConsole::RunChild(std::string_view program) {
   shapeChanged = 0;
   if (handlerState.haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &handlerState.shellModes);
   terminalRestored = 1;
-  WriteAll(STDOUT_FILENO, clear_ + ClosingLines(frame_));
+  WriteToTerminal(STDOUT_FILENO, clear_ + ClosingLines(frame_));
 
   // The child's stops are its own affair: the terminal is already given back.
   struct sigaction dfl{};
@@ -638,19 +635,19 @@ void TerminalConsole::Terminate(int exitCode, EndKind kind, std::string_view mes
   Restore();
   switch (kind) {
     case EndKind::Normal: {
-      WriteAll(STDOUT_FILENO, ClosingLines(screen) + Lines(message));
+      WriteToTerminal(STDOUT_FILENO, ClosingLines(screen) + Lines(message));
       break;
     }
     case EndKind::Break:
-      WriteAll(STDOUT_FILENO, "^C\n" + Lines(message));
+      WriteToTerminal(STDOUT_FILENO, "^C\n" + Lines(message));
       break;
     case EndKind::Fatal:
-      WriteAll(STDERR_FILENO, Lines(message));
+      WriteToTerminal(STDERR_FILENO, Lines(message));
       break;
     case EndKind::InputEnded:
       // The terminal may be gone: what there is to say goes to standard
       // error, which may be somewhere else.
-      WriteAll(STDERR_FILENO, Lines(message));
+      WriteToTerminal(STDERR_FILENO, Lines(message));
       break;
   }
   RunEndCleanup();

@@ -78,3 +78,20 @@ Utf8Char DecodeUtf8(std::string_view text) {
   c.length = need;
   return c;
 }
+
+std::vector<std::string> WrapAtBlanks(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  if (width == 0) width = 1;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    std::size_t next = cut + 1;
+    if (cut == std::string_view::npos || cut == 0) {
+      cut = width;
+      next = width;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(next);
+  }
+  lines.emplace_back(text);
+  return lines;
+}

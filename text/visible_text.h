@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every byte below 32, 127, a byte that is not part of valid UTF-8 and the
 // UTF-8 forms of U+0080 to U+009F as \xNN; a backslash stays as it is.
@@ -26,3 +27,8 @@ struct Utf8Char {
 // surrogates and anything above U+10FFFF are Invalid; a text that ends
 // inside a character valid so far is Incomplete. C1 controls are Valid.
 Utf8Char DecodeUtf8(std::string_view text);
+
+// A message cut into lines of at most width bytes (one screen cell each),
+// each break at a blank, which is dropped; only a word longer than a line
+// is cut inside. An empty text gives one empty line.
+std::vector<std::string> WrapAtBlanks(std::string_view text, std::size_t width);

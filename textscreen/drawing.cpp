@@ -72,7 +72,7 @@ void OpenTitledWindow(DosScreen& s, const Palette& palette, int left, int top, i
   SetWindow(s, left, top, right, bottom);
   FrameWindow(s, title, BoxDoubleHoriz, static_cast<std::uint8_t>(back * 16 + palette.hotkeyFore),
               static_cast<std::uint8_t>(back * 16 + 15));
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   SetBackground(s, back);
   ClearWindow(s);
 }
@@ -114,7 +114,7 @@ void CenterLine(DosScreen& s, int row, std::string_view text) {
 
 void CloseWindow(DosScreen& s, int left, int top, int right, int bottom, std::uint8_t fillChar) {
   SetWindow(s, left, top, right, bottom);
-  FillWindow(s, fillChar, 7);
+  FillWindow(s, fillChar, kDesktopAttr);
   SetWindow(s, 1, 1, 80, 24);
 }
 

@@ -36,6 +36,24 @@ struct Palette {
 // The colour scheme, or the monochrome one.
 Palette PaletteFor(bool monochrome);
 
+// The colours that are the same in both schemes, named for what they show
+// (DOS colour numbers; 16 and up blink).
+inline constexpr std::uint8_t kPlainFore = 7;      // light grey: text on the bare screen, and what a screen leaves set
+inline constexpr std::uint8_t kWindowFore = 15;    // white: window text and frames, the top row, the status line's marks
+inline constexpr std::uint8_t kAccentFore = 11;    // light cyan: headings, the copyright notice, the output name's marks
+inline constexpr std::uint8_t kErrorFore = 12;     // light red: what failed
+inline constexpr std::uint8_t kNoticeFore = 14;    // yellow: what start-up recovered, the status line's copyright
+inline constexpr std::uint8_t kEchoFore = 5;       // magenta: the script's lines as Save writes them
+inline constexpr std::uint8_t kNameFore = 10;      // light green: the program's name and the status line
+inline constexpr std::uint8_t kCreditFore = 13;    // light magenta: what the program is, and its credit
+inline constexpr std::uint8_t kAlertFore = 16;     // black, blinking: the load notice on its light grey bar
+
+// The main screen's desktop: the light shade, light grey on black, in the
+// rows between the menu's line and the status line, and wherever a window
+// that covered it closes.
+inline constexpr std::uint8_t kDesktopChar = 176;
+inline constexpr std::uint8_t kDesktopAttr = 7;
+
 // Draws the frame on the window's outermost cells with the title over the
 // top edge (cut to fit), then narrows the window by one cell on each side.
 // The cursor, currentAttr and the inside are not touched. Callers frame
@@ -54,7 +72,7 @@ void OpenTitledWindow(DosScreen& s, const Palette& palette, int left, int top, i
 // (screen columns and rows) is filled with fillChar in attribute 7, the
 // desktop pattern ░ unless said otherwise, and the window becomes the main
 // screen's working area, columns 1-80, rows 1-24.
-void CloseWindow(DosScreen& s, int left, int top, int right, int bottom, std::uint8_t fillChar = 176);
+void CloseWindow(DosScreen& s, int left, int top, int right, int bottom, std::uint8_t fillChar = kDesktopChar);
 
 // Direct cell writes: they neither use nor change currentAttr, never move the
 // cursor, and stop at the window's right edge without wrapping or scrolling.

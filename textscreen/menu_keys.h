@@ -14,6 +14,19 @@
 #include "textscreen/text_screen.h"
 #include "terminal/keys.h"
 
+// True when a menu's table names the menu's items (an enum numbered from
+// 1) in order, one row each: the enum that the menu's dispatch switches on
+// and the table it draws from are then one list, and a static_assert on
+// this turns a row added, dropped or moved on one side only into a
+// compile error.
+template <typename Rows>
+constexpr bool InItemOrder(const Rows& rows) {
+  int expected = 1;
+  for (const auto& row : rows)
+    if (static_cast<int>(row.item) != expected++) return false;
+  return true;
+}
+
 // The small framed windows move their selection with the arrows: Down or
 // Right to the next item, Up or Left to the previous one. Gives +1, -1, or
 // 0 for any other scan code (which the window beeps at).

@@ -58,15 +58,19 @@ void PutByte(DosScreen& s, std::uint8_t byte) {
   EndProgram(s, 255, EndKind::Break);
 }
 
+// A Ctrl-Break that the console has taken becomes the screen's to act on.
+void NoteBreak(DosScreen& s) {
+  if (s.console.BreakRequested()) s.breakPending = true;
+}
+
 // Output is where a break or an ending signal that came outside a key read
 // is noticed, so a long stretch of output ends promptly; while ends are
 // held it is only remembered.
 void CheckBreak(DosScreen& s) {
-  Console& console = s.console;
-  if (console.BreakRequested()) s.breakPending = true;
-  if (s.endsHeld) return;
-  if (s.breakPending) HandleBreak(s);
-  if (const int code = console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
+  if (s.endsHeld)
+    NoteBreak(s);
+  else
+    EndIfRequested(s);
 }
 
 }  // namespace
@@ -104,6 +108,14 @@ void ClearWindow(DosScreen& s) {
     for (int col = s.windowLeft; col <= s.windowRight; ++col) s.At(col, row) = Cell{32, s.currentAttr};
   s.cursorCol = s.windowLeft;
   s.cursorRow = s.windowTop;
+}
+
+void SetWholeScreen(DosScreen& s) { SetWindow(s, 1, 1, kScreenCols, kScreenRows); }
+
+void ClearWholeScreen(DosScreen& s) {
+  SetWholeScreen(s);
+  SetBackground(s, 0);
+  ClearWindow(s);
 }
 
 void ClearToLineEnd(DosScreen& s) {
@@ -149,15 +161,14 @@ void WriteLineEnd(DosScreen& s) { WriteAtCursor(s, "\r\n"); }
 void ShowScreen(DosScreen& s) { s.console.Present(s); }
 
 bool EndRequested(DosScreen& s) {
-  if (s.console.BreakRequested()) s.breakPending = true;
+  NoteBreak(s);
   return s.breakPending || s.console.EndRequested() != 0;
 }
 
 void EndIfRequested(DosScreen& s) {
-  Console& console = s.console;
-  if (console.BreakRequested()) s.breakPending = true;
+  NoteBreak(s);
   if (s.breakPending) HandleBreak(s);
-  if (const int code = console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
+  if (const int code = s.console.EndRequested(); code != 0) EndProgram(s, code, EndKind::InputEnded);
 }
 
 std::uint8_t ReadKeyByte(DosScreen& s) {
@@ -167,7 +178,7 @@ std::uint8_t ReadKeyByte(DosScreen& s) {
     return scan;
   }
   Console& console = s.console;
-  if (console.BreakRequested()) s.breakPending = true;
+  NoteBreak(s);
   if (s.breakPending) HandleBreak(s);
   console.Present(s);
   const KeyRead read = console.ReadKey();

@@ -43,6 +43,12 @@ using ScreenImage = std::array<std::uint8_t, kScreenCols * kScreenRows * 2>;
 void SetWindow(DosScreen& s, int left, int top, int right, int bottom);
 void GotoCell(DosScreen& s, int x, int y);
 void ClearWindow(DosScreen& s);
+// The window becomes the whole screen, columns 1-80 and rows 1-25, with the
+// cursor at its top-left.
+void SetWholeScreen(DosScreen& s);
+// The whole screen blank in the current foreground on black: the window is
+// the whole screen and the cursor at its top-left.
+void ClearWholeScreen(DosScreen& s);
 void ClearToLineEnd(DosScreen& s);
 void SetForeground(DosScreen& s, int colour);
 void SetBackground(DosScreen& s, int colour);

@@ -61,7 +61,7 @@ void TopRowHelp(DosScreen& s, const Palette& palette, const TopRowHelpText& help
   const std::uint8_t frameAttr = static_cast<std::uint8_t>(help.back * 16 + 15);
   SetWindow(s, 3, 4, 78, bottom);
   FrameWindow(s, "", BoxDoubleHoriz, frameAttr, frameAttr);
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   SetBackground(s, help.back);
   ClearWindow(s);
   SetForeground(s, palette.itemFore);
@@ -69,7 +69,7 @@ void TopRowHelp(DosScreen& s, const Palette& palette, const TopRowHelpText& help
   SetForeground(s, palette.hotkeyFore);
   CenterLine(s, 2, "* Help Screen *");
   CenterLine(s, 7 + count, "[ESC]");
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   CenterLine(s, 4, "Use Arrows (    ) to select menu option, and press      .");
   SetForeground(s, palette.monochrome ? 7 : 13);
   GotoCell(s, 22, 4);
@@ -78,13 +78,13 @@ void TopRowHelp(DosScreen& s, const Palette& palette, const TopRowHelpText& help
   // Item texts may hold a loaded output name, so they are written as glyphs.
   SetForeground(s, palette.monochrome ? 9 : 13);
   for (int i = 0; i < count; ++i) WriteGlyphsXY(s, help.nameColumn, 6 + i, help.items[static_cast<std::size_t>(i)].text);
-  SetForeground(s, 15);
+  SetForeground(s, kWindowFore);
   for (int i = 0; i < count; ++i) WriteXY(s, help.nameColumn + 9, 6 + i, "\xFA");
   SetForeground(s, palette.valueFore);
   for (int i = 0; i < count; ++i) WriteXY(s, help.nameColumn + 11, 6 + i, help.texts[static_cast<std::size_t>(i)]);
   GotoCell(s, 37, 7 + count);
   BeepUntilEsc(s);
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   SetBackground(s, 0);
   CloseWindow(s, 3, 4, 78, bottom);
 }

@@ -5,6 +5,8 @@
 // the highlight and chooses an item, and the help screen that lists the
 // items with a line on each.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -19,6 +21,31 @@ struct TopRowItem {
   std::uint8_t hotKey;                // the capital letter that selects it; 0 for none
   bool wholeInHotColour = false;      // drawn wholly in hotkeyFore, not only its first letter
 };
+
+// A row of a top-row menu's table: the item's name in the menu's enum,
+// what the menu shows and the help screen's line on it. The table gives the
+// menu's items (TopRowItems) and the help lines (TopRowHelpLines) in its
+// order, which InItemOrder holds to the enum's.
+template <typename Item>
+struct TopRowEntry {
+  Item item;
+  TopRowItem shown;
+  std::string_view help;
+};
+
+template <typename Item, std::size_t N>
+constexpr std::array<TopRowItem, N> TopRowItems(const std::array<TopRowEntry<Item>, N>& table) {
+  std::array<TopRowItem, N> items{};
+  for (std::size_t i = 0; i < N; ++i) items[i] = table[i].shown;
+  return items;
+}
+
+template <typename Item, std::size_t N>
+constexpr std::array<std::string_view, N> TopRowHelpLines(const std::array<TopRowEntry<Item>, N>& table) {
+  std::array<std::string_view, N> lines{};
+  for (std::size_t i = 0; i < N; ++i) lines[i] = table[i].help;
+  return lines;
+}
 
 struct TopRowMenu {
   std::span<const TopRowItem> items;  // item 1 first

@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,11 @@
 #include "config/config_file.h"
 #include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
+#include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 #include "support/headless_run.h"
+#include "support/writing_calls.h"
 #include "support/scoped_env.h"
 
 extern char** environ;
@@ -36,16 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-std::string Golden(const std::string& name) { return ReadAll(fs::path(ASKWRITE_TEST_DATA) / name); }
 
 struct ProgramRun {
   int status = -1;
@@ -75,8 +73,8 @@ ProgramRun Run(std::vector<std::string> all, const std::string& stdinPath) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadAll("run.out");
-  run.err = ReadAll("run.err");
+  run.out = ReadBytes("run.out");
+  run.err = ReadBytes("run.err");
   fs::remove("run.out");
   fs::remove("run.err");
   return run;
@@ -158,7 +156,10 @@ struct ScriptCase {
   std::string (*definition)();
   std::optional<Switches> config;  // none: no ASKWRITE.CFG
   const char* golden;
+  // What standard error says: slot 20 left out is said, never silent.
+  const char* err = "";
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptGoldenTest : public testing::TestWithParam<ScriptCase> {};
 
@@ -169,7 +170,7 @@ TEST_P(ScriptGoldenTest, StandardOutputIsTheGoldenScript) {
   if (c.config) WriteConfig(*c.config);
   const ProgramRun run = Askwrite({"--script", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, Golden(c.golden));
   // Only read: a missing ASKWRITE.CFG is not created.
   EXPECT_EQ(fs::exists(kConfigFileName), c.config.has_value());
@@ -184,7 +185,7 @@ TEST_P(ScriptGoldenTest, OutputFileHoldsTheSameBytes) {
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "IN.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadAll("OUT.Q-A"), Golden(c.golden));
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), Golden(c.golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "worked_example_switches.Q-A"},
         ScriptCase{"EmptyAllOff", EmptyDefinition, Switches{0, 0, 0}, "empty_all_off.Q-A"},
         ScriptCase{"EmptyAskBeforeSaving", EmptyDefinition, Switches{1, 1, 1}, "empty_ask.Q-A"},
-        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A"}),
+        ScriptCase{"SlotNineteenAskBeforeSaving", LastSlotsDefinition, Switches{1, 1, 1}, "slot19_ask.Q-A",
+                   "askwrite: IN.SVY: question 20 is left out of the script: with \"Ask user before saving\" on, "
+                   "answer 20 holds the caller's Y or N\n"}),
     [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 // Switches stored as other non-zero values count as on, as everywhere.
@@ -219,7 +222,7 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_EQ(run.out, Golden("worked_example.Q-A"));
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadAll(kConfigFileName), std::string(50, '\0'));
+  EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
@@ -231,7 +234,7 @@ TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
   const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Listing("out"), (std::vector<std::string>{"FILENAME.Q-A", "NEWUSER.Q-A"}));
-  EXPECT_EQ(ReadAll("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
+  EXPECT_EQ(ReadBytes("out/FILENAME.Q-A"), Golden("worked_example.Q-A"));
   // The report goes to standard error: standard output is for what a
   // pipeline reads.
   EXPECT_EQ(run.out, "");
@@ -247,6 +250,7 @@ struct FailureCase {
   std::vector<std::string> args;
   std::string errStart;  // the first line of standard error starts so
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -259,7 +263,18 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   WriteAll("SHORT.SVY", Golden("worked_example.SVY").substr(0, 1838));
   WriteAll("SLASH.SVY", WithOutputName(EmptyDefinition(), "../UP"));
   WriteAll("ESC.SVY", WithOutputName(EmptyDefinition(), "\x1b[2J"));
+  // A script where a definition file belongs (longer than a record), a
+  // short one, a definition file under a script's name, and a second name
+  // of A.SVY.
+  const std::string script = Golden("worked_example.Q-A");
+  WriteAll("NEWUSER.Q-A", script + script + script);
+  WriteAll("SMALL.Q-A", script);
+  WriteAll("FILENAME.Q-A", Golden("worked_example.SVY"));
+  fs::create_hard_link("A.SVY", "LINK.Q-A");
   const std::vector<std::string> before = Listing();
+  std::vector<std::string> contents;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) contents.push_back(ReadBytes(name));
   const ProgramRun run = Askwrite(c.args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
@@ -267,6 +282,10 @@ TEST_P(ScriptFailureTest, ExitsOneAndWritesNothing) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_EQ(Listing(), before);
+  std::vector<std::string> after;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(name)) after.push_back(ReadBytes(name));
+  EXPECT_TRUE(after == contents) << "a file was changed";
   EXPECT_TRUE(fs::is_empty("out"));
 }
 
@@ -286,15 +305,64 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StoredNameClimbs", {"--script", "-d", "out", "SLASH.SVY"},
                     "askwrite: SLASH.SVY: the output name \"../UP\" it holds can't name a file"},
         FailureCase{"StoredNameShownEscaped", {"--script", "-d", "out", "ESC.SVY"},
-                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"}),
+                    "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"},
+        // What would overwrite a file the run reads, or make garbage of a
+        // script, is refused before anything is written.
+        FailureCase{"ScriptGivenAsDefinition", {"--script", "-o", "NEWUSER.Q-A", "NEWUSER.Q-A"},
+                    "askwrite: NEWUSER.Q-A: is a questionnaire script (.Q-A), not a definition file (.SVY)"},
+        FailureCase{"OutputIsTheInput", {"--script", "-o", "A.SVY", "A.SVY"}, "askwrite: A.SVY: is the input A.SVY"},
+        FailureCase{"OutputIsAnotherNameOfTheInput", {"--script", "-o", "LINK.Q-A", "A.SVY"},
+                    "askwrite: LINK.Q-A: is the input A.SVY"},
+        FailureCase{"DirectoryTargetIsTheInput", {"--script", "-d", ".", "FILENAME.Q-A"},
+                    "askwrite: ./FILENAME.Q-A: is the input FILENAME.Q-A"},
+        FailureCase{"ImportOutputIsTheInput", {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
+                    "askwrite: SMALL.Q-A: is the input SMALL.Q-A"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// With "Ask user before saving" on, answer 20 holds the caller's Y or N:
+// --script and --import say on standard error that question 20 is left
+// out; with it off, nothing is said.
+TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
+  Questionnaire q;
+  for (int slot = 1; slot <= 20; ++slot) {
+    q.Slot(slot).questionText.Assign(std::string("Question ") + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
+    q.Slot(slot).answerLength.Assign("10");
+  }
+  const std::string note =
+      "question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 holds the caller's Y or N";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int ask;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
+      {"script, switch off", {"--script", "T.SVY"}, 0, ""},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
+       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+      {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteConfig({1, c.ask, 1});
+    WriteAll("T.SVY", BuildDefinitionRecord(q).Bytes());
+    WriteAll("T.Q-A", ScriptBytes(q, ScriptSwitches{true, c.ask == 1, true}));
+    const ProgramRun run = Askwrite(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string err = run.err.substr(0, run.err.find("askwrite: T.Q-A: written with"));
+    EXPECT_EQ(err, c.err);
+  }
+}
 
 TEST(ScriptCommandTest, FailedOutputLeavesTheOldFileAsItWas) {
   ScratchDir dir;
   WriteAll("OUT.Q-A", "an older script\r\n");
   const ProgramRun run = Askwrite({"--script", "-o", "OUT.Q-A", "MISSING.SVY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadAll("OUT.Q-A"), "an older script\r\n");
+  EXPECT_EQ(ReadBytes("OUT.Q-A"), "an older script\r\n");
 }
 
 struct AnswersCase {
@@ -302,6 +370,7 @@ struct AnswersCase {
   std::optional<Switches> config;
   const char* answers;
 };
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswersGoldenTest : public testing::TestWithParam<AnswersCase> {};
 
@@ -314,7 +383,8 @@ TEST_P(AnswersGoldenTest, GivesTheGoldenTableAndReportsTheForeignLine) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_EQ(run.err, "SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  // In the one form of every message the program writes on standard error.
+  EXPECT_EQ(run.err, "askwrite: SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -347,7 +417,7 @@ TEST(AnswersCommandTest, DashReadsStandardInput) {
   const ProgramRun run = Askwrite({"--answers", "SURVEY.SVY", "-"}, "SURVEY.ASW");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
-  EXPECT_TRUE(run.err.starts_with("standard input:7: ")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("askwrite: standard input:7: ")) << run.err;
 }
 
 // With the caller asked before saving, answer 20 is the Y/N choice, so slot
@@ -407,8 +477,8 @@ TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
             "Anna Caller,14:30,2026-12-20,Anna Caller,\r\n"
             "\"Bob, \"\"the\"\" Builder\",23:59,2026-12-21,Bob Builder,\"Springfield, IL\"\r\n");
   EXPECT_EQ(run.err,
-            "OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
-            "standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+            "askwrite: OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
+            "askwrite: standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 // "-" and pipes as coreutils read them: standard input for every file, a
@@ -537,7 +607,8 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(Listing().empty());
 }
 
-TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
+// As GNU programs do: the one line, then where the usage is, not the usage.
+TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndAPointerToHelpOnStandardErrorWithExitTwo) {
   ScratchDir dir;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"},
@@ -546,7 +617,7 @@ TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndTheUsageOnStandardErrorWithExi
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");
     const CommandLine line = ParseCommandLine(args);
-    EXPECT_EQ(run.err, "askwrite: " + line.error + "\n" + UsageText());
+    EXPECT_EQ(run.err, "askwrite: " + line.error + "\nTry 'askwrite --help' for more information.\n");
   }
 }
 
@@ -565,7 +636,7 @@ std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     names.push_back("D" + std::to_string(i) + ".SVY");
-    WriteAll(names.back(), WithOutputName(EmptyDefinition(), "N" + std::to_string(i)));
+    WriteAll(names.back(), WithOutputName(EmptyDefinition(), std::string("N") + std::to_string(i)));
   }
   return names;
 }
@@ -575,7 +646,7 @@ std::vector<std::string> Definitions(int count) {
 std::string ScriptsInOut(int count, const std::string& newScript) {
   int olds = 0, news = 0;
   for (const std::string& name : Listing("out")) {
-    const std::string bytes = ReadAll("out/" + name);
+    const std::string bytes = ReadBytes("out/" + name);
     const bool target = name.size() > 4 && name.starts_with("N") && name.ends_with(".Q-A");
     if (!target) return "stray " + name;
     olds += bytes == "old\r\n";
@@ -711,8 +782,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   fs::create_directory("out");
   const ProgramRun run = Askwrite({"--import", "NEWUSER.Q-A", "-d", "out"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.err, "askwrite: wrote out/NEWUSER.SVY\n");
+  EXPECT_EQ(run.out, "");
   // Its script is the one imported.
   EXPECT_EQ(Askwrite({"--script", "out/NEWUSER.SVY"}).out, Golden("worked_example.Q-A"));
 
@@ -722,7 +793,8 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   EXPECT_EQ(mine.err,
             "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n");
+            "Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   WriteAll("NOTES.Q-A", "hello\r\n");
@@ -747,6 +819,467 @@ TEST(CheckCommandTest, BoardsNamedGetErrorsTheOthersNotes) {
             "P.Q-A:2: note: RemoteAccess 1.10 reads answers 1 to 20 only (ra)\n"
             "P.Q-A:2: note: ProBoard reads answers 1 to 30 only; 31 overwrites its memory (proboard)\n");
   EXPECT_EQ(Askwrite({"--check", "--board=all", "P.Q-A"}).status, 1);
+}
+
+// --- What is not the program's own: journals it can't trust, files it
+// didn't write, directories it only reads.
+
+std::string DevIno(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+std::string Inode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_ino);
+}
+
+// Every file under the directory, with its bytes (a link as "-> target").
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file()) files[name] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// A journal of this version that, acted on, would remove out/KEEP.Q-A: it
+// says KEEP.Q-A is the new file of a commit cut off before its last
+// rename, with no old file to put back.
+std::string RemovingJournal(const fs::path& journalDir, const std::string& keepInode) {
+  return "askwrite journal 2\ndirectory 0 " + DevIno(journalDir) + " out/\nfile 0 KEEP.Q-A Ab12Cd " + keepInode +
+         " -\nfile 0 LAST.Q-A Xy34Zw 999999999 -\nend 2\n";
+}
+
+constexpr char kPlanted[] = "out/.askwrite-journal-AAAAAA";
+
+// Journals of this version that are not the user's own, or not in their
+// own directory, or that name what is not the program's, are reported and
+// left alone; the one that is the program's own is acted on. Each would
+// remove the sysop's KEEP.Q-A if obeyed.
+TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> plant;  // out/ holds KEEP.Q-A, elsewhere/ is another directory
+    const char* reason;           // nullptr: acted on
+    const char* planted = kPlanted;
+  };
+  const auto write = [](const fs::path& path, const std::string& bytes, fs::perms perms) {
+    WriteAll(path, bytes);
+    fs::permissions(path, perms);
+  };
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+  const auto removing = [] { return RemovingJournal("out", Inode("out/KEEP.Q-A")); };
+  const auto naming = [&](const std::string& target) {
+    return [=, &write] {
+      write(kPlanted,
+            "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\nfile 0 " + target + " Ab12Cd " +
+                Inode("out/KEEP.Q-A") + " -\nfile 0 LAST.Q-A Xy34Zw 999999999 -\nend 2\n",
+            own);
+    };
+  };
+  const Case cases[] = {
+      {"the program's own", [&] { write(kPlanted, removing(), own); }, nullptr},
+      {"writable by the group", [&] { write(kPlanted, removing(), own | fs::perms::group_write); },
+       "group or others may write it"},
+      {"writable by others", [&] { write(kPlanted, removing(), own | fs::perms::others_write); },
+       "group or others may write it"},
+      {"a symbolic link",
+       [&] {
+         write("elsewhere/journal", removing(), own);
+         fs::create_symlink("../elsewhere/journal", kPlanted);
+       },
+       "it is a symbolic link"},
+      {"a second name of another file",
+       [&] {
+         write("elsewhere/journal", removing(), own);
+         fs::create_hard_link("elsewhere/journal", kPlanted);
+       },
+       "it has more than one name"},
+      {"written in another directory", [&] { write(kPlanted, RemovingJournal("elsewhere", Inode("out/KEEP.Q-A")), own); },
+       "it was written in another directory (it was moved or copied here)"},
+      {"naming a file in the parent directory", naming("%2E%2E%2Fvictim%2FFILE"),
+       "it names a file that is not this program's own, \"../victim/FILE\""},
+      {"naming a path", naming("victim%2FFILE"), "it names a file that is not this program's own, \"victim/FILE\""},
+      {"naming ..", naming(".."), "it names a file that is not this program's own, \"..\""},
+      {"naming a NUL", naming("KEEP%00.Q-A"), "it names a file that is not this program's own"},
+      {"huge",
+       [&] {
+         write(kPlanted, removing(), own);
+         fs::resize_file(kPlanted, 300u << 20);  // sparse: no disk used
+       },
+       "it is 314572800 bytes, more than a journal of this program's holds"},
+      {"huge, the earlier versions' name",
+       [&] {
+         write("out/.askwrite-journal", "", own);
+         fs::resize_file("out/.askwrite-journal", 300u << 20);
+       },
+       "it is 314572800 bytes, more than a journal of this program's holds", "out/.askwrite-journal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    for (const char* d : {"out", "elsewhere", "victim"}) fs::create_directory(d);
+    WriteAll("out/KEEP.Q-A", "the sysop's script\r\n");
+    WriteAll("victim/FILE", "precious");
+    Definitions(1);
+    c.plant();
+    const auto elsewhere = Tree("elsewhere");
+    const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes("out/N0.Q-A"), NewScript());
+    EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
+    EXPECT_EQ(Tree("elsewhere"), elsewhere);
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(fs::exists("out/KEEP.Q-A"));
+      EXPECT_FALSE(fs::exists(kPlanted));
+      EXPECT_NE(run.err.find("out/: a save that was cut off was rolled back; the old files are in place (KEEP.Q-A, LAST.Q-A)"),
+                std::string::npos)
+          << run.err;
+      continue;
+    }
+    EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.planted))) << "the journal stays";
+    EXPECT_NE(run.err.find(std::string("askwrite: ") + c.planted + ": not acted on: " + c.reason),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("remove it to clear it"), std::string::npos) << run.err;
+  }
+}
+
+// The journals of earlier versions named directories by their paths and
+// files by any name: planted where the sysop reads or writes, none is
+// obeyed. Each, obeyed, would remove victim/FILE as the kept old file of a
+// commit that was finished, or (one that names a directory that is gone)
+// block every save in out/.
+TEST(PlantedJournalTest, AnEarlierVersionsJournalIsNeverObeyed) {
+  struct Case {
+    const char* name;
+    std::string (*journal)(const fs::path& scratch);
+  };
+  const Case cases[] = {
+      {"an absolute path",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
+       }},
+      {"a name with ..",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "out").string() +
+                "\nfile 0 X X.askwrite-gone00 ../victim/FILE\nend 1\n";
+       }},
+      {"%2F in a name",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "out").string() +
+                "\nfile 0 X X.askwrite-gone00 ..%2Fvictim%2FFILE\nend 1\n";
+       }},
+      {"a directory through a symbolic link",
+       [](const fs::path& d) {
+         fs::create_directory_symlink(d / "victim", d / "link");
+         return "askwrite journal 1\ndirectory 0 " + (d / "link").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
+       }},
+      {"a directory that is gone",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "out").string() + "\ndirectory 1 " + (d / "gone").string() +
+                "\nfile 0 N0.Q-A N0.Q-A.askwrite-gone00 -\nfile 1 X X.askwrite-gone00 -\nend 2\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* planted : {"shared", "out"}) {
+      SCOPED_TRACE(planted);
+      ScratchDir dir;
+      for (const char* d : {"out", "shared", "victim"}) fs::create_directory(d);
+      WriteAll("victim/FILE", "precious");
+      WriteAll("shared/S.SVY", WithOutputName(EmptyDefinition(), "N0"));
+      WriteAll(fs::path(planted) / ".askwrite-journal", c.journal(dir.path()));
+      const auto before = Tree(planted);
+      // Read from shared/: nothing there is looked at.
+      const ProgramRun read = Askwrite({"--script", "shared/S.SVY"});
+      EXPECT_EQ(read.status, 0) << read.err;
+      EXPECT_EQ(read.err, "");
+      // Written into out/: reported, and the save goes ahead.
+      const ProgramRun written = Askwrite({"--script", "-d", "out", "shared/S.SVY"});
+      EXPECT_EQ(written.status, 0) << written.err;
+      EXPECT_EQ(ReadBytes("out/N0.Q-A"), read.out);
+      EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
+      EXPECT_TRUE(fs::exists(fs::path(planted) / ".askwrite-journal"));
+      if (std::string(planted) == "out") {
+        EXPECT_NE(written.err.find("askwrite: out/.askwrite-journal: not acted on: it is an earlier version's journal, "
+                                   "which this one doesn't act on; remove it to clear it"),
+                  std::string::npos)
+            << written.err;
+      } else {
+        EXPECT_EQ(Tree("shared"), before);
+      }
+    }
+  }
+}
+
+// A journal that another user planted in a directory everyone may write
+// (as a BBS's shared upload directory may be) is reported and left alone.
+TEST(PlantedJournalTest, AnotherUsersJournalIsLeftAlone) {
+  if (::geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "planting a journal as another user needs root and setpriv";
+  ScratchDir dir;
+  for (const char* d : {"out", "victim"}) fs::create_directory(d);
+  fs::permissions("out", fs::perms::all | fs::perms::sticky_bit);
+  WriteAll("out/KEEP.Q-A", "the sysop's script\r\n");
+  WriteAll("victim/FILE", "precious");
+  Definitions(1);
+  WriteAll("removing", RemovingJournal("out", Inode("out/KEEP.Q-A")));
+  WriteAll("earlier",
+           "askwrite journal 1\ndirectory 0 " + (dir.path() / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n");
+  ASSERT_EQ(std::system("setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c "
+                        "'umask 077; cat removing > out/.askwrite-journal-AAAAAA && cat earlier > out/.askwrite-journal'"),
+            0);
+  const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
+  EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
+  for (const char* planted : {"out/.askwrite-journal-AAAAAA", "out/.askwrite-journal"}) {
+    EXPECT_TRUE(fs::exists(planted));
+    EXPECT_NE(run.err.find(std::string(planted) + ": not acted on: it belongs to another user (uid 65534); remove it to clear it"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// A journal of the program's own that names a directory this run doesn't
+// hold (one that was moved away, or another machine's) blocks only the
+// targets it names, and says how to clear it.
+TEST(PlantedJournalTest, AJournalNamingAMissingDirectoryBlocksOnlyItsOwnTargets) {
+  ScratchDir dir;
+  for (const char* d : {"out", "gone"}) fs::create_directory(d);
+  Definitions(2);
+  WriteAll("out/N0.Q-A", "old\r\n");
+  const std::string gone = DevIno("gone");
+  fs::remove("gone");
+  WriteAll(kPlanted, "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\ndirectory 1 " + gone +
+                         " gone/\nfile 0 N0.Q-A Ab12Cd " + Inode("out/N0.Q-A") + " -\nfile 1 X.Q-A Xy34Zw 5 -\nend 2\n");
+  fs::permissions(kPlanted, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string said =
+      "askwrite: out/.askwrite-journal-AAAAAA: not acted on: it names another directory too, gone/, which this run "
+      "does not write in (or which no longer exists); a save into both directories finishes or rolls it back, or "
+      "remove it to leave the files as they are\n";
+
+  const ProgramRun other = Askwrite({"--script", "-d", "out", "D1.SVY"});
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.err, said + "askwrite: wrote out/N1.Q-A\n");
+  const ProgramRun named = Askwrite({"--script", "-d", "out", "D0.SVY"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, said + "askwrite: out/N0.Q-A: a journal that was not acted on (above) names it; nothing was replaced\n");
+  EXPECT_EQ(ReadBytes("out/N0.Q-A"), "old\r\n");
+  EXPECT_TRUE(fs::exists(kPlanted));
+  fs::remove(kPlanted);
+  EXPECT_EQ(Askwrite({"--script", "-d", "out", "D0.SVY"}).status, 0);
+  EXPECT_EQ(ReadBytes("out/N0.Q-A"), NewScript());
+}
+
+// Files with the program's mark that are not its own kinds stay whatever
+// command runs, also one that writes a file of their name.
+TEST(OwnNamesTest, TheSysopsFilesWithTheProgramsMarkSurviveEveryCommand) {
+  ScratchDir dir;
+  for (const char* d : {"out", "shared"}) fs::create_directory(d);
+  WriteAll("shared/S.SVY", Golden("worked_example.SVY"));
+  WriteAll("shared/S.Q-A", Golden("worked_example.Q-A"));
+  WriteAll("shared/S.ASW", Golden("worked_example.ASW"));
+  const std::vector<std::string> decoys = {"notes.txt.askwrite-backup", "NOTES.TXT.askwrite-abcdef",
+                                           "letter.doc.askwrite-draft1", "S.SVY.askwrite-old-Ab12Cd"};
+  for (const char* d : {".", "out", "shared"})
+    for (const std::string& decoy : decoys) WriteAll(fs::path(d) / decoy, "the sysop's");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "shared/S.SVY"},
+      {"--script", "-o", "out/S.Q-A", "shared/S.SVY"},
+      {"--script", "-o", "NOTES.TXT", "shared/S.SVY"},
+      {"--script", "-d", "out", "shared/S.SVY"},
+      {"--check", "shared/S.Q-A"},
+      {"--answers", "shared/S.SVY", "shared/S.ASW"},
+      {"--import", "shared/S.Q-A", "-d", "out"},
+      {"--import", "shared/S.Q-A", "-o", "out/NOTES.TXT"},
+      {"--import", "shared/S.Q-A"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramRun run = Askwrite(command);
+    EXPECT_EQ(run.status, 0) << command[0] << " " << command[1] << ": " << run.err;
+    for (const char* d : {".", "out", "shared"})
+      for (const std::string& decoy : decoys)
+        EXPECT_EQ(ReadBytes(fs::path(d) / decoy), "the sysop's") << command[0] << " " << command[1] << ": " << d << "/" << decoy;
+  }
+}
+
+// The commands that only read change nothing on disk, held at the system
+// calls: also where a killed save left its temporary files and a journal
+// beside what they read.
+TEST(ReadOnlyCommandsTest, MakeNoCallThatCreatesRenamesRemovesOrWritesAFile) {
+  ScratchDir dir;
+  fs::create_directory("shared");
+  WriteConfig({1, 0, 1});
+  WriteAll("shared/S.SVY", Golden("worked_example.SVY"));
+  WriteAll("shared/S.Q-A", Golden("worked_example.Q-A"));
+  WriteAll("shared/S.ASW", Golden("worked_example.ASW"));
+  for (const char* stale : {"shared/S.SVY.askwrite-Ab12Cd", "shared/S.Q-A.askwrite-Ab12Cd", "ASKWRITE.CFG.askwrite-Ab12Cd"})
+    WriteAll(stale, "left by a killed save");
+  WriteAll("shared/.askwrite-journal-AAAAAA", "askwrite journal 2\n");  // cut off: removed where a run writes
+  fs::permissions("shared/.askwrite-journal-AAAAAA", fs::perms::owner_read | fs::perms::owner_write);
+  WriteAll("shared/.askwrite-journal", "askwrite journal 1\n");
+  const auto before = Tree(".");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "shared/S.SVY"},
+      {"--script", "-o", "-", "shared/S.SVY"},
+      {"--check", "shared/S.Q-A"},
+      {"--answers", "shared/S.SVY", "shared/S.ASW"},
+      {"--import", "shared/S.Q-A", "-o", "-"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    const ProgramRun run = Askwrite(command, "/dev/null",
+                                    {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-y", "-qq", "-o",
+                                     "../calls.log", "-e", "trace=%file,%desc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& call : WritingCalls("../calls.log")) ADD_FAILURE() << call;
+    EXPECT_EQ(Tree("."), before);
+  }
+  fs::remove("../calls.log");
+}
+
+// A signal that ends the program while any command's temporary file is on
+// disk removes it and leaves the old file: one clean-up for every command
+// that writes.
+TEST(WritingCommandsTest, AnEndingSignalLeavesTheOldFileAndNoTemporaryFile) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("S.SVY", WithOutputName(Golden("worked_example.SVY"), "NEWUSER"));
+  WriteAll("S.Q-A", Golden("worked_example.Q-A"));
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "-o", "out/NEWUSER.Q-A", "S.SVY"},
+      {"--script", "-d", "out", "S.SVY"},
+      {"--import", "S.Q-A", "-o", "out/NEWUSER.SVY"},
+      {"--import", "S.Q-A", "-d", "out"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    for (const char* sig : {"TERM", "HUP", "INT"}) {
+      SCOPED_TRACE(command[0] + " " + command[1] + " " + sig);
+      fs::remove_all("out");
+      fs::create_directory("out");
+      WriteAll("out/NEWUSER.Q-A", "old script\r\n");
+      WriteAll("out/NEWUSER.SVY", "old record");
+      const auto before = Tree("out");
+      // The temporary file's fchmod: it is on disk and not yet written.
+      const ProgramRun run = Askwrite(command, "/dev/null", Strace("/dev/null", std::string("fchmod:signal=") + sig));
+      EXPECT_EQ(run.status, 128 + SignalNumber(sig)) << run.err;
+      EXPECT_EQ(Tree("out"), before);
+    }
+  }
+}
+
+// Failures after the last rename: the new files are in place, and the run
+// says so and exits 1. The calls to fail are found in a run that succeeds.
+TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(2)) args.push_back(name);
+  const std::string newScript = NewScript();
+  OldScripts(2);
+  ASSERT_EQ(Askwrite(args, "/dev/null", {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-y", "-qq", "-o", "calls.log", "-e",
+                                        "trace=unlinkat,fsync"}).status, 0);
+  int unlinks = 0, fsyncs = 0, keptRemoval = 0, journalRemoval = 0;
+  {
+    std::ifstream log("calls.log");
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("fsync(")) ++fsyncs;
+      if (!line.starts_with("unlinkat(")) continue;
+      ++unlinks;
+      if (line.find(".askwrite-old-") != std::string::npos) keptRemoval = unlinks;
+      if (line.find(".askwrite-journal-") != std::string::npos) journalRemoval = unlinks;
+    }
+  }
+  fs::remove("calls.log");
+  ASSERT_GT(keptRemoval, 0);
+  ASSERT_GT(journalRemoval, 0);
+  struct Case {
+    const char* name;
+    std::string inject;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"removing the kept old file", "unlinkat:error=EACCES:when=" + std::to_string(keptRemoval),
+       "the new files are in place, but the old file kept as out/N0.Q-A.askwrite-old-"},
+      {"removing the journal", "unlinkat:error=EACCES:when=" + std::to_string(journalRemoval),
+       "the new files are in place, but the journal out/.askwrite-journal-"},
+      {"flushing the directory", "fsync:error=EIO:when=" + std::to_string(fsyncs),
+       "the new files are in place, but their directory could not be flushed to the disk: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldScripts(2);
+    const ProgramRun run = Askwrite(args, "/dev/null", Strace("/dev/null", c.inject));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes("out/N0.Q-A"), newScript);
+    EXPECT_EQ(ReadBytes("out/N1.Q-A"), newScript);
+  }
+}
+
+// A run killed before its journal exists leaves its temporary file; the
+// next run that writes in the directory removes it, whatever it writes.
+TEST(ScriptDirectoryTest, TheNextRunRemovesTheTemporaryFileOfAKilledOneWhateverItWrites) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("A.SVY", WithOutputName(EmptyDefinition(), "A"));
+  WriteAll("D.SVY", WithOutputName(EmptyDefinition(), "D"));
+  WriteAll("out/NOTES.TXT.askwrite-abcdef", "the sysop's");
+  // Killed at the flush of its temporary file.
+  const ProgramRun killed = Askwrite({"--script", "-d", "out", "A.SVY"}, "/dev/null", Strace("/dev/null", "fsync:signal=KILL:when=1"));
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  const std::vector<std::string> left = Listing("out");
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with("A.Q-A.askwrite-")) << left[0];
+  const ProgramRun next = Askwrite({"--script", "-d", "out", "D.SVY"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"D.Q-A", "NOTES.TXT.askwrite-abcdef"}));
+}
+
+// Without /proc (a chroot, a minimal container) every command that writes
+// saves: nothing is read from there.
+TEST(WritingCommandsTest, SavesWithoutProc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reads /proc itself";
+#endif
+  if (::geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "hiding /proc needs root and unshare";
+  ScratchDir dir;
+  fs::create_directory("out");
+  Definitions(2);
+  WriteAll("S.Q-A", Golden("worked_example.Q-A"));
+  const std::string noProc = "mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$0\" \"$@\"";
+  const std::vector<std::string> hidden = {"/usr/bin/env", "unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                           noProc};
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "-d", "out", "D0.SVY", "D1.SVY"},
+      {"--script", "-o", "out/X.Q-A", "D0.SVY"},
+      {"--import", "S.Q-A", "-d", "out"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramRun run = Askwrite(command, "/dev/null", hidden);
+    EXPECT_EQ(run.status, 0) << command[1] << ": " << run.err;
+  }
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"N0.Q-A", "N1.Q-A", "S.SVY", "X.Q-A"}));
+}
+
+// A staged file is closed once flushed: --script -d writes many more files
+// than the process may have open.
+TEST(ScriptDirectoryTest, WritesMoreFilesThanTheProcessMayHaveOpen) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(100)) args.push_back(name);
+  OldScripts(100);
+  const ProgramRun run = Askwrite(args, "/dev/null", {"/usr/bin/env", "prlimit", "--nofile=24", "--"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ScriptsInOut(100, NewScript()), "new");
 }
 
 }  // namespace

@@ -103,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ScriptWithValue", {"--script=A.SVY"}, Command::UsageError, {}, "", "",
                   "option '--script' takes no argument"},
         ParseCase{"HelpWithValue", {"--help=all"}, Command::UsageError, {}, "", "", "option '--help' takes no argument"},
+        // A file whose name starts with "-" is a cluster of short options;
+        // the message names the one that is unknown, not the option before it.
+        ParseCase{"FileNamedLikeAnOption", {"--check", "-weird.Q-A"}, Command::UsageError, {}, "", "",
+                  "unknown option '-w' in '-weird.Q-A' (a file of that name goes after --, or as ./-weird.Q-A)"},
+        ParseCase{"FileNamedLikeAnOptionAfterAValue", {"--check=x", "-weird.Q-A"}, Command::UsageError, {}, "", "",
+                  "option '--check' takes no argument"},
+        ParseCase{"UnknownInsideAClusterAfterALongOption", {"--script", "-Vxh"}, Command::UsageError, {}, "", "",
+                  "unknown option '-x'"},
         ParseCase{"ScriptWithoutFile", {"--script"}, Command::UsageError, {}, "", "", "--script needs a .SVY file"},
         ParseCase{"ScriptSeveralWithoutDirectory", {"--script", "A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
                   "--script with several .SVY files needs -d DIR"},
@@ -128,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportTwoFiles", {"--import", "A.Q-A", "B.Q-A"}, Command::UsageError, {}, "", "",
                   "--import needs one .Q-A file"},
         ParseCase{"TwoModes", {"--script", "--answers", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
-                  "--script, --answers, --check and --import can't be used together"},
+                  "--script, --answers, --check, --import and --report can't be used together"},
         ParseCase{"TwoFilesToLoad", {"A.SVY", "B.SVY"}, Command::UsageError, {}, "", "",
                   "the program loads one .SVY file; use --script -d DIR for several"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
@@ -139,6 +147,29 @@ TEST(ParseCommandLineTest, ASecondParseStartsAfresh) {
   const CommandLine line = ParseCommandLine({"--answers", "A.SVY", "A.ASW"});
   EXPECT_EQ(line.command, Command::Answers);
   EXPECT_EQ(line.files, (std::vector<std::string>{"A.SVY", "A.ASW"}));
+}
+
+// --report takes the .SVY and answer files, -o for its file and --format
+// for its form; the rest is a usage error.
+TEST(ParseCommandLineTest, ReportTakesOutputAndFormat) {
+  const CommandLine line = ParseCommandLine({"--report", "--format=json", "-o", "r.json", "A.SVY", "A.ASW", "-"});
+  EXPECT_EQ(line.command, Command::Report);
+  EXPECT_EQ(line.format, "json");
+  EXPECT_EQ(line.outputPath, "r.json");
+  EXPECT_EQ(line.files, (std::vector<std::string>{"A.SVY", "A.ASW", "-"}));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> errors = {
+      {{"--report", "A.SVY"}, "--report needs FILE.SVY and an answer file"},
+      {{"--report", "--format=pdf", "A.SVY", "A.ASW"}, "--format is text, html or json, not 'pdf'"},
+      {{"--report", "-d", "x", "A.SVY", "A.ASW"}, "-d goes with --script and --import; --report takes -o FILE"},
+      {{"--answers", "--format=json", "A.SVY", "A.ASW"}, "--format goes with --report"},
+      {{"--report", "--answers", "A.SVY", "A.ASW"},
+       "--script, --answers, --check, --import and --report can't be used together"},
+  };
+  for (const auto& [args, error] : errors) {
+    const CommandLine bad = ParseCommandLine(args);
+    EXPECT_EQ(bad.command, Command::UsageError) << args[1];
+    EXPECT_EQ(bad.error, error);
+  }
 }
 
 TEST(ParseCommandLineTest, RawCellsAndIsoDatesGoWithAnswers) {
@@ -193,6 +224,22 @@ TEST(ParseCommandLineTest, VersionIsTheProgramsNameAndATwoPointZeroRelease) {
   EXPECT_TRUE(version.starts_with("askwrite 2.0.")) << version;
   EXPECT_TRUE(version.ends_with("\n"));
   EXPECT_EQ(version.find('\n'), version.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The parser's table is the one list of options: --help shows each (and
+// the completion's test holds the completion to --help).
+TEST(UsageTextTest, ListsEveryOptionOfTheParser) {
+  const std::string usage = UsageText();
+  for (const std::string& name : LongOptionNames()) {
+    const bool listed = usage.find("--" + name + " ") != std::string::npos ||
+                        usage.find("--" + name + "=") != std::string::npos ||
+                        usage.find("--" + name + "\n") != std::string::npos;
+    EXPECT_TRUE(listed) << "--" << name;
+  }
 }
 
 }  // namespace

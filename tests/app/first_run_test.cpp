@@ -10,14 +10,11 @@
 #include <iterator>
 #include <string>
 
+#include "support/golden.h"
 #include "support/headless_run.h"
+#include "support/scoped_env.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
   ScratchDir dir;
@@ -43,16 +40,54 @@ TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
-  EXPECT_EQ(ReadAll("FILENAME.Q-A"), ReadAll(std::string(ASKWRITE_TEST_DATA) + "/worked_example_switches.Q-A"));
+  EXPECT_EQ(ReadBytes("FILENAME.Q-A"), Golden("worked_example_switches.Q-A"));
   EXPECT_EQ(std::filesystem::file_size("FILENAME.SVY"), 1839u);
   // The configuration as the screen left it: empty prefixes, switches 0 1 0 0.
   std::string expected(86, '\0');
   expected[83] = 1;
-  const std::string cfg = ReadAll("ASKWRITE.CFG");
+  const std::string cfg = ReadBytes("ASKWRITE.CFG");
   ASSERT_EQ(cfg.size(), 86u);
   EXPECT_EQ(cfg[0], 0);
   EXPECT_EQ(cfg[41], 0);
   EXPECT_EQ(cfg.substr(82), expected.substr(82));
+}
+
+// Below the configuration screen that a created ASKWRITE.CFG opens: on a
+// first start, that nothing is wrong; always, where drive C: is, so the
+// default directories' place is known before the first Save. The lines
+// are broken at blanks.
+TEST(FirstRunTest, TheFirstStartSaysWhereDriveCIs) {
+  struct Case {
+    const char* name;
+    std::string config;  // written before the run; "" writes none
+    bool firstStart;
+  };
+  for (const Case& c : {Case{"no file", "", true}, Case{"a short file", std::string(50, 'x'), false}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (!c.config.empty()) std::ofstream("ASKWRITE.CFG", std::ios::binary) << c.config;
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+    ScopedEnv home("HOME", "/home/sysop");
+    ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+    HeadlessRun run;
+    RunProgramHeadless(run, " <Wait>");
+    std::string note;
+    for (int row = 22; row <= 24; ++row) {
+      std::string text = Row(run.Last(), row);
+      EXPECT_TRUE(text.back() == ' ') << text;
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (text.empty()) continue;
+      if (!note.empty()) note += ' ';
+      note += text.substr(1);
+    }
+    const std::string drive = "Drive C: is /home/sysop/.local/share/askwrite/C (the default; ASKWRITE_DRIVE_C sets another).";
+    EXPECT_EQ(note, std::string(c.firstStart ? "First start here, and nothing is wrong: ASKWRITE.CFG holds the defaults."
+                                             : "ASKWRITE.CFG holds the default settings again.") +
+                        " " + drive)
+        << ScreenDump(run.Last());
+    // The configuration screen is open above the lines.
+    EXPECT_NE(Row(run.Last(), 5).find(" Askwrite v2.0 Configuration "), std::string::npos) << ScreenDump(run.Last());
+  }
 }
 
 }  // namespace

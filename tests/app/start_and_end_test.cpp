@@ -9,18 +9,17 @@
 #include <string>
 
 #include "app/start_up.h"
+#include "config/config_test_files.h"
+#include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "script/script_writer.h"
 #include "support/headless_run.h"
 #include "support/scoped_env.h"
+#include "support/golden.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Golden(const std::string& name) {
-  std::ifstream in(fs::path(ASKWRITE_TEST_DATA) / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -68,6 +67,74 @@ TEST(StartWithFileTest, SaysHowManyLinesSaveWouldLoseAndWhichSwitchesDiffer) {
   EXPECT_NE(Row(shown, 17).find("Written with markoffs off, justified labels off; ASKWRITE.CFG differs"), std::string::npos)
       << Row(shown, 17);
   EXPECT_EQ(run.questionnaire.Slot(1).outputLabel.Str(), "Age:");
+}
+
+Questionnaire TwentyQuestions() {
+  Questionnaire q;
+  for (int slot = 1; slot <= 20; ++slot) {
+    q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
+    q.Slot(slot).answerLength.Assign("10");
+  }
+  return q;
+}
+
+// The rows of the framed box that starts on row 15: each between its frame
+// within the screen, their text (right-trimmed) joined by blanks.
+std::string FramedBoxText(const TextScreen& shown) {
+  const std::string top = Row(shown, 15);
+  const std::size_t left = top.find('\xDA');
+  const std::size_t right = top.find('\xBF');
+  EXPECT_NE(left, std::string::npos) << top;
+  EXPECT_NE(right, std::string::npos) << top;
+  if (left == std::string::npos || right == std::string::npos) return "";
+  std::string text;
+  int row = 16;
+  for (; row <= 23 && Row(shown, row)[left] == '\xB3'; ++row) {
+    const std::string line = Row(shown, row);
+    EXPECT_EQ(line[right], '\xB3') << "row " << row << ": " << line;
+    std::string inside = line.substr(left + 1, right - left - 1);
+    inside.erase(inside.find_last_not_of(' ') + 1);
+    text += (text.empty() ? "" : " ") + inside.substr(inside.find_first_not_of(' '));
+  }
+  EXPECT_EQ(Row(shown, row)[left], '\xC0') << Row(shown, row);
+  EXPECT_EQ(Row(shown, row)[right], '\xD9') << Row(shown, row);
+  return text;
+}
+
+// A script written with every switch other than ASKWRITE.CFG's, under a
+// long name: the box has a frame, fits the screen, and its lines break at
+// blanks.
+TEST(StartWithFileTest, TheOtherSwitchesBoxIsFramedAndFitsTheScreen) {
+  ScratchDir dir;
+  WriteDefaultConfigFile();
+  const std::string name = "A_QUESTIONNAIRE_FOR_EVERY_NEW_CALLER_OF_THE_BOARD.Q-A";
+  WriteFile(name, Golden("worked_example_switches.Q-A"));
+  HeadlessRun run;
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, name); });
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  const TextScreen& shown = run.Before(1);
+  EXPECT_EQ(FramedBoxText(shown),
+            "...FOR_EVERY_NEW_CALLER_OF_THE_BOARD.Q-A was written with other switches Written with markoffs off, ask "
+            "before saving on, justified labels off; ASKWRITE.CFG differs")
+      << ScreenDump(shown);
+}
+
+// With "Ask user before saving" on, answer 20 holds the caller's Y or N:
+// a script whose slot 20 holds a question opens with all 20, and the box
+// says Save leaves question 20 out.
+TEST(StartWithFileTest, ASlotTwentyQuestionThatSaveLeavesOutIsNamed) {
+  ScratchDir dir;
+  config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 1, 1, 0));
+  WriteFile("TWENTY.Q-A", ScriptBytes(TwentyQuestions(), ScriptSwitches{}));
+  HeadlessRun run;
+  RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "TWENTY.Q-A"); });
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_NE(FramedBoxText(run.Before(1)).find("Question 20 is left out of the script: with \"Ask user before saving\" "
+                                              "on, answer 20 holds the caller's Y or N"),
+            std::string::npos)
+      << ScreenDump(run.Before(1));
+  EXPECT_EQ(run.questionnaire.Slot(20).questionText.Str(), "Question 20?");
 }
 
 TEST(StartWithFileTest, AScriptWithoutAQuestionnaireIsRefusedInTheLoadBox) {
@@ -144,6 +211,29 @@ TEST(SaveMessageTest, NamesEachFileWrittenWithItsHostPath) {
             "askwrite: wrote C:\\RA\\FILENAME.Q-A (" + c + "/ra/FILENAME.Q-A)");
   EXPECT_TRUE(fs::exists(c + "/ra/askwrite/FILENAME.SVY"));
   EXPECT_TRUE(fs::exists(c + "/ra/FILENAME.Q-A"));
+}
+
+// With "Ask user before saving" on, a Save of a questionnaire whose slot 20
+// holds a question says, below the lines of the files, that the script
+// leaves it out; with the switch off, all 20 are written and nothing is said.
+TEST(SaveMessageTest, SaysWhenTheScriptLeavesQuestionTwentyOut) {
+  for (const std::uint8_t ask : {1, 0}) {
+    SCOPED_TRACE(ask);
+    ScratchDir dir;
+    config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, ask, 1, 0));
+    WriteFile("TWENTY.SVY", BuildDefinitionRecord(TwentyQuestions()).Bytes());
+    HeadlessRun run;
+    RunScreenHeadless(run, " <Wait>E<Enter>S<Enter>", [&] { RunAskwriteLoading(run, "TWENTY.SVY"); });
+    ASSERT_TRUE(run.ended) << run.exhausted;
+    EXPECT_EQ(run.ended->exitCode, 0);
+    const std::string note =
+        "\naskwrite: FILENAME.Q-A: question 20 is left out of the script: with \"Ask user before saving\" on, answer 20 "
+        "holds the caller's Y or N";
+    EXPECT_EQ(run.ended->message.ends_with(note), ask == 1) << run.ended->message;
+    std::ifstream in("FILENAME.Q-A", std::ios::binary);
+    const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(script.find("Ask 10 20\r\n") != std::string::npos, ask == 0);
+  }
 }
 
 // Quit writes nothing and says nothing more.

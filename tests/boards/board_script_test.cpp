@@ -44,9 +44,10 @@ TEST(BoardScriptTest, EachBoardGetsTheScriptItReadsAsMeant) {
         "Display \"Dir C:\\? \"", "Ask 99 1", "Display \"|\"", "ClearScreen", "Display \"Dir \"", "ListAnswer 1",
         "ChangeColor 14 0", "Display \"|Save these answers (Y/N)? \"", "GetChoice YN 20", "If 20 = \"Y\"",
         "OutputAnswer \"Dir \" 1", "EndIf", "Quit"}},
-      // A backtick is "``"; no backslash; the colour again after ClearScreen.
+      // A backtick before a code letter is "'" (EleBBS would read a code
+      // from there); no backslash; the colour again after ClearScreen.
       {Board::EleBBS,
-       {"PostInfo", "ClearScreen", "ChangeColor 14 0", "Display \"``Hi\xFF|\"", "Display \"|\"", "ChangeColor 14 0",
+       {"PostInfo", "ClearScreen", "ChangeColor 14 0", "Display \"'Hi\xFF|\"", "Display \"|\"", "ChangeColor 14 0",
         "Display \"Dir C:? \"", "Ask 99 1", "Display \"|\"", "ClearScreen", "ChangeColor 14 0", "Display \"Dir \"",
         "ListAnswer 1", "ChangeColor 14 0", "Display \"|Save these answers (Y/N)? \"", "GetChoice YN 20",
         "If 20 = \"Y\"", "OutputAnswer \"Dir \" 1", "EndIf", "Quit"}},
@@ -75,6 +76,23 @@ TEST(BoardScriptTest, EachBoardGetsTheScriptItReadsAsMeant) {
   EXPECT_EQ(CutAnswerLengths(q, Board::ProBoard), std::vector<int>{1});
   EXPECT_TRUE(CutAnswerLengths(q, Board::RemoteAccess).empty());
   EXPECT_TRUE(CutAnswerLengths(q, Board::EleBBS).empty());
+}
+
+// EleBBS blinks through the background: colour 20 (red, blinking) is
+// written as red on 8 and read back as 20; a hand-written 20 on black
+// shows steady red there and is read as 4.
+TEST(BoardScriptTest, EleBBSColoursAbove15GoThroughTheBackground) {
+  Questionnaire q = Sample();
+  q.questionColor = 20;
+  const std::string script = ScriptBytes(q, kReview, Board::EleBBS);
+  EXPECT_NE(script.find("\r\nChangeColor 4 8\r\n"), std::string::npos) << script;
+  const ScriptImport back = ImportScript(script, ScriptSwitches{}, Board::EleBBS);
+  ASSERT_TRUE(back.ok) << back.refusal;
+  EXPECT_EQ(back.questionnaire.questionColor, 20);
+  EXPECT_EQ(ScriptBytes(back.questionnaire, back.switches, Board::EleBBS), script);
+  const ScriptImport steady = ImportScript("ChangeColor 20 0\r\nDisplay \"Hi|\"\r\nQuit\r\n", ScriptSwitches{}, Board::EleBBS);
+  ASSERT_TRUE(steady.ok) << steady.refusal;
+  EXPECT_EQ(steady.questionnaire.questionColor, 4);
 }
 
 // What a board can't show at all is named when a script for another board

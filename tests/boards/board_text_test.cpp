@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"Zero", "0", 0, "0"},
         LengthCase{"DoubleZero", "00", 0, "00"},
         LengthCase{"Largest", "99", 99, "99"},
-        LengthCase{"BlankInFront", " 5", 5, "5"},
+        // Written as stored: the board skips the blank, as between any words.
+        LengthCase{"BlankInFront", " 5", 5, " 5"},
         LengthCase{"Negative", "-3", 0, "0"},
         LengthCase{"Plus", "+5", 5, "5"},
         LengthCase{"TabInFront", "\t5", 0, "0"},
@@ -72,6 +73,22 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"OnlyBlanks", "  ", 0, "0"},
         LengthCase{"Empty", "", 0, "0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// EleBBS reads a code from a backtick before a code letter (either case)
+// or at the text's end, and there is no spelling that shows one there: it
+// becomes "'". Before any other character, another backtick among them,
+// it shows as itself. ProBoard shows every backtick.
+TEST(BoardScriptText, ABacktickEleBBSWouldReadAsACodeIsAnApostrophe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"`hi", "'hi"}, {"`Hi", "'Hi"}, {"``hi", "`'hi"}, {"`1", "`1"}, {"``1", "``1"},
+      {"a`", "a'"},   {"`|", "`|"},   {"`:", "`:"},     {"`z", "`z"}, {"`y`x", "'y'x"},
+  };
+  for (const auto& [text, written] : cases) {
+    EXPECT_EQ(BoardScriptText(Board::EleBBS, text), written) << text;
+    EXPECT_EQ(BoardShownText(Board::EleBBS, text), written) << text;
+    EXPECT_EQ(BoardScriptText(Board::ProBoard, text), text) << text;
+  }
+}
 
 TEST(AnswerLengthNumber, KeepsTheSignForCallersThatTellNegativeFromZero) {
   EXPECT_EQ(AnswerLengthNumber("-3"), -3);

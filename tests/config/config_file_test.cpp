@@ -126,7 +126,8 @@ TEST_F(ConfigFileTest, StartUpThatCannotCreateTheFileEndsWithTheErrorNumber) {
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, EISDIR);
   EXPECT_EQ(run.ended->kind, EndKind::Fatal);
-  EXPECT_EQ(run.ended->message, "askwrite: cannot create ASKWRITE.CFG: Is a directory");
+  // The report gives the error number, which is also the exit code.
+  EXPECT_EQ(run.ended->message, "askwrite: cannot create ASKWRITE.CFG: Is a directory (error 21)");
   EXPECT_EQ(run.console.KeysRead(), 0u);  // before the title screen
 }
 
@@ -141,9 +142,9 @@ TEST_F(ConfigFileTest, StartUpRefusesAConfigurationThatIsNotARegularFile) {
   };
   const Case cases[] = {
       {"FIFO", [&] { ASSERT_EQ(::mkfifo(kConfigFileName, 0600), 0); },
-       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a FIFO"},
+       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a FIFO (error 22)"},
       {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", kConfigFileName); },
-       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a character device"},
+       "askwrite: cannot read ASKWRITE.CFG: not a regular file: a character device (error 22)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,22 +22,19 @@
 #include <vector>
 
 #include "e2e_main.h"
+#include "support/writing_calls.h"
 #include "terminal_session.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every file under the directory with its bytes.
 std::map<std::string, std::string> Files(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -236,8 +233,9 @@ std::vector<std::string> Lines(const std::string& crlfText) {
   return lines;
 }
 
-// The saving window and the script's last three lines in it reach the
-// terminal, in that order, before the exit screen.
+// The saving window, the script's last three lines in it, and the window
+// scrolled by the last line end reach the terminal, in that order, before
+// the exit screen.
 TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   OwnDir drive("askwrite-save");
   fs::create_directories(drive.path / "RA" / "ASKWRITE");
@@ -246,7 +244,7 @@ TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   TerminalSession s(askwriteBinary, options);
   StartSave(s);
   ASSERT_EQ(s.WaitExit(10000), 0) << s.Dump();
-  const std::vector<std::string> script = Lines(ReadAll(drive.path / "RA" / "FILENAME.Q-A"));
+  const std::vector<std::string> script = Lines(ReadBytes(drive.path / "RA" / "FILENAME.Q-A"));
   ASSERT_GE(script.size(), 3u);
   // As the window's 74 columns show them.
   std::vector<std::string> last(script.end() - 3, script.end());
@@ -256,17 +254,23 @@ TEST(SaveWindowTest, TheEchoIsSeenBeforeTheExitScreen) {
   }
 
   Replay replay;
-  int stage = 0;  // 1: the window's title seen; 2: its last three lines; 3: the exit screen
+  // 1: the window's title seen; 2: its last three lines; 3: scrolled by
+  // the last line end; 4: the exit screen
+  int stage = 0;
   replay.Feed(s.output(), [&] {
     if (stage == 0 && replay.Text(9, 28, 52) == " Saving questionnaire... ") stage = 1;
     if (stage == 1 && replay.Text(11, 4, 77) == last[0] && replay.Text(12, 4, 77) == last[1] &&
         replay.Text(13, 4, 77) == last[2])
       stage = 2;
-    if (replay.Shows("Thank you for using Askwrite!") && stage >= 0 && stage < 3) {
-      stage = stage == 2 ? 3 : -1;
+    if (stage == 2 && replay.Text(11, 4, 77) == last[1] && replay.Text(12, 4, 77) == last[2] &&
+        replay.Text(13, 4, 77) == std::string(74, ' '))
+      stage = 3;
+    if (replay.Shows("Thank you for using Askwrite!") && stage >= 0 && stage < 4) {
+      stage = stage == 3 ? 4 : -1;
     }
   });
-  EXPECT_EQ(stage, 3) << "-1: the exit screen came first; 0: no saving window; 1: not the last lines";
+  EXPECT_EQ(stage, 4) << "-1: the exit screen came first; 0: no saving window; 1: not the last lines; "
+                         "2: the last line end didn't scroll";
 }
 
 // A wrapper that copies the kept file into the session's directory and
@@ -380,5 +384,42 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, SaveSignalTest,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 128 + SIGTERM},
                                            SignalCase{"SIGHUP", SIGHUP, 128 + SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opening a file to edit and quitting changes nothing on disk, held at the
+// system calls: also where a killed save left its temporary files and a
+// journal beside the file, in a directory the run doesn't write in.
+TEST(OpenToEditTest, OpeningAFileAndQuittingMakesNoCallThatWritesAFile) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  OwnDir shared("askwrite-shared");
+  std::ofstream(shared.path / "S.SVY", std::ios::binary) << std::string(1839, '\0');
+  for (const char* stale : {"S.SVY.askwrite-Ab12Cd", "S.Q-A.askwrite-Ab12Cd"})
+    std::ofstream(shared.path / stale) << "left by a killed save";
+  std::ofstream(shared.path / ".askwrite-journal-AAAAAA") << "askwrite journal 2\n";
+  fs::permissions(shared.path / ".askwrite-journal-AAAAAA", fs::perms::owner_read | fs::perms::owner_write);
+  const auto before = Files(shared.path);
+  const fs::path log = shared.path.parent_path() / (shared.path.filename().string() + ".log");
+  const fs::path script = shared.path.parent_path() / (shared.path.filename().string() + ".sh");
+  std::ofstream(script) << "#!/bin/sh\nexec strace -f -y -qq -o '" << log.string() << "' -e trace=%file,%desc '"
+                        << askwriteBinary << "' '" << (shared.path / "S.SVY").string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  {
+    TerminalSession s(script.string());
+    ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find("press any key to continue") != std::string::npos; }, 10000))
+        << s.Dump();
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+    s.Send("Q\r");
+    EXPECT_EQ(s.WaitExit(10000), 0) << s.Dump();
+    EXPECT_EQ(Files(s.dir()).size(), 1u) << "ASKWRITE.CFG alone";
+  }
+  // The log holds the program's calls: the load of the file among them.
+  std::ifstream calls(log);
+  const std::string all{std::istreambuf_iterator<char>(calls), std::istreambuf_iterator<char>()};
+  EXPECT_NE(all.find("S.SVY\", O_RDONLY"), std::string::npos) << all.substr(0, 2000);
+  for (const std::string& call : WritingCalls(log.string())) ADD_FAILURE() << call;
+  EXPECT_EQ(Files(shared.path), before);
+  fs::remove(log);
+  fs::remove(script);
+}
 
 }  // namespace

@@ -211,7 +211,9 @@ class Trace {
 
 const std::set<std::string> kRenames = {"renameat", "renameat2"};
 const std::set<std::string> kUnlinks = {"unlinkat"};
-constexpr char kJournal[] = ".askwrite-journal";
+// Each commit's journal has a name of its own: the prefix and six letters.
+constexpr char kJournalPrefix[] = ".askwrite-journal-";
+bool IsJournal(const std::string& name) { return name.starts_with(kJournalPrefix) && name.size() == 24; }
 
 bool IsTempOf(const std::string& name, const std::string& target) {
   const std::string prefix = target + ".askwrite-";
@@ -279,14 +281,15 @@ std::vector<std::string> BrokenRules(const Trace& trace, const std::vector<fs::p
   // flushed with the directory, before the first rename.
   std::size_t flushedAfter = 0;
   std::map<std::string, std::size_t> flushedDirs;
+  std::map<std::string, std::string> journalOf;
   for (const std::string& dir : dirs) {
-    const std::vector<Created> journals =
-        trace.Creates(dir, [](const std::string& file) { return file == kJournal; });
+    const std::vector<Created> journals = trace.Creates(dir, IsJournal);
     if (journals.empty()) {
       broken.push_back(dir + ": no journal written");
       continue;
     }
     const Created& journal = journals.front();
+    journalOf[dir] = fs::path(journal.fd.path).filename().string();
     std::size_t lastWrite = 0;
     if (trace.Written(journal.fd.number, journal.at, trace.CloseOf(journal.fd.number, journal.at), lastWrite) == 0)
       broken.push_back(dir + ": nothing written to the journal");
@@ -315,7 +318,7 @@ std::vector<std::string> BrokenRules(const Trace& trace, const std::vector<fs::p
       else if (removed < flushedAfter)
         broken.push_back(dir + "/" + kept + ": the kept old file is removed before the directories are flushed");
     }
-    const std::size_t removed = trace.DirectoryCall(kUnlinks, dir, kJournal);
+    const std::size_t removed = trace.DirectoryCall(kUnlinks, dir, journalOf[dir]);
     if (removed == none) broken.push_back(dir + ": the journal is not removed");
     else if (removed < flushedAfter) broken.push_back(dir + ": the journal is removed before the directories are flushed");
   }

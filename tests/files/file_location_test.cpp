@@ -16,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string PadTo80(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
 TEST(FileLocationTest, DosPathsToHostPaths) {
   ScratchDir dir;
   // A board's tree as a Linux sysop keeps it: lower case, one file in
@@ -130,17 +135,20 @@ TEST(FileLocationTest, RelativeDotDotStaysOnTheCurrentDrive) {
   fs::current_path(before);
 }
 
-// With no directory for C:, a path on the current drive is the same clear
-// error as any unmapped drive; it never falls back to the host's root.
+// With no directory for C: (no variable, and no home to keep the default
+// drive in), a path on the current drive is the same clear error as any
+// unmapped drive; it never falls back to the host's root.
 TEST(FileLocationTest, CurrentDriveWithoutADirectoryIsAnError) {
   ScratchDir dir;
+  ScopedEnv home("HOME", std::nullopt);
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
   for (const std::optional<std::string>& unset : {std::optional<std::string>(), std::optional<std::string>("")}) {
     ScopedEnv driveC("ASKWRITE_DRIVE_C", unset);
     for (const std::string dos : {"\\", "\\FILENAME.Q-A", "/", "\\..\\RA\\", "C:\\RA\\"}) {
       SCOPED_TRACE("\"" + dos + "\"");
       const Result<HostPath> got = ResolveDosPath(dos);
       ASSERT_FALSE(got.ok()) << got->path;
-      EXPECT_EQ(got.error().text, "no directory for drive C: (set ASKWRITE_DRIVE_C)");
+      EXPECT_EQ(got.error().text, "no directory for drive C: (set ASKWRITE_DRIVE_C or HOME)");
     }
     // A path relative to the current directory needs no drive.
     EXPECT_EQ(ResolveDosPath("RA\\X.Q-A")->path, "RA/X.Q-A");
@@ -168,15 +176,96 @@ TEST(FileLocationTest, ATypedLeadingBackslashSavesOnDriveC) {
     ScratchDir dir;
     config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 0, 1, 0));
     ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
+    ScopedEnv data("XDG_DATA_HOME", std::nullopt);
     HeadlessRun run;
     RunProgramHeadless(run, keys);
     ASSERT_FALSE(run.ended);  // the error waits for a key
-    const std::string shown = Row(run.Last(), 1) + Row(run.Last(), 2);
-    EXPECT_NE(shown.find("set ASKWRITE_DRIVE_C"), std::string::npos) << ScreenDump(run.Last());
+    // The message is broken at a blank, so the variable's name stands
+    // whole on one row.
+    EXPECT_EQ(Row(run.Last(), 1), PadTo80("Error writing to file - \\FILENAME.Q-A: no directory for drive C: (set"))
+        << ScreenDump(run.Last());
+    EXPECT_EQ(Row(run.Last(), 2).rfind("ASKWRITE_DRIVE_C or HOME)", 0), 0u) << ScreenDump(run.Last());
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"ASKWRITE.CFG"});
   }
+}
+
+// Without ASKWRITE_DRIVE_C, drive C: is the user's data directory: under
+// an absolute XDG_DATA_HOME, else under HOME; a relative XDG_DATA_HOME is
+// ignored, as the base directory rules say. The variable still wins.
+TEST(FileLocationTest, DriveCDefaultsToTheUsersDataDirectory) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> driveC, home, data;
+    std::string want;  // the host path of C:\RA\X.Q-A; "" for the error
+  };
+  const Case cases[] = {
+      {"home", std::nullopt, "/home/u", std::nullopt, "/home/u/.local/share/askwrite/C/RA/X.Q-A"},
+      {"home with slash", std::nullopt, "/home/u/", std::nullopt, "/home/u/.local/share/askwrite/C/RA/X.Q-A"},
+      {"data home", std::nullopt, "/home/u", "/data", "/data/askwrite/C/RA/X.Q-A"},
+      {"relative data home", std::nullopt, "/home/u", "data", "/home/u/.local/share/askwrite/C/RA/X.Q-A"},
+      {"empty variable", "", "/home/u", std::nullopt, "/home/u/.local/share/askwrite/C/RA/X.Q-A"},
+      {"variable wins", "/srv/bbs/c", "/home/u", "/data", "/srv/bbs/c/RA/X.Q-A"},
+      {"relative home", std::nullopt, "home", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv driveC("ASKWRITE_DRIVE_C", c.driveC);
+    ScopedEnv home("HOME", c.home);
+    ScopedEnv data("XDG_DATA_HOME", c.data);
+    const Result<HostPath> got = ResolveDosPath("C:\\RA\\X.Q-A");
+    EXPECT_EQ(got ? got->path : "", c.want) << (got ? "" : got.error().text);
+    EXPECT_EQ(got.ok(), !c.want.empty());
+  }
+}
+
+// The default drive is made, with RA and RA/ASKWRITE, on the first write
+// that needs it; a drive already there, one the user mapped, and a path
+// off drive C: make nothing.
+TEST(FileLocationTest, TheDefaultDriveIsMadeOnFirstNeedOnly) {
+  ScratchDir dir;
+  ScopedEnv home("HOME", (dir.path() / "home").string());
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+  const fs::path drive = dir.path() / "home" / ".local" / "share" / "askwrite" / "C";
+  EXPECT_EQ(PrepareDefaultDriveC("RA\\X.Q-A"), "");
+  EXPECT_EQ(PrepareDefaultDriveC("D:\\RA\\X.Q-A"), "");
+  EXPECT_FALSE(fs::exists(dir.path() / "home"));
+  EXPECT_EQ(PrepareDefaultDriveC("C:\\RA\\X.Q-A"), "");
+  EXPECT_TRUE(fs::is_directory(drive / "RA" / "ASKWRITE"));
+  // Made once: a directory the user removed from it stays removed.
+  fs::remove(drive / "RA" / "ASKWRITE");
+  EXPECT_EQ(PrepareDefaultDriveC("\\RA\\X.Q-A"), "");
+  EXPECT_FALSE(fs::exists(drive / "RA" / "ASKWRITE"));
+  {
+    ScopedEnv mapped("ASKWRITE_DRIVE_C", (dir.path() / "mapped").string());
+    EXPECT_EQ(PrepareDefaultDriveC("C:\\RA\\X.Q-A"), "");
+    EXPECT_FALSE(fs::exists(dir.path() / "mapped"));
+  }
+  // A home that can't hold it: the reason, nothing else.
+  std::ofstream(dir.path() / "plain") << "x";
+  ScopedEnv plainHome("HOME", (dir.path() / "plain").string());
+  EXPECT_NE(PrepareDefaultDriveC("C:\\RA\\X.Q-A").find("cannot make drive C: "), std::string::npos);
+}
+
+// The first Save of a run with the default settings and no variables set
+// writes both files on the default drive, where the first-start lines
+// said drive C: is.
+TEST(FileLocationTest, AFirstSaveWithoutVariablesWritesOnTheDefaultDrive) {
+  ScratchDir dir;
+  ScopedEnv home("HOME", (dir.path() / "home").string());
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+  HeadlessRun run;
+  // Title, the first-start box, Esc out of Setup, then Save.
+  RunProgramHeadless(run, "x<Wait><Esc><Wait>E<Enter>S<Enter>");
+  ASSERT_TRUE(run.ended) << run.exhausted << ScreenDump(run.Last());
+  EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
+  const fs::path drive = dir.path() / "home" / ".local" / "share" / "askwrite" / "C";
+  EXPECT_TRUE(fs::is_regular_file(drive / "RA" / "FILENAME.Q-A"));
+  EXPECT_TRUE(fs::is_regular_file(drive / "RA" / "ASKWRITE" / "FILENAME.SVY"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "textscreen/drawing.h"
 #include "terminal/headless_console.h"
 #include "textscreen/text_screen.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +30,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz_cfg: %s\n", what.c_str());
   std::abort();
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct Settings {
@@ -81,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessConsole console;
   WorkingSettings settings;
   const bool created = Load(console, settings);
-  const std::string file = ReadAll("ASKWRITE.CFG");
+  const std::string file = ReadBytes("ASKWRITE.CFG");
   if (size < sizeof(ConfigRecord)) {
     if (!created) Fail("a short file was not replaced");
     if (!(Current(settings) == Current(WorkingSettings{}))) Fail("a short file did not give the defaults");
@@ -94,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPrefix(settings.svyPath);
 
   if (const Result<> saved = SaveConfig(settings); !saved) Fail("SaveConfig failed: " + ConfigErrorReason(saved.error().number));
-  if (ReadAll("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
+  if (ReadBytes("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
   WorkingSettings again;
   if (Load(console, again) || !(Current(again) == Current(settings))) Fail("the saved settings did not load back");
   int files = 0;

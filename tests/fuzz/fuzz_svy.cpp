@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "files/file_location.h"
 #include "screens/definition_load.h"
 #include "fuzz/fuzz_scratch.h"
 #include "questionnaire/definition_file.h"
@@ -29,6 +30,7 @@
 #include "textscreen/drawing.h"
 #include "terminal/headless_console.h"
 #include "textscreen/text_screen.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -56,11 +58,6 @@ void CheckCapacities(const Questionnaire& qn) {
     CheckText(qn.Slot(q).answerLength, "answer length");
   }
   if (qn.questionLimit != 20) Fail("loading changed the question limit");
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs Save on the headless backend, on a new run with the questionnaire and
@@ -134,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file != name + ".Q-A" && file != name + ".SVY") Fail("unexpected file left: " + file);
   }
   if (files != 2) Fail("Save left " + std::to_string(files) + " files");
-  if (ReadAll(dir / "out" / (name + ".SVY")).size() != kDefinitionRecordSize) Fail("definition file size");
-  const std::string script = ReadAll(dir / "out" / (name + ".Q-A"));
+  if (ReadBytes(dir / "out" / (name + ".SVY")).size() != kDefinitionRecordSize) Fail("definition file size");
+  const std::string script = ReadBytes(dir / "out" / (name + ".Q-A"));
   const std::string fault = script_shape::Fault(script);
   if (!fault.empty()) Fail("malformed script: " + fault);
   // The board reads every line as the preview shows it: no error from the checker.

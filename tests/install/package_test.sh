@@ -3,12 +3,17 @@
 # depends on the terminfo library, holds the program, its compressed manual
 # page, the README, the copyright, the changelog and the bash completion
 # under /usr, whose program is hardened and runs, and on which lintian
-# reports no error and no warning.
-# Arguments: the source directory, the build directory and the version.
+# reports no error and no warning. Installed into a scratch root, its
+# program's first Save in an empty folder, with no ASKWRITE_* variable and a
+# home of its own, writes both files on the default drive C: (the
+# end-to-end first-save suite, run on the packaged program).
+# Arguments: the source directory, the build directory, the version and
+# the first-save suite.
 set -eu
 source="$1"
 build="$2"
 version="$3"
+first_save="$4"
 # Kept between runs, so a later run builds only what changed.
 release="$build/package-release"
 work="$build/tests/package-scratch"
@@ -44,6 +49,9 @@ dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/askwrite"
 got=$("$program" --version)
 [ "$got" = "askwrite $version" ] || { echo "the packaged askwrite --version gave '$got'"; exit 1; }
+# The suite starts the program from an empty environment but for HOME (a
+# scratch directory), TERM, LANG and PATH, in an empty folder of its own.
+run env $(env | sed -n 's/^\(ASKWRITE_[A-Za-z0-9_]*\)=.*/-u \1/p') -u XDG_DATA_HOME "$first_save" "$program"
 
 # Hardened as Debian builds: PIE, RELRO bound at start-up, fortified calls,
 # and nothing left for strip.

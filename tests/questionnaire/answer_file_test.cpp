@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "questionnaire/answer_file.h"
+#include "support/golden.h"
 
 namespace {
-
-std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(ASKWRITE_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Converted {
   std::string csv;
@@ -46,6 +41,7 @@ struct FixtureCase {
   const char* file;
   const std::vector<AnswerColumn>* columns;
 };
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerFixtureTest : public testing::TestWithParam<FixtureCase> {};
 
@@ -93,6 +89,7 @@ struct LinesCase {
   std::string rows;     // the CSV after the header row
   std::string reports;  // every report, in order
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerLinesTest : public testing::TestWithParam<LinesCase> {};
 
@@ -294,6 +291,7 @@ struct CompletionCase {
   bool ok;
   std::string user = {}, time = {}, date = {};
 };
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
 
 class CompletionLineTest : public testing::TestWithParam<CompletionCase> {};
 

@@ -84,12 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A killed Save leaves NAME.Q-A.askwrite-XXXXXX and NAME.SVY.askwrite-XXXXXX
-// behind; the next Save that succeeds removes them and nothing else, not even
-// a sysop's file whose extra extension happens to have six letters.
+// behind; the next Save that succeeds removes them, and those of a killed
+// save of another name, and nothing else: not a sysop's file whose extra
+// extension happens to have six letters, nor one of another kind with the
+// program's mark.
 TEST_F(SaveFixture, StaleTempsOfAKilledSaveWereNeverRemoved) {
-  const std::vector<std::string> stale = {"FILENAME.Q-A.askwrite-a1B2c3", "FILENAME.SVY.askwrite-ZZ9yy8"};
+  const std::vector<std::string> stale = {"FILENAME.Q-A.askwrite-a1B2c3", "FILENAME.SVY.askwrite-ZZ9yy8",
+                                          "OTHER.Q-A.askwrite-a1B2c3", "other.svy.askwrite-a1B2c3"};
   const std::vector<std::string> kept = {"FILENAME.Q-A.backup", "FILENAME.Q-A.a1B2c3", "FILENAME.Q-A.old",
-                                         "OTHER.Q-A.askwrite-a1B2c3", "FILENAME.Q-A.askwrite-a-B2c3"};
+                                         "FILENAME.Q-A.askwrite-a-B2c3", "NOTES.TXT.askwrite-abcdef",
+                                         "notes.txt.askwrite-backup", "FILENAME.Q-A.askwrite-old-a1B2c3"};
   for (const auto& name : stale) WriteBytes(dir.path() / name, "half a script");
   for (const auto& name : kept) WriteBytes(dir.path() / name, "the sysop's");
   fs::create_directories(dir.path() / "FILENAME.SVY.askwrite-dir123");  // not a file: stays

@@ -489,12 +489,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ChangeColor 3 0", "ChangeColor 1 0", "ChangeColor 7 0", "Ask 5 1"},
                   Board::ProBoard,
                   {{{1, 3, 14}, {6, 5, 12}, {7, 5, 15}, {1, 6, 14}}}},
+        // Cut to 79; the field doesn't fit after the prompt, so the answer
+        // starts in column 1 of the next row (see below).
         BoardCase{"ProBoardCutsAnswerLengthsAt79",
                   [](::Run& run) { SetSlot(run, 1, "Why?", "Why", "99"); },
                   kX80 + "<Enter>",
-                  {"", Blanks(4) + "[" + std::string(75, '-'), "----]", "Why? " + kX80.substr(0, 75), "xxxx", ""},
+                  {"", Blanks(4) + "[" + std::string(75, '-'), "----]", "Why? ", kX80.substr(0, 79), ""},
                   {Blanks(17) + "Why " + kX80.substr(0, 59), kX80.substr(0, 20)},
                   {"Ask 79 1", "Display \"" + std::string(79, '-') + "\""},
+                  Board::ProBoard},
+        // ProBoard's drawfield (IO.CPP 846-858) sends the field's blanks,
+        // which run on into the next row, then ESC[30D, which stops at that
+        // row's column 1: the answer is typed there, not after the prompt.
+        BoardCase{"ProBoardLongFieldStartsTheNextRow",
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "30"); },
+                  kX80.substr(0, 31) + "<Enter>",
+                  {"", Blanks(55) + "[" + std::string(24, '-'), std::string(6, '-') + "]", kFull55 + " ",
+                   kX80.substr(0, 30), ""},
+                  {Blanks(16) + "Long " + kX80.substr(0, 30)},
+                  {"Ask 30 1"},
                   Board::ProBoard},
         BoardCase{"ProBoardNeverSendsByte255",
                   [](::Run& run) { SetSlot(run, 1, "Hi\xFFthere?", "Greet", "2"); },
@@ -502,13 +515,36 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", Blanks(8) + "[--]", "Hithere? ab", ""},
                   {Blanks(15) + "Greet ab"},
                   {"Display \"Hithere? \"", "Display \"" + Blanks(8) + "[\""},
-                  Board::ProBoard},
-        BoardCase{"EleBBSBacktickIsWrittenAsItsLiteralBacktick",
-                  [](::Run& run) { SetSlot(run, 1, "Say `hi`?", "Say", "2"); },
+                  Board::ProBoard,
+                  {{{70, 3, 15}}}},  // and ProBoard's bright white
+        // EleBBS reads a code from a backtick before a code letter (H) and
+        // has no spelling that shows it there: it is written and shown as
+        // "'"; one before another character shows as itself.
+        BoardCase{"EleBBSBacktickBeforeACodeLetterIsAnApostrophe",
+                  [](::Run& run) { SetSlot(run, 1, "Say `hi` or `1?", "Say", "2"); },
                   "ab<Enter>",
-                  {"", Blanks(9) + "[--]", "Say `hi`? ab", ""},
+                  {"", Blanks(15) + "[--]", "Say 'hi` or `1? ab", ""},
                   {Blanks(17) + "Say ab"},
-                  {"Display \"Say ``hi``? \"", "Display \"" + Blanks(9) + "[\""},
+                  {"Display \"Say 'hi` or `1? \"", "Display \"" + Blanks(15) + "[\""},
+                  Board::EleBBS,
+                  {{{70, 3, 3}}}},  // the script's ClearScreen leaves EleBBS's screen cyan
+        // EleBBS's field shows at most 79 minus its column cells (here 22,
+        // from column 57) and scrolls sideways (lineed.pas LineEdit): past
+        // them the view moves on by all but 4 characters, and Backspace
+        // before the view moves it back by all but 5.
+        BoardCase{"EleBBSLongFieldScrollsSideways",
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "30"); },
+                  kX80.substr(0, 19) + "ABCDEFGHIJKLM<Enter>",
+                  {"", Blanks(55) + "[" + std::string(24, '-'), std::string(6, '-') + "]", kFull55 + " ABCDEFGHIJK", ""},
+                  {Blanks(16) + "Long " + kX80.substr(0, 19) + "ABCDEFGHIJK"},
+                  {"Ask 30 1"},
+                  Board::EleBBS},
+        BoardCase{"EleBBSLongFieldScrollsBackOnBackspace",
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "30"); },
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + std::string("<BS><BS><BS><BS><BS><BS><BS><BS><BS><BS><BS><BS>") + "<Enter>",
+                  {"", Blanks(55) + "[" + std::string(24, '-'), std::string(6, '-') + "]", kFull55 + " CDEFGHIJKLMNOPQR", ""},
+                  {Blanks(16) + "Long ABCDEFGHIJKLMNOPQR"},
+                  {"Ask 30 1"},
                   Board::EleBBS},
         BoardCase{"EleBBSShowsNoBackslash",
                   [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path?", "C:\\Path", "2"); },
@@ -517,7 +553,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {Blanks(14) + "C:Path ab"},
                   {"Display \"Your C:DOOR path? \"", "OutputAnswer \"" + Blanks(14) + "C:Path \" 1"},
                   Board::EleBBS},
-        BoardCase{"EleBBSShowsColoursAbove15Steady",
+        // EleBBS takes the foreground modulo 16 and blinks through a
+        // background over 7: colour 20 is written as red on 8.
+        BoardCase{"EleBBSBlinksColoursAbove15",
                   [](::Run& run) {
                     run.questionnaire.questionColor = 20;
                     SetSlot(run, 1, "Age?", "Age", "2");
@@ -525,9 +563,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "ab<Enter>",
                   {"", Blanks(4) + "[--]", "Age? ab", ""},
                   {Blanks(17) + "Age ab"},
-                  {"ChangeColor 20 0"},
+                  {"ChangeColor 4 8"},
                   Board::EleBBS,
-                  {{{1, 5, 4}}}},
+                  {{{1, 5, 0x84}}}},
         BoardCase{"RemoteAccessBlinksColoursAbove15",
                   [](::Run& run) {
                     run.questionnaire.questionColor = 20;
@@ -538,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Blanks(17) + "Age ab"},
                   {"ChangeColor 20 0"},
                   Board::RemoteAccess,
-                  {{{1, 5, 0x84}}}}),
+                  {{{1, 5, 0x84}, {70, 3, 7}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {
@@ -551,6 +589,29 @@ TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) 
   ExpectWindow(run.Before(5), {Blanks(14) + "In", "Out home", "", "Save these answers (Y/N)?"});
   ExpectWindow(SecondPause(), {kSysOp, "No security change", kPause, "", kExample, kCompletion,
                                Blanks(14) + "In|Out home", kPause});
+}
+
+// The review follows a ClearScreen: the board clears in its own colour
+// (EleBBS cyan, inout_u.pas 152-166; ProBoard bright white, IO.CPP
+// 1025-1028), and the labels show in the question colour written again.
+TEST_F(ExamplePreviewTest, TheReviewIsClearedInTheBoardsColour) {
+  for (const auto& [board, cleared] : {std::pair{Board::RemoteAccess, 14}, {Board::EleBBS, 3}, {Board::ProBoard, 15}}) {
+    SCOPED_TRACE(DescriptionOf(board).key);
+    HeadlessRun r;
+    SetSlot(r, 1, "Where?", "In", "5");
+    r.settings.useMarkoffs = 0;
+    r.settings.askBeforeSaving = 1;
+    r.settings.justifyLabels = 0;
+    r.questionnaire.questionLimit = 19;
+    r.questionnaire.questionColor = 14;  // yellow; ProBoard is written its 3
+    r.board = board;
+    Preview(r, "home<Enter>yx<Wait>x");
+    const TextScreen& review = r.Before(5);
+    ASSERT_EQ(Row(review, 3), Line("In home")) << ScreenDump(review);
+    EXPECT_EQ(review.At(1, 3).attr, 14);
+    EXPECT_EQ(review.At(40, 3).attr, cleared);
+    EXPECT_EQ(review.At(40, 10).attr, cleared);
+  }
 }
 
 TEST(ExamplePreviewFromMenu, OutputRunsThePreviewAndTheMenuCarriesOn) {

@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LengthWithLeadingZeroStaysAsTyped",
                  [](::Run& run) { run.settings.useMarkoffs = 1; OneSlot(run, 1, "Age?", "Age", "05"); },
                  {"Display \"-----\"", "Ask 05 1", "OutputAnswer \"Age \" 1"}, {}},
+        // Only a loaded file brings a blank in front; it is written as stored.
+        LineCase{"LengthWithABlankInFrontStaysAsStored",
+                 [](::Run& run) { run.settings.useMarkoffs = 1; SetSlot(run, 1, "Age?", "Age", " 5"); },
+                 {"Display \"-----\"", "Ask  5 1"}, {"Ask 5 1"}},
         // The board takes no negative length: the field the preview shows.
         LineCase{"NegativeLengthFromAFileGivesNoDashesAndAnEmptyField",
                  [](::Run& run) { run.settings.useMarkoffs = 1; SetSlot(run, 1, "Age?", "Age", "-5"); },
@@ -378,14 +382,22 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   EXPECT_EQ(!keptName.empty(), c.keptOldRecord);
 
   // The message: rows 1 on, until the line that says what is on disk.
+  // The message is broken at blanks: its rows, each right-trimmed, joined
+  // with one blank.
   std::string shown;
-  for (int row = 1; row <= 6; ++row) shown += Row(run.Before(1), row);
+  for (int row = 1; row <= 6; ++row) {
+    std::string text = Row(run.Before(1), row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) shown += (shown.empty() ? "" : " ") + text;
+  }
   const std::string start = std::string("Error writing to file - OUT\\") + c.failed;
   EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
   EXPECT_NE(shown.find(c.onDisk), std::string::npos) << shown;
-  if (c.keptOldRecord) {
+  if (c.keptOldRecord && std::string(c.svy) != c.qa) {
     EXPECT_NE(shown.find("OUT\\FILENAME.SVY holds the new file"), std::string::npos) << shown;
     EXPECT_NE(shown.find("OUT\\FILENAME.Q-A still holds the old file"), std::string::npos) << shown;
+  }
+  if (c.keptOldRecord) {
     EXPECT_NE(shown.find(keptName), std::string::npos) << shown;
   }
 }
@@ -415,7 +427,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommitFaultCase{"DirectoryFlush", {{CommitStep::DirectoryFsync, 0}}, true, "new", "new",
                         "FILENAME.SVY: the new files are in place, but their directory could not be flushed to the disk: "
                         "Input/output error",
-                        "Both files were saved", false}),
+                        "Both files were saved", false},
+        // The old definition file kept while the script was replaced can't
+        // be removed: it stays, named in the message.
+        CommitFaultCase{"RemovingTheKeptOldDefinition", {{CommitStep::Finish, 0}}, true, "new", "new",
+                        "FILENAME.SVY: the new files are in place, but the old file kept as OUT\\FILENAME.SVY.askwrite-old-",
+                        "Both files were saved.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
@@ -457,6 +474,23 @@ TEST_F(SaveFixture, CtrlBreakWhileTheFilesAreReplacedFinishesTheSaveThenBreaks) 
   EXPECT_EQ(run.ended->exitCode, 255);
   EXPECT_EQ(Snapshot(dir.path()),
             (std::map<std::string, std::string>{{"FILENAME.SVY", newRecord}, {"FILENAME.Q-A", newScript}}));
+}
+
+// A 40-character prefix and a 13-character name make paths of 57 and 57
+// characters; both files are written under their whole names, extension
+// and all, never cut to 53 characters.
+TEST_F(SaveFixture, LongPathsAreNotCut) {
+  const std::string prefix = std::string(39, 'P') + "\\";
+  ASSERT_EQ(prefix.size(), 40u);
+  fs::create_directory(dir.path() / std::string(39, 'P'));
+  run.settings.qaPath.Assign(prefix);
+  run.settings.svyPath.Assign(prefix);
+  run.questionnaire.outputName.Assign("THIRTEENCHARS");
+  Save();
+  ASSERT_TRUE(run.ended) << run.exhausted;
+  EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / std::string(39, 'P') / "THIRTEENCHARS.Q-A"));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / std::string(39, 'P') / "THIRTEENCHARS.SVY"));
 }
 
 // A loaded name is outside input: one that would leave the directory is

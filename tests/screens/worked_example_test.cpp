@@ -14,13 +14,9 @@
 #include "config/settings.h"
 #include "screens/editor_test_support.h"
 #include "questionnaire/questionnaire.h"
+#include "support/golden.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Keys from the main menu: Entry, then the question editor for the three
 // slots and its Esc.
@@ -111,9 +107,9 @@ TEST(WorkedExampleTest, TypedThroughTheScreensAndSaved) {
     EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
     ExpectWorkedQuestionnaire(run, std::string(1, static_cast<char>(c.centre - 32)));
     EXPECT_EQ(run.questionnaire.questionLimit, c.askBeforeSaving ? 19 : 20);
-    const std::string golden = ReadAll(std::string(ASKWRITE_TEST_DATA) + "/" + c.golden);
+    const std::string golden = Golden(c.golden);
     ASSERT_FALSE(golden.empty()) << c.golden;
-    EXPECT_EQ(ReadAll(c.script), golden);
+    EXPECT_EQ(ReadBytes(c.script), golden);
     EXPECT_EQ(std::filesystem::file_size(c.script.substr(0, c.script.size() - 4) + ".SVY"), 1839u);
   }
 }

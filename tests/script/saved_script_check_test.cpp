@@ -12,6 +12,7 @@
 #include "questionnaire/definition_file.h"
 #include "script/script_check.h"
 #include "script/script_writer.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +42,7 @@ TEST(SavedScriptCheck, TheSvyFuzzCorpusGivesCleanScripts) {
   const fs::path corpus = fs::path(ASKWRITE_TEST_DATA) / ".." / "fuzz" / "corpus" / "svy";
   int records = 0;
   for (const auto& entry : fs::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadBytes(entry.path());
     if (bytes.size() < kDefinitionRecordSize) continue;
     const Result<DefinitionRecord> record = DefinitionRecord::Parse(bytes);
     ASSERT_TRUE(record) << entry.path() << ": " << record.error().text;

@@ -56,12 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Commands and their argument counts and forms.
         BrokenLine{"UnknownCommand", "Displya \"Hello\"", S::Error, "unknown command \"Displya\""},
         BrokenLine{"UnknownCommandShownAsUtf8", "\x84hnlich", S::Error, "unknown command \"\xC3\xA4hnlich\""},
-        BrokenLine{"ArgumentToQuit", "ClearScreen now", S::Error, "the form is ClearScreen"},
-        BrokenLine{"ColourMissing", "ChangeColor 11", S::Error, "ChangeColor FOREGROUND BACKGROUND"},
+        BrokenLine{"ArgumentMissing", "Capitalise", S::Error, "the form is Capitalise ON|OFF"},
+        BrokenLine{"ColourMissing", "ChangeColor", S::Error, "ChangeColor FOREGROUND BACKGROUND"},
         BrokenLine{"ColourNotANumber", "ChangeColor 11 x", S::Error, "\"x\" is not a number"},
         BrokenLine{"ColourTooLarge", "ChangeColor 256 0", S::Error, "colour 256 is outside 0 to 255"},
         BrokenLine{"DisplayUnquoted", "Display Hello", S::Error, "Display \"TEXT\""},
-        BrokenLine{"DisplayUnterminated", "Display \"Hello", S::Error, "no closing double quote"},
+        BrokenLine{"LabelUnterminated", "OutputAnswer \"Name: 1", S::Error, "no closing double quote"},
         BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error, "ProBoard drops the answer after a Display text; EleBBS shows it (ra)"},
         BrokenLine{"AskOneArgument", "Ask 30", S::Error, "Ask LENGTH ANSWER"},
         BrokenLine{"AskNegativeLength", "Ask -3 11", S::Error, "Ask length -3 is outside 0 to 255"},
@@ -118,6 +118,13 @@ TEST(ScriptCheck, AcceptsWhatTheBoardsReadAsWritten) {
       "GetChoice YN 20",
       "If 20 = \"Y\"",
       "EndIf",
+      // Words neither board reads, a text that runs to the line's end, one
+      // colour number (on black) and an EndIf without If.
+      "ClearScreen now",
+      "Display \"a|\" ; comment",
+      "Display \"unclosed",
+      "ChangeColor 14",
+      "EndIf",
       "; a comment with \"quotes\", a \\ and a ` in it",
       "   ; an indented comment",
       "",
@@ -158,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenScript{"IfWithoutEndIf", "If 20 = \"Y\"\r\nSetSecurity 5\r\nQuit\r\n",
                      {{1, S::Error, "If without EndIf (ra)"}}},
-        BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {{2, S::Error, "EndIf without If (ra)"}}},
+        // Neither board does anything with it.
+        BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {}},
         BrokenScript{"NestedIfsOneUnclosed", "If 1 = \"a\"\r\nIf 2 = \"b\"\r\nEndIf\r\nQuit\r\n",
                      {{1, S::Error, "If without EndIf (ra)"},
                       {2, S::Error, "an If inside an If: ProBoard ends the skip of a false If at the first EndIf (ra)"}}},

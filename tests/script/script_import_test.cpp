@@ -15,6 +15,7 @@
 #include "script/script_import.h"
 #include "script/script_writer.h"
 #include "screens/save_fixture.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,7 @@ void ExpectRoundTrip(Questionnaire q, const std::string& what) {
 }
 
 Questionnaire FromSvy(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = ReadBytes(path);
   const Result<DefinitionRecord> record = DefinitionRecord::Parse(bytes);
   return record ? QuestionnaireFromRecord(*record) : Questionnaire{};
 }
@@ -160,9 +160,11 @@ TEST(ScriptImport, HandWrittenScriptKeepsWhatFitsAndListsTheRest) {
   std::vector<std::string> lost;
   for (const LineNotKept& l : import.notKept) lost.push_back(FormatNotKept("MY.Q-A", l));
   EXPECT_EQ(lost, (std::vector<std::string>{"MY.Q-A:4: not kept: :START (a questionnaire has no :)",
-                                            "MY.Q-A:7: not kept: DisplayFile NEWS (a questionnaire has no DisplayFile)",
                                             "MY.Q-A:11: not kept: Assign 2 \"x\" (a questionnaire has no Assign)",
                                             "MY.Q-A:12: not kept: Goto START (a questionnaire has no Goto)"}));
+  // The file shown before the first question is a step of the asking sequence.
+  ASSERT_FALSE(import.extension.asking.empty());
+  EXPECT_EQ(import.extension.asking[0], (SequenceItem{ItemKind::DisplayFile, 0, false, "NEWS"}));
   EXPECT_FALSE(import.seen.useMarkoffs == false && import.switches.useMarkoffs) << "one plain question says no markoffs";
   EXPECT_TRUE(import.seen.useMarkoffs);
   EXPECT_FALSE(import.switches.useMarkoffs);
@@ -183,6 +185,39 @@ TEST(ScriptImport, OutputNamesFollowTheFilenameScreen) {
   EXPECT_EQ(OutputNameFromFileName("a_b-c.Q-A"), "A_B-C");
   EXPECT_EQ(OutputNameFromFileName("1234.Q-A"), "FILENAME");
   EXPECT_EQ(OutputNameFromFileName("WORKED_EXAMPLE.Q-A"), "WORKED_E");
+}
+
+}  // namespace
+
+namespace {
+
+// What reads as a script where a definition file belongs: CR LF text lines
+// whose first command line starts with a command word, also when cut off
+// inside a line; a definition record and other files never do.
+TEST(LooksLikeScriptTest, TellsAScriptFromARecordAndOtherBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool script;
+  };
+  const Case cases[] = {
+      {"a script", "PostInfo\r\nClearScreen\r\nQuit\r\n", true},
+      {"cut off in a line", "PostInfo\r\nDisplay \"Wel", true},
+      {"comment and blank lines first", ";\r\n\r\n  ; made by hand\r\npostinfo\r\n", true},
+      {"an unknown line after the first command", "Display \"x\"\r\nhello\r\n", true},
+      {"line feeds only", "PostInfo\nQuit\n", false},
+      {"no whole line", "PostInfo", false},
+      {"an unknown first word", "Hello\r\nQuit\r\n", false},
+      {"a control byte", "PostInfo\r\nDisplay \"\x01\"\r\n", false},
+      {"only comments", ";\r\n;\r\n", false},
+      {"a definition record", BuildDefinitionRecord(Questionnaire{}).Bytes(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeScript(c.bytes), c.script) << c.name;
+  // The record's parser refuses a script longer than a record, and says why.
+  const std::string script = "PostInfo\r\n" + std::string(1900, ';') + "\r\n";
+  const Result<DefinitionRecord> parsed = DefinitionRecord::Parse(script);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().text, "is a questionnaire script (.Q-A), not a definition file (.SVY)");
 }
 
 }  // namespace

@@ -1,23 +1,17 @@
 #pragma once
-// Files of bytes for the tests: read and write them whole, and the golden
-// files under tests/data. Header only, and needs nothing but the standard
-// library, so a test program of any layer can use it.
+// The golden files under tests/data, for the test programs (which are given
+// ASKWRITE_TEST_DATA), and the whole-file reads and writes beside them.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 #include <string>
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+#include "support/file_bytes.h"
 
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A golden file by its path under tests/data.
+// A golden file by its path under tests/data. One that can't be opened
+// throws, so the test fails naming it instead of comparing with nothing.
 inline std::string Golden(const std::string& name) {
-  return ReadBytes(std::filesystem::path(ASKWRITE_TEST_DATA) / name);
+  const std::filesystem::path path = std::filesystem::path(ASKWRITE_TEST_DATA) / name;
+  if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error("no golden file " + path.string());
+  return ReadBytes(path);
 }
