@@ -91,7 +91,7 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
@@ -101,7 +101,7 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 

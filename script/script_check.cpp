@@ -572,7 +572,7 @@ void ScriptChecker::State::Backticks(std::string_view text, std::size_t column) 
       const std::string_view from = text.substr(tick);
       if (from.starts_with("``")) {
         const std::size_t run = from.find_first_not_of('`');
-        const bool code = BacktickStartsCode(board, from.substr(run == from.npos ? from.size() - 1 : run - 1));
+        const bool code = BacktickStartsCode(board, from.substr(run == std::string_view::npos ? from.size() - 1 : run - 1));
         // Before any other character the board shows the backticks as
         // they stand, as ProBoard does: a note for a writer who means one.
         if (code)

@@ -431,8 +431,8 @@ void Importer::TakeCondition(const ScriptLine& line, std::vector<std::pair<Seque
     item = {ItemKind::SetSecurity, static_cast<int>(*level), false, {}};
   } else {
     const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
-    const char letter = pair ? UpperAscii(line.words[0][0]) : 0;
-    const char digit = pair ? line.words[0][1] : 0;
+    const char letter = pair ? UpperAscii(line.words[0][0]) : '\0';
+    const char digit = pair ? line.words[0][1] : '\0';
     const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
     if (letter < 'A' || letter > 'D' || digit < '1' || digit > '8' || (!on && !off))
       return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
