@@ -43,7 +43,7 @@ std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const D
 
 void ShowSidecarNotice(Run& run, const std::string& message) {
   if (message.empty()) return;
-  ShowLoadNotice(run, " " + VisibleControls(message) + " ",
+  ShowLoadNotice(run, std::string(" ").append(VisibleControls(message)).append(" "),
                  " The rest loaded, without the questions' kinds, conditions and steps ");
 }
 
