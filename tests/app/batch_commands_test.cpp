@@ -1133,6 +1133,7 @@ TEST(ReadOnlyCommandsTest, MakeNoCallThatCreatesRenamesRemovesOrWritesAFile) {
       {"--check", "shared/S.Q-A"},
       {"--answers", "shared/S.SVY", "shared/S.ASW"},
       {"--import", "shared/S.Q-A", "-o", "-"},
+      {"--report", "shared/S.SVY", "shared/S.ASW"},
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command[0] + " " + command[1]);
