@@ -11,7 +11,9 @@
 #include "questionnaire/questionnaire.h"
 #include "script/script_writer.h"
 
-enum class QuestionKind { FreeText, Choice, YesNo };
+// The report's own names for the kinds of question, so that it depends on
+// no editing model: an adapter maps a model's kinds onto these.
+enum class ReportKind { FreeText, Choice, YesNo };
 
 struct ReportOption {
   std::string key;   // what the board writes for it: the key the caller pressed
@@ -23,7 +25,7 @@ struct ReportQuestion {
   std::string text;     // the question (cp437)
   std::string label;    // what its answer line starts with, as the script writes it
   std::string heading;  // the label without surrounding blanks, the question's short name
-  QuestionKind kind = QuestionKind::FreeText;
+  ReportKind kind = ReportKind::FreeText;
   // A choice's options; a yes/no question without any gets Y "Yes" and
   // N "No".
   std::vector<ReportOption> options;
