@@ -21,6 +21,7 @@
 #include "questionnaire/answer_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
 
 namespace {
 
@@ -47,14 +48,36 @@ void WriteReports(std::string& reports) {
   reports.clear();
 }
 
-// LoadForScript's questionnaire, or why not ("PATH: reason").
-Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches) {
+// LoadForScript's questionnaire, or why not ("PATH: reason"). With an
+// extension to fill, the sidecar beside a named file comes with it; one
+// that can't be used is reported, and the record's part goes on alone.
+Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches,
+                                        QuestionnaireExtension* extension = nullptr) {
   const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
   const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
   if (!record) return Error{record.error().number, InputName(path) + ": " + record.error().text};
   Questionnaire q = QuestionnaireFromRecord(*record);
+  if (extension != nullptr) {
+    *extension = {};
+    if (path != "-") {
+      SidecarLoad load = LoadSidecarBeside(path, *record, q);
+      *extension = std::move(load.extension);
+      if (!load.message.empty())
+        Warn(load.message + "; the script is written without the questions' kinds, conditions and steps");
+    }
+  }
   q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
   return q;
+}
+
+// Why the board can't run the questionnaire as meant, said for the file;
+// false when it can.
+bool Refused(const std::string& path, const Questionnaire& q, const QuestionnaireExtension& e,
+             const ScriptSwitches& switches, Board board) {
+  const std::vector<std::string> refusals = ScriptRefusals(q, e, switches, board);
+  for (const std::string& refusal : refusals)
+    Warn(InputName(path) + ": " + std::string(DescriptionOf(board).name) + " would run it otherwise: " + refusal);
+  return !refusals.empty();
 }
 
 }  // namespace
@@ -64,6 +87,16 @@ Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwi
 // "-" is standard input, and a pipe is read like a file.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q) {
   Result<Questionnaire> loaded = LoadQuestionnaire(path, switches);
+  if (!loaded) {
+    Warn(loaded.error().text);
+    return false;
+  }
+  q = std::move(*loaded);
+  return true;
+}
+
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e) {
+  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e);
   if (!loaded) {
     Warn(loaded.error().text);
     return false;
@@ -85,8 +118,9 @@ std::string TrimBlanks(std::string text) {
 int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches) {
   const std::string shownDir = line.outputDir + (line.outputDir.ends_with('/') ? "" : "/");
   // The questionnaire of file i; its output name names its script.
+  QuestionnaireExtension extension;  // of the file loaded last
   const auto load = [&](std::size_t i) -> Result<Questionnaire> {
-    Result<Questionnaire> q = LoadQuestionnaire(line.files[i], switches);
+    Result<Questionnaire> q = LoadQuestionnaire(line.files[i], switches, &extension);
     if (q && !IsPlainFileName(q->outputName.Str()))
       return Error{0, line.files[i] + ": the output name \"" + q->outputName.Str() + "\" it holds can't name a file"};
     // A target that is its own input would be replaced by what was made
@@ -102,8 +136,10 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
   batch.next = [&](std::size_t i) -> Result<BatchFile> {
     const Result<Questionnaire> q = load(i);
     if (!q) return q.error();
+    if (Refused(line.files[i], *q, extension, switches, line.board))
+      return Error{0, InputName(line.files[i]) + ": nothing was written"};
     if (const std::string note = SlotTwentyNote(*q, switches); !note.empty()) Warn(InputName(line.files[i]) + ": " + note);
-    return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, switches, line.board)};
+    return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, extension, switches, line.board)};
   };
   // A report for people: standard output is kept for what a pipeline reads.
   batch.wrote = [&](std::string_view name) { Warn("wrote " + shownDir + std::string(name)); };
@@ -149,11 +185,17 @@ int RunScriptCommand(const CommandLine& line) {
   // Every file is read before anything is written.
   FileToWrite file;
   for (const std::string& path : line.files) {
-    Questionnaire q;
-    if (!LoadForScript(path, switches, q)) return 1;
+    QuestionnaireExtension e;
+    Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e);
+    if (!loaded) {
+      Warn(loaded.error().text);
+      return 1;
+    }
+    const Questionnaire& q = *loaded;
     if (&path != &line.files.front()) continue;
+    if (Refused(path, q, e, switches, line.board)) return 1;
     if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
-    file.bytes = ScriptBytes(q, switches, line.board);
+    file.bytes = ScriptBytes(q, e, switches, line.board);
   }
   if (line.outputPath.empty() || line.outputPath == "-") {
     if (const int error = WriteAll(STDOUT_FILENO, file.bytes)) {

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "questionnaire/answer_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
 
 // --script: to standard output, to -o PATH, or NAME.Q-A into -d DIR.
@@ -28,6 +29,9 @@ int RunReportCommand(const CommandLine& line);
 // while the caller is asked before saving). False after saying why on
 // standard error. "-" is standard input.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q);
+// The same with the NAME.SVX beside a named file (one that can't be used is
+// reported, and e stays empty).
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e);
 
 // One answer file through the reader, read as a stream; after each piece
 // drain takes the rows and reports so far (false: stop, after saying why).

@@ -93,9 +93,10 @@ int RunReportCommand(const CommandLine& line) {
     }
   }
   Questionnaire q;
-  if (!LoadForScript(svyPath, switches, q)) return 1;
+  QuestionnaireExtension e;  // the kinds and options of NAME.SVX beside it
+  if (!LoadForScript(svyPath, switches, q, e)) return 1;
 
-  AnswerTally tally(ReportInputFrom(q, switches));
+  AnswerTally tally(ReportInputFrom(q, e, switches));
   AnswerCsv reader(tally.Columns(), {});
   reader.SendEntriesTo(&tally);
   std::string unusedRows, reports;  // entries go to the tally, not into rows

@@ -8,7 +8,9 @@
 #include "files/file_commit.h"
 #include "files/input_stream.h"
 #include "text/visible_text.h"
+#include "files/regular_file.h"
 #include "questionnaire/definition_file.h"
+#include "questionnaire/sidecar_file.h"
 #include "script/script_import.h"
 
 namespace {
@@ -78,7 +80,10 @@ int RunImportCommand(const CommandLine& line) {
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
     Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
   FileToWrite file;
-  file.bytes = BuildDefinitionRecord(import.questionnaire).Bytes();
+  const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
+  file.bytes = record.Bytes();
+  if (line.outputPath == "-" && !import.extension.Empty())
+    Warn(shown + ": its question kinds, conditions and steps go to a NAME.SVX beside the .SVY; standard output holds only the .SVY");
   if (line.outputPath == "-") {  // standard output, as --script -o - does
     if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
       Warn(std::string("standard output: ") + std::strerror(errno));
@@ -97,13 +102,18 @@ int RunImportCommand(const CommandLine& line) {
     Warn(file.hostPath + ": is the input " + shown + "; nothing was written");
     return 1;
   }
-  const CommitResult result = CommitFiles({file});
+  std::vector<FileToWrite> files = {file};
+  // The sidecar beside it, in the same commit.
+  const std::string sidecarPath = SidecarPathFor(file.hostPath);
+  if (!import.extension.Empty() || SidecarExists(sidecarPath))
+    files.push_back({sidecarPath, SidecarBytes(import.extension, record), sidecarPath});
+  const CommitResult result = CommitFiles(files);
   for (const std::string& said : result.recovered) Warn(said);
   if (!result.ok()) {
     Warn(result.message);
     return 1;
   }
   // A report for people, on standard error as every command's.
-  Warn("wrote " + file.hostPath);
+  for (const FileToWrite& written : files) Warn("wrote " + written.hostPath);
   return 0;
 }

@@ -74,6 +74,8 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = import.questionnaire;
   run.questionnaire.questionLimit = limit;
+  run.extension = import.extension;
+  run.refusedSidecar.clear();
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
   const std::string differences = SwitchDifferences(import, configured);

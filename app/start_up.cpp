@@ -49,6 +49,11 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
     const std::uint8_t limit = run.questionnaire.questionLimit;
     run.questionnaire = QuestionnaireFromRecord(*record);
     run.questionnaire.questionLimit = limit;
+    if (const std::string sidecar = LoadSidecar(run, hostPath, *record); !sidecar.empty()) {
+      MainScreen(run);  // the notice stands over the main screen
+      ShowSidecarNotice(run, sidecar);
+      SetWindow(s, 1, 1, 80, 25);
+    }
     NoteQuestionnaireKept(run);
     run.fromRecoveryFile = IsRecoveryFile(hostPath);
     return;

@@ -51,6 +51,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Unknown, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
      .colourAfterClearScreen = -1, .colourAfterAsk = -1, .askDropsColour = false,
+     .mostQuestions = 20, .mostChoiceKeys = 9, .writesElse = false, .writesNestedIf = false,
+     .waitEnterEndsLine = false,
      .commands = kRemoteAccessCommands},
     {.board = Board::EleBBS, .key = "elebbs", .name = "EleBBS",
      .firstAnswer = 1, .lastAnswer = 100, .outOfRange = OutOfRange::Ignored, .answerSource = "EleBBS",
@@ -61,6 +63,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Literal, .displayAppendsAnswer = true, .restOfLineArguments = true,
      .colourOrder = ColourOrder::Dos, .changeColorBackground = true,
      .colourAfterClearScreen = 3, .colourAfterAsk = -1, .askDropsColour = true,
+     .mostQuestions = 50, .mostChoiceKeys = 36, .writesElse = true, .writesNestedIf = true,
+     .waitEnterEndsLine = false,
      .commands = kEleBBSCommands,
      // qasys.pas 36-41: QAMaxAnswers is 50 under MSDOS, 100 elsewhere.
      .smallerBuildLastAnswer = 50, .smallerBuild = "DOS build", .largerBuild = "32-bit build",
@@ -97,6 +101,8 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      .tab = TextReading::Code, .displayAppendsAnswer = false, .restOfLineArguments = false,
      .colourOrder = ColourOrder::AnsiBright, .changeColorBackground = false,
      .colourAfterClearScreen = 15, .colourAfterAsk = -1, .askDropsColour = false,
+     .mostQuestions = 30, .mostChoiceKeys = 36, .writesElse = false, .writesNestedIf = false,
+     .waitEnterEndsLine = true,
      .commands = kProBoardCommands,
      // QUESTION.CPP case 5 reads param[1] and param[2] only.
      .setFlagReadsOnePair = true,

@@ -134,6 +134,18 @@ struct BoardDescription {
   // configured normal colour), not the script's: the script's colour is lost.
   bool askDropsColour;
 
+  // What a script written for the board may hold so that the board runs
+  // it as meant: the most questions (answers read on every build of it),
+  // the most options of a choice (9: on the keys 1 to 9 only; 36: 0-9 and
+  // A-Z), Else, an If inside an If (RemoteAccess: neither, as EleBBS and
+  // ProBoard don't read them alike), and whether WaitEnter ends the caller's
+  // line (EleBBS waits without one; ProBoard sends one).
+  int mostQuestions;
+  int mostChoiceKeys;
+  bool writesElse;
+  bool writesNestedIf;
+  bool waitEnterEndsLine;
+
   std::array<CommandReading, 25> commands;  // by ScriptCommand
   CommandReading Reads(ScriptCommand c) const { return commands[static_cast<std::size_t>(c)]; }
 

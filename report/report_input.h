@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
 
 // The report's own names for the kinds of question, so that it depends on
@@ -40,3 +41,6 @@ struct ReportInput {
 // The questionnaire's complete questions in script order, each free text,
 // with the labels the script writes under these switches.
 ReportInput ReportInputFrom(const Questionnaire& q, const ScriptSwitches& switches);
+// The same with the questionnaire's extension (NAME.SVX): the questions
+// past 20 too, each with its kind and a choice's options.
+ReportInput ReportInputFrom(const Questionnaire& q, const QuestionnaireExtension& e, const ScriptSwitches& switches);

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "files/file_location.h"
+#include "text/visible_text.h"
 #include "config/settings.h"
 #include "screens/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
 #include "screens/save_screen.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
@@ -26,8 +28,23 @@ void LoadDefinition(Run& run, std::string_view name) {
   const std::uint8_t limit = run.questionnaire.questionLimit;
   run.questionnaire = QuestionnaireFromRecord(*record);
   run.questionnaire.questionLimit = limit;
+  const std::string sidecar = LoadSidecar(run, host->path, *record);
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
+  ShowSidecarNotice(run, sidecar);
+}
+
+std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const DefinitionRecord& record) {
+  SidecarLoad load = LoadSidecarBeside(definitionHostPath, record, QuestionnaireFromRecord(record));
+  run.extension = std::move(load.extension);
+  run.refusedSidecar = load.message.empty() ? "" : SidecarPathFor(definitionHostPath);
+  return load.message;
+}
+
+void ShowSidecarNotice(Run& run, const std::string& message) {
+  if (message.empty()) return;
+  ShowLoadNotice(run, " " + VisibleControls(message) + " ",
+                 " The rest loaded, without the questions' kinds, conditions and steps ");
 }
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {

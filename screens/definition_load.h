@@ -3,7 +3,10 @@
 // Loading a definition file from the filenames screen, and the message
 // shown when it can't be loaded.
 
+#include <string>
 #include <string_view>
+
+#include "questionnaire/definition_file.h"
 
 #include "screens/run.h"
 
@@ -13,6 +16,16 @@
 // and changes nothing. Bytes after the first record are ignored; the run's
 // questionLimit stays as it is.
 void LoadDefinition(Run& run, std::string_view name);
+
+// Loads NAME.SVX beside a .SVY just loaded into the run (the run's
+// extension is replaced, by an empty one when there is none). Returns what
+// to show when the sidecar is missing though the record says one was
+// written, can't be read, is of a newer version or doesn't fit the record
+// (the run then keeps the record's part alone), else "".
+std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const DefinitionRecord& record);
+// That message in the load notice box, with a line saying the rest loaded;
+// nothing for "".
+void ShowSidecarNotice(Run& run, const std::string& message);
 
 // The load failure message for the DOS path and the reason; waits for a key,
 // puts the desktop pattern back on rows 16-17 and leaves the window set to

@@ -1,8 +1,14 @@
 #include "screens/example_preview.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "questionnaire/questionnaire_extension.h"
+#include "text/ascii_case.h"
 
 #include "config/settings.h"
 #include "screens/board_name.h"
@@ -67,7 +73,7 @@ void WaitForKey(Run& run) {
 // file (OutputAnswer) keeps the bar as it is.
 void WriteLabelledAnswer(Run& run, int slot, bool display) {
   DosScreen& s = run.screen;
-  const CountedText<20>& label = run.questionnaire.Slot(slot).outputLabel;
+  const CountedText<20>& label = QuestionAt(run.questionnaire, run.extension, slot).outputLabel;
   const int shown = static_cast<int>(BoardLabelText(run.board, label.View()).size());
   if (run.settings.justifyLabels != 0 && !label.Empty()) WriteRepeated(run, ' ', kLabelWidth - shown);
   if (display) {
@@ -180,9 +186,62 @@ void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int wid
 
 }  // namespace
 
+namespace {
+
+// Capitalise ON: the first letter of each word raised, the rest lowered.
+void Capitalise(CountedText<255>& text) {
+  bool wordStart = true;
+  std::string out;
+  for (std::size_t i = 0; i < text.Size(); ++i) {
+    const char c = static_cast<char>(text[i]);
+    out += wordStart ? UpperAscii(c) : (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    wordStart = c == ' ';
+  }
+  text.Assign(out);
+}
+
+// A choice or yes/no question: the options (a choice's), the question, and
+// a key the board takes (either case), shown and ended by a line end as the
+// board echoes it.
+void PreviewChoice(Run& run, int number) {
+  DosScreen& s = run.screen;
+  const Question& question = QuestionAt(run.questionnaire, run.extension, number);
+  const QuestionForm& form = run.extension.Form(number);
+  SetBoardColour(run, run.questionnaire.questionColor);
+  std::string keys = "YN";
+  if (form.kind == QuestionKind::Choice) {
+    keys.clear();
+    for (const ChoiceOption& option : form.options) {
+      WriteDisplayText(run, std::string(1, option.key) + ") " + std::string(option.text.View()) + "|");
+      keys += option.key;
+    }
+  }
+  WriteDisplayText(run, question.questionText.View());
+  WriteCharAtCursor(s, ' ');
+  ShowCursor(s);
+  std::uint8_t key = 0;
+  while (key == 0) {
+    std::uint8_t k = ReadKeyByte(s);
+    if (k == 0) {  // an extended key's scan code is no key of the choice
+      ReadKeyByte(s);
+      continue;
+    }
+    k = UpperCaseKey(k);
+    if (keys.find(static_cast<char>(k)) != std::string::npos) key = k;
+  }
+  run.previewAnswers[static_cast<std::size_t>(number - 1)].Assign(std::string(1, static_cast<char>(key)));
+  WriteCharAtCursor(s, key);
+  EndLine(run);
+  EndLine(run);
+  HideCursor(s);
+}
+
+}  // namespace
+
 void PreviewQuestion(Run& run, int slot) {
   DosScreen& s = run.screen;
-  const Question& question = run.questionnaire.Slot(slot);
+  if (run.extension.Form(slot).kind != QuestionKind::FreeText) return PreviewChoice(run, slot);
+  const Question& question = QuestionAt(run.questionnaire, run.extension, slot);
   // The length the script's Ask line gives the caller: the markoff has as
   // many dashes, running on into the next row as on the board.
   const int n = BoardAskLength(run.board, question.answerLength.View());
@@ -203,10 +262,11 @@ void PreviewQuestion(Run& run, int slot) {
   WriteDisplayText(run, question.questionText.Str() + " ");
 
   ShowCursor(s);
-  CountedText<255>& answer = run.previewAnswers[slot - 1];
+  CountedText<255>& answer = run.previewAnswers[static_cast<std::size_t>(slot - 1)];
   // A "|" in the question text moved the field to another row and column,
   // so the room is measured where the field really starts.
   const int fieldRoom = FieldRoom(s, s.cursorCol);
+  const int fieldCol = s.cursorCol - s.windowLeft + 1, fieldRow = s.cursorRow - s.windowTop + 1;
   const int scrollingEnd = DescriptionOf(run.board).scrollingFieldLastColumn;
   if (scrollingEnd > 0 && n > scrollingEnd - s.cursorCol + 1) {
     const int width = scrollingEnd - s.cursorCol + 1;
@@ -221,6 +281,14 @@ void PreviewQuestion(Run& run, int slot) {
     EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else {
     EditWrappingAnswer(run, answer, n);
+  }
+  if (run.extension.Form(slot).capitalise) {
+    // The board capitalises as the caller types; the field shows the result.
+    Capitalise(answer);
+    if (n <= fieldRoom) {
+      GotoCell(s, fieldCol, fieldRow);
+      WriteAtCursor(s, answer.View());
+    }
   }
   EndLine(run);
   EndLine(run);
@@ -242,24 +310,94 @@ void ShowHeaders(Run& run) {
   EndLine(run);
 }
 
-// Every complete question, asked in slot order.
-void AskQuestions(Run& run) {
-  const int limit = run.questionnaire.questionLimit;
-  for (int q = 1; q <= limit; ++q)
-    if (IsComplete(run.questionnaire.Slot(q))) PreviewQuestion(run, q);
+// A green note only the sysop sees in the preview, ended by a line end when
+// endLine is set; the colour goes back to plain after it.
+void WriteSysopNote(Run& run, std::string_view note, bool endLine) {
+  DosScreen& s = run.screen;
+  SetForeground(s, kGreen);
+  WriteAtCursor(s, note);
+  if (endLine) EndLine(run);
+  SetForeground(s, kPlainFore);
 }
 
-// Every complete question's labelled answer, for the review (display) or
-// the answer file.
-void WriteAnswers(Run& run, bool display) {
-  const int limit = run.questionnaire.questionLimit;
-  for (int q = 1; q <= limit; ++q)
-    if (IsComplete(run.questionnaire.Slot(q))) WriteLabelledAnswer(run, q, display);
+// What the preview keeps of one run through the questions: which questions
+// were asked, and the security and flag changes that applied, in order.
+struct Walk {
+  std::array<bool, kMostQuestions + 1> asked{};
+  std::vector<SequenceItem> applied;
+};
+
+// Runs a sequence as the board does: an If whose answer doesn't equal its
+// value (case does not count) skips to its Else or EndIf; questions ask,
+// steps pause or name the file shown, changes are noted.
+void RunSequence(Run& run, const std::vector<SequenceItem>& items, Walk& walk) {
+  DosScreen& s = run.screen;
+  std::vector<bool> running;  // per open If: whether its lines run
+  const auto active = [&running] { return running.empty() || running.back(); };
+  for (const SequenceItem& item : items) {
+    switch (item.kind) {
+      case ItemKind::If: {
+        const bool outer = active();
+        const CountedText<255>& answer = run.previewAnswers[static_cast<std::size_t>(item.number - 1)];
+        running.push_back(outer && EqualsIgnoringCase(answer.View(), item.text));
+        continue;
+      }
+      case ItemKind::Else: {
+        if (running.empty()) continue;
+        const bool was = running.back();
+        running.pop_back();
+        // Its lines run when the enclosing blocks run and the If's test failed.
+        running.push_back(active() && !was);
+        continue;
+      }
+      case ItemKind::EndIf:
+        if (!running.empty()) running.pop_back();
+        continue;
+      default:
+        break;
+    }
+    if (!active()) continue;
+    switch (item.kind) {
+      case ItemKind::Question:
+        if (IsAsked(run.questionnaire, run.extension, item.number)) {
+          PreviewQuestion(run, item.number);
+          walk.asked[static_cast<std::size_t>(item.number)] = true;
+        }
+        break;
+      case ItemKind::WaitEnter:
+        ShowCursor(s);
+        while (ReadKeyByte(s) != Key::Enter) {
+          if (KeyWaiting(s)) ReadKeyByte(s);
+        }
+        HideCursor(s);
+        EndLine(run);
+        break;
+      case ItemKind::DisplayFile:
+        WriteSysopNote(run, "\xFE DisplayFile " + item.text, true);
+        SetBoardColour(run, run.questionnaire.questionColor);
+        break;
+      default:
+        walk.applied.push_back(item);
+        break;
+    }
+  }
+}
+
+// Every complete question, asked in order, the conditions and steps among them.
+void AskQuestions(Run& run, Walk& walk) { RunSequence(run, run.extension.AskingSequence(), walk); }
+
+// The labelled answers: for the review (display) every question asked, as
+// the script lists them all; for the answer file the questions whose
+// OutputAnswer ran (with the review, every one).
+void WriteAnswers(Run& run, bool display, const Walk& walk) {
+  const bool all = display || run.settings.askBeforeSaving != 0;
+  for (int q : AskedQuestions(run.questionnaire, run.extension))
+    if (all || walk.asked[static_cast<std::size_t>(q)]) WriteLabelledAnswer(run, q, display);
 }
 
 // The review: the answers again, then "Save these answers (Y/N)?" until the
 // caller types Y or N (either case). Returns 'Y' or 'N'.
-std::uint8_t ReviewAnswers(Run& run) {
+std::uint8_t ReviewAnswers(Run& run, const Walk& walk) {
   DosScreen& s = run.screen;
   // The board's ClearScreen clears in a colour of its own (EleBBS cyan,
   // ProBoard bright white); the script writes the question colour again
@@ -270,7 +408,7 @@ std::uint8_t ReviewAnswers(Run& run) {
   }
   ClearWindow(s);
   SetBoardColour(run, run.questionnaire.questionColor);
-  WriteAnswers(run, true);
+  WriteAnswers(run, true, walk);
   EndLine(run);
   WriteAtCursor(s, "Save these answers (Y/N)?");
   ShowCursor(s);
@@ -289,49 +427,53 @@ std::uint8_t ReviewAnswers(Run& run) {
   return choice;
 }
 
-// A green note only the sysop sees in the preview, ended by a line end when
-// endLine is set; the colour goes back to plain after it.
-void WriteSysopNote(Run& run, std::string_view note, bool endLine) {
-  DosScreen& s = run.screen;
-  SetForeground(s, kGreen);
-  WriteAtCursor(s, note);
-  if (endLine) EndLine(run);
-  SetForeground(s, kPlainFore);
-}
-
 // What the board does on completion: the security change and each flag set
 // on or off.
-void ShowCompletionChanges(Run& run) {
+void ShowCompletionChanges(Run& run, const std::vector<SequenceItem>& applied) {
   DosScreen& s = run.screen;
-  if (run.questionnaire.security > 0) {
+  const auto securityLine = [&](int level) {
     WriteAtCursor(s, "Security level altered to ");
-    WriteNumberAtCursor(s, run.questionnaire.security);
-  } else {
+    WriteNumberAtCursor(s, level);
+    EndLine(run);
+  };
+  const auto flagLine = [&](char letter, char number, bool on) {
+    WriteAtCursor(s, "Flag ");
+    WriteCharAtCursor(s, static_cast<std::uint8_t>(letter));
+    WriteCharAtCursor(s, static_cast<std::uint8_t>(number));
+    WriteAtCursor(s, " set");
+    WriteAtCursor(s, on ? " ON" : " OFF");
+    EndLine(run);
+  };
+  const bool conditionalSecurity =
+      std::any_of(applied.begin(), applied.end(), [](const SequenceItem& i) { return i.kind == ItemKind::SetSecurity; });
+  if (run.questionnaire.security > 0) {
+    securityLine(run.questionnaire.security);
+  } else if (!conditionalSecurity) {
     WriteAtCursor(s, "No security change");
+    EndLine(run);
   }
-  EndLine(run);
+  for (const SequenceItem& item : applied)
+    if (item.kind == ItemKind::SetSecurity) securityLine(item.number);
   for (int letter = 0; letter < 4; ++letter) {
     for (int number = 0; number < 8; ++number) {
       const std::uint8_t action = run.questionnaire.flagActions[letter][number];
       if (action != 1 && action != 2) continue;
-      WriteAtCursor(s, "Flag ");
-      WriteCharAtCursor(s, static_cast<std::uint8_t>('A' + letter));
-      WriteCharAtCursor(s, static_cast<std::uint8_t>('1' + number));
-      WriteAtCursor(s, " set");
-      WriteAtCursor(s, action == 1 ? " ON" : " OFF");
-      EndLine(run);
+      flagLine(static_cast<char>('A' + letter), static_cast<char>('1' + number), action == 1);
     }
   }
+  // The changes that applied for the answers given, in the script's order.
+  for (const SequenceItem& item : applied)
+    if (item.kind == ItemKind::SetFlag) flagLine(FlagName(item.number)[0], FlagName(item.number)[1], item.on);
 }
 
 // The answer file's example: its heading line, then the labelled answers
 // when the caller completed the questionnaire.
-void ShowExampleOutputFile(Run& run, bool completed) {
+void ShowExampleOutputFile(Run& run, bool completed, const Walk& walk) {
   DosScreen& s = run.screen;
   WriteSysopNote(run, "\xFE Example Output File", true);
   WriteAtCursor(s, "*** Miscellaneous User completed questionnaire at 12:15 on 01-Sep-82 ***");
   EndLine(run);
-  if (completed) WriteAnswers(run, false);
+  if (completed) WriteAnswers(run, false, walk);
 }
 
 void PauseForKey(Run& run) {
@@ -354,13 +496,15 @@ void ExamplePreview(Run& run) {
 
   const int limit = run.questionnaire.questionLimit;
   for (int q = 1; q <= limit; ++q) run.previewAnswers[q - 1].Clear();
+  for (int q = kQuestionSlots + 1; q <= kMostQuestions; ++q) run.previewAnswers[q - 1].Clear();
 
   ShowHeaders(run);
-  AskQuestions(run);
+  Walk walk;
+  AskQuestions(run, walk);
 
   SetBoardColour(run, run.questionnaire.questionColor);
   const bool review = run.settings.askBeforeSaving != 0;
-  const std::uint8_t choice = review ? ReviewAnswers(run) : ' ';
+  const std::uint8_t choice = review ? ReviewAnswers(run, walk) : ' ';
 
   SetForeground(s, kPlainFore);
   EndLine(run);
@@ -369,17 +513,30 @@ void ExamplePreview(Run& run) {
   WriteSysopNote(run, "\xFE SysOp Only: User Doesn't See This", true);
 
   const bool completed = !review || choice == 'Y';
-  if (completed) ShowCompletionChanges(run);
+  if (completed) {
+    // The changes after the answers run only once they are recorded.
+    std::vector<SequenceItem> applied = walk.applied;
+    Walk after;
+    RunSequence(run, run.extension.afterAnswers, after);
+    applied.insert(applied.end(), after.applied.begin(), after.applied.end());
+    ShowCompletionChanges(run, applied);
+  }
   if (review && choice == 'N') {
     WriteAtCursor(s, "No security change");
     EndLine(run);
+    // Changes among the questions ran before the review.
+    for (const SequenceItem& item : walk.applied) {
+      if (item.kind != ItemKind::SetFlag) continue;
+      WriteAtCursor(s, "Flag " + FlagName(item.number) + (item.on ? " set ON" : " set OFF"));
+      EndLine(run);
+    }
   }
 
   PauseForKey(run);
   EndLine(run);
   EndLine(run);
 
-  ShowExampleOutputFile(run, completed);
+  ShowExampleOutputFile(run, completed, walk);
   PauseForKey(run);
 
   SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "screens/question_settings.h"
 #include "screens/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
 #include "textscreen/drawing.h"
@@ -82,8 +83,21 @@ void DrawPass(Run& run) {
                run.palette.selectFore, run.palette.selectBack);
 }
 
+// The key-help lines and the framed window, cleared: on opening, and again
+// after the settings window covered them.
+void OpenEditorWindow(Run& run) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 24);
+  SetForeground(s, run.palette.fieldBack);
+  SetBackground(s, 7);
+  CenterLine(s, 18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
+  CenterLine(s, 19, " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ");
+  OpenTitledWindow(s, run.palette, 3, 6, 78, 16, " Questionnaire Entry Mode ", run.palette.windowBack);
+}
+
 // The scan code of an extended key: the slot keys move between slots (the
-// wrap comes after), the arrows between fields, F1 and F2 insert and delete.
+// wrap comes after), the arrows between fields, F1 and F2 insert and delete,
+// F3 opens the question's settings.
 void HandleExtendedKey(Run& run, std::uint8_t scan) {
   std::uint8_t& question = run.currentQuestion;
   std::uint8_t& field = run.currentField;
@@ -98,6 +112,10 @@ void HandleExtendedKey(Run& run, std::uint8_t scan) {
     case Key::End: field = 3; break;
     case Key::F1: InsertQuestion(run, question); break;
     case Key::F2: DeleteQuestion(run, question); break;
+    case Key::F3:
+      QuestionSettings(run, question);
+      OpenEditorWindow(run);
+      break;
     default: Beep(run.screen); break;
   }
 }
@@ -176,12 +194,7 @@ void QuestionEditor(Run& run) {
   run.currentQuestion = 1;
   if (run.currentField < 1 || run.currentField > 3) run.currentField = 1;
 
-  SetForeground(s, run.palette.fieldBack);
-  SetBackground(s, 7);
-  CenterLine(s, 18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
-  CenterLine(s, 19, " F1 = Insert Question ; F2 = Delete Question ");
-
-  OpenTitledWindow(s, run.palette, 3, 6, 78, 16, " Questionnaire Entry Mode ", run.palette.windowBack);
+  OpenEditorWindow(run);
 
   for (;;) {
     DrawPass(run);

@@ -4,20 +4,31 @@
 #include <unistd.h>
 
 #include "files/file_commit.h"
+#include "files/regular_file.h"
 #include "questionnaire/definition_file.h"
+#include "questionnaire/sidecar_file.h"
 
-void NoteQuestionnaireKept(Run& run) { run.keptRecord = BuildDefinitionRecord(run.questionnaire); }
+void NoteQuestionnaireKept(Run& run) {
+  run.keptRecord = BuildDefinitionRecord(run.questionnaire);
+  run.keptExtension = run.extension;
+}
 
 bool QuestionnaireChanged(const Run& run) {
-  return BuildDefinitionRecord(run.questionnaire).Bytes() != run.keptRecord.Bytes();
+  return BuildDefinitionRecord(run.questionnaire).Bytes() != run.keptRecord.Bytes() ||
+         !(run.extension == run.keptExtension);
 }
 
 std::string KeepUnsavedQuestionnaire(Run& run) {
-  const std::string bytes = BuildDefinitionRecord(run.questionnaire).Bytes();
-  if (bytes == run.keptRecord.Bytes()) return {};
+  if (!QuestionnaireChanged(run)) return {};
+  const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, run.extension);
+  std::vector<FileToWrite> files = {{kRecoveryFileName, record.Bytes(), kRecoveryFileName, "."}};
+  // The extension goes beside it, where a load of ASKWRITE.RCV looks.
+  const std::string sidecar = SidecarPathFor(kRecoveryFileName);
+  if (!run.extension.Empty() || SidecarExists(sidecar))
+    files.push_back({sidecar, SidecarBytes(run.extension, record), sidecar, "."});
   CommitOptions options;
   options.fault = run.commitFault;
-  const CommitResult commit = CommitFiles({{kRecoveryFileName, bytes, kRecoveryFileName, "."}}, options);
+  const CommitResult commit = CommitFiles(files, options);
   // A commit that replaced the file but could not flush its directory
   // still kept the questionnaire.
   if (!commit.ok() && commit.replaced == 0)

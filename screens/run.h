@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "text/counted_text.h"
 #include "files/file_commit.h"
@@ -14,6 +15,7 @@
 #include "boards/board_model.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
 
@@ -28,6 +30,10 @@ struct Run {
   Palette palette;
   WorkingSettings settings;
   Questionnaire questionnaire;
+  // What the .SVY record can't hold (question kinds, conditions, steps),
+  // loaded from and saved to NAME.SVX beside it; empty for a questionnaire
+  // that uses none of it.
+  QuestionnaireExtension extension;
   // The board the sysop runs: Save writes the script it reads, the preview
   // shows what it shows, a loaded script is read as written for it. Set
   // once from the command line; ASKWRITE.CFG doesn't hold it.
@@ -36,6 +42,11 @@ struct Run {
   // new run starts with). A run that ends without Save keeps a questionnaire
   // that differs from it in ASKWRITE.RCV (screens/recovery_file.h).
   DefinitionRecord keptRecord = BuildDefinitionRecord(questionnaire);
+  QuestionnaireExtension keptExtension;
+  // The sidecar the last load found but couldn't use (host path), or "".
+  // Save leaves it as it is while the questionnaire has no extension, so
+  // that what it held is not lost.
+  std::string refusedSidecar;
   // The questionnaire was loaded from ASKWRITE.RCV; a Save removes the file.
   bool fromRecoveryFile = false;
 
@@ -47,9 +58,10 @@ struct Run {
   std::uint8_t optionsItem = 1;      // the extended options' item, 1 to 9
   std::uint8_t filenameItem = 1;     // the filenames screen's item, 1 or 2
   std::uint8_t colorItem = 1;        // the colour setup's item, 1 to 3
-  // The answers typed in the preview, slot q at [q - 1]. Each preview
-  // empties those of slots 1 to questionLimit when it starts.
-  std::array<CountedText<255>, kQuestionSlots> previewAnswers{};
+  // The answers typed in the preview, question q at [q - 1]. Each preview
+  // empties those of slots 1 to questionLimit, and of the questions past
+  // 20, when it starts.
+  std::array<CountedText<255>, kMostQuestions> previewAnswers{};
   // The test seam of Save's commit; never set by the program.
   CommitFault commitFault = nullptr;
 };

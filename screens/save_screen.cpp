@@ -1,5 +1,7 @@
 #include "screens/save_screen.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "screens/recovery_file.h"
 #include "questionnaire/definition_file.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/sidecar_file.h"
+#include "files/regular_file.h"
 #include "script/script_writer.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
@@ -31,6 +35,12 @@ void WaitForKey(Run& run) {
   DosScreen& s = run.screen;
   ReadKeyByte(s);
   if (KeyWaiting(s)) ReadKeyByte(s);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first{}, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 void ShowNameRefusal(Run& run, std::string_view name) {
@@ -57,6 +67,24 @@ void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk)
   WriteWrapped(s, "Error writing to file - " + std::string(message));
   SetForeground(s, kPlainFore);
   WriteWrapped(s, std::string(onDisk) + " Press any key to return to question-entry mode.");
+  WaitForKey(run);
+}
+
+// What the board can't run as the sysop set it up; nothing is written.
+void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
+  DosScreen& s = run.screen;
+  SetWindow(s, 1, 1, 80, 25);
+  SetBackground(s, 0);
+  ClearWindow(s);
+  SetForeground(s, 12);
+  WriteAtCursor(s, "Cannot save for " + std::string(DescriptionOf(run.board).name) + " - it would run the questionnaire otherwise:");
+  WriteLineEnd(s);
+  for (const std::string& refusal : refusals) {
+    WriteGlyphsAtCursor(s, "  " + refusal);
+    WriteLineEnd(s);
+  }
+  SetForeground(s, 7);
+  WriteAtCursor(s, "Nothing was saved. Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
 
@@ -150,14 +178,27 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   }
 
   const ScriptSwitches switches = ScriptSwitchesOf(run.settings);
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, switches, run.board);
+  if (const std::vector<std::string> refusals = ScriptRefusals(run.questionnaire, run.extension, switches, run.board);
+      !refusals.empty()) {
+    ShowRefusals(run, refusals);
+    return SaveOutcome::NotSaved;
+  }
+  const std::vector<std::string> lines = ScriptLines(run.questionnaire, run.extension, switches, run.board);
   // The definition file first, as it holds the questionnaire itself; the
-  // echo runs once both temporary files are complete, so Ctrl-Break during
-  // it leaves the old pair and no temporary file.
-  const std::vector<FileToWrite> files = {
-      {definitionHost->path, BuildDefinitionRecord(run.questionnaire).Bytes(), definitionPath, definitionHost->root},
-      {scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root},
-  };
+  // echo runs once every temporary file is complete, so Ctrl-Break during
+  // it leaves the old files and no temporary file.
+  const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, run.extension);
+  std::vector<FileToWrite> files = {{definitionHost->path, record.Bytes(), definitionPath, definitionHost->root}};
+  // The sidecar goes with the pair in the same commit: when the
+  // questionnaire uses what it holds, and over an old one, which would
+  // otherwise describe another questionnaire.
+  const std::string sidecarPath = run.settings.svyPath.Str() + std::string(name) + ".SVX";
+  const Result<HostPath> sidecarHost = ResolveDosPath(sidecarPath);
+  const bool keepRefused =
+      run.extension.Empty() && !run.refusedSidecar.empty() && sidecarHost && SameFile(run.refusedSidecar, sidecarHost->path);
+  if (sidecarHost && !keepRefused && (!run.extension.Empty() || SidecarExists(sidecarHost->path)))
+    files.push_back({sidecarHost->path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost->root});
+  files.push_back({scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root});
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
   // files, so the end can still keep the questionnaire in ASKWRITE.RCV.

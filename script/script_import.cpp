@@ -69,6 +69,23 @@ bool IsMarkoffOpen(const ScriptLine& l) {
 }
 bool IsDashes(const ScriptLine& l) { return l.text.find_first_not_of('-') == std::string_view::npos; }
 
+bool IsOptionKey(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+// A choice's option as the script shows it: "K) TEXT|", the key one of 0-9
+// and A-Z (upper case), a ")", "." or "-" and a blank after it.
+std::optional<ChoiceOption> OptionOf(const ScriptLine& l) {
+  const std::string_view t = l.text;
+  if (!l.quoted || !l.words.empty() || t.size() < 4 || t.back() != '|' || !IsOptionKey(UpperAscii(t[0])) ||
+      (t[1] != ')' && t[1] != '.' && t[1] != '-') || t[2] != ' ')
+    return std::nullopt;
+  ChoiceOption option;
+  option.key = UpperAscii(t[0]);
+  std::string_view text = t.substr(3, t.size() - 4);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  option.text.Assign(text);
+  return option;
+}
+
 // The state of the reading: what has been taken so far.
 class Importer {
  public:
@@ -91,8 +108,19 @@ class Importer {
   void TakeOutputAnswer(const ScriptLine& line);
   void TakeReview(const ScriptLine& line);
   void TakeSetting(const ScriptLine& line);
+  void TakeChoice(const ScriptLine& line);
+  void TakeCondition(const ScriptLine& line, std::vector<std::pair<SequenceItem, int>>& items, int& depth);
+  bool TakeStep(const ScriptLine& line);
+  bool TakeQuestion(const ScriptLine& line, long number, std::string_view length);
   void DropPendingText();
+  void BuildSequences();
   Questionnaire& Q() { return import_.questionnaire; }
+  QuestionnaireExtension& E() { return import_.extension; }
+  Question& QuestionOf(int n) {
+    if (n > kQuestionSlots && E().moreQuestions.size() < static_cast<std::size_t>(n - kQuestionSlots))
+      E().moreQuestions.resize(static_cast<std::size_t>(n - kQuestionSlots));
+    return QuestionAt(Q(), E(), n);
+  }
 
   ScriptImport import_;
   std::vector<std::string> headers_;  // as written, without the bar
@@ -102,8 +130,14 @@ class Importer {
   int colour_ = -1, colourLine_ = 0;
   std::optional<ScriptLine> pendingText_;
   std::optional<Markoff> markoff_;
-  std::array<bool, kQuestionSlots + 1> asked_{}, labelled_{};
-  std::array<int, kQuestionSlots + 1> askLine_{};
+  std::array<bool, kMostQuestions + 1> asked_{}, labelled_{};
+  std::array<int, kMostQuestions + 1> askLine_{};
+  std::vector<ScriptLine> options_;    // "K) TEXT|" lines since the last question
+  int capitalise_ = 0;                  // the line of a Capitalise ON waiting for its Ask
+  int capitalised_ = 0;                 // the question whose Capitalise OFF may follow
+  // The asking and after-answers sequences as read, each item with its line.
+  std::vector<std::pair<SequenceItem, int>> asking_, after_;
+  int askingDepth_ = 0, reviewDepth_ = 0;
   int reviewLine_ = 0;
   std::vector<std::string> labels_;  // every label as written, for the justification
   enum class Review { None, Listing, Prompted, Chosen, Inside, Closed } review_ = Review::None;
@@ -125,6 +159,10 @@ void Importer::DropMarkoff() {
 void Importer::DropPendingText() {
   if (pendingText_) NotKept(*pendingText_, "a text no question follows");
   pendingText_.reset();
+  for (const ScriptLine& option : options_) NotKept(option, "an option no GetChoice follows");
+  options_.clear();
+  if (capitalise_ != 0) NotKeptAt(capitalise_, "Capitalise ON (no question follows it)");
+  capitalise_ = 0;
   DropMarkoff();
 }
 
@@ -132,9 +170,23 @@ void Importer::Take(const ScriptLine& line) {
   using C = ScriptCommand;
   if (quit_) return NotKept(line, "after Quit");
   if (line.form == nullptr) return NotKept(line, "not a command of the boards");
+  if (capitalised_ != 0 && Is(line, C::Capitalise) && line.words.size() == 1 && EqualsIgnoringCase(line.words[0], "OFF")) {
+    capitalised_ = 0;
+    return;
+  }
+  capitalised_ = 0;
+  if (review_ == Review::Inside && (Is(line, C::If) || Is(line, C::Else) || (Is(line, C::EndIf) && reviewDepth_ > 0) ||
+                                    (reviewDepth_ > 0 && (Is(line, C::SetSecurity) || Is(line, C::SetFlag)))))
+    return TakeCondition(line, after_, reviewDepth_);
   if (review_ != Review::None && review_ != Review::Closed && !Is(line, C::SetSecurity) && !Is(line, C::SetFlag) &&
       !Is(line, C::Quit))
     return TakeReview(line);
+  if (review_ == Review::None && (Is(line, C::If) || Is(line, C::Else) || Is(line, C::EndIf) ||
+                                  (askingDepth_ > 0 && (Is(line, C::SetSecurity) || Is(line, C::SetFlag))))) {
+    DropPendingText();
+    return TakeCondition(line, asking_, askingDepth_);
+  }
+  if (review_ == Review::None && TakeStep(line)) return;
   switch (line.form->command) {
     case C::PostInfo:
       if (postInfo_) return NotKept(line, "a second PostInfo");
@@ -171,6 +223,14 @@ void Importer::Take(const ScriptLine& line) {
       return TakeAsk(line);
     case C::OutputAnswer:
       return TakeOutputAnswer(line);
+    case C::GetChoice:
+      return TakeChoice(line);
+    case C::Capitalise:
+      if (line.words.size() == 1 && EqualsIgnoringCase(line.words[0], "ON") && pendingText_ && capitalise_ == 0) {
+        capitalise_ = line.number;
+        return;
+      }
+      return NotKept(line, "a question is capitalised by Capitalise ON right before its Ask and OFF right after it");
     case C::SetSecurity:
     case C::SetFlag:
       return TakeSetting(line);
@@ -215,6 +275,10 @@ void Importer::TakeDisplay(const ScriptLine& line) {
     markoff_->closed = true;
     return;
   }
+  if (OptionOf(line) && !markoff_) {
+    options_.push_back(line);
+    return;
+  }
   if (pendingText_) NotKept(*pendingText_, "a text no question follows");
   pendingText_ = line;
 }
@@ -222,16 +286,14 @@ void Importer::TakeDisplay(const ScriptLine& line) {
 void Importer::TakeAsk(const ScriptLine& line) {
   const std::optional<long> slot = NumberAt(line, 1);
   const bool digits = !line.words.empty() && BoardNumber(line.words[0]) && line.words[0][0] != '-';
+  if (!pendingText_ && !options_.empty()) {  // "1) Name?|" was the question's text after all
+    pendingText_ = options_.back();
+    options_.pop_back();
+  }
   if (!pendingText_ || line.quoted || line.words.size() != 2 || !digits || !slot) {
     DropPendingText();
     return NotKept(line, "a question is a Display text, then Ask LENGTH ANSWER");
   }
-  if (*slot < 1 || *slot > kQuestionSlots || asked_[static_cast<std::size_t>(*slot)]) {
-    DropPendingText();
-    return NotKept(line, "a questionnaire asks answers 1 to 20, each once");
-  }
-  std::string_view text = pendingText_->text;
-  if (text.ends_with(' ')) text.remove_suffix(1);
   std::string length(line.words[0]);
   if (length.size() > 2) {
     NotKept(line, "answer lengths go up to 99; this one is 99 now");
@@ -241,8 +303,34 @@ void Importer::TakeAsk(const ScriptLine& line) {
   // Ask line has two blanks before it: "Ask  5 1" holds " 5".
   const std::size_t at = static_cast<std::size_t>(line.words[0].data() - line.raw.data());
   if (length.size() == 1 && at >= 2 && line.raw[at - 1] == ' ' && line.raw[at - 2] == ' ') length = " " + length;
+  const bool capitalised = capitalise_ != 0;
+  capitalise_ = 0;
+  for (const ScriptLine& option : options_) NotKept(option, "an option no GetChoice follows");
+  options_.clear();
+  if (!TakeQuestion(line, *slot, length)) return;
+  const auto s = static_cast<int>(*slot);
+  if (capitalised) {
+    E().Form(s).capitalise = true;
+    capitalised_ = s;
+  }
+}
+
+// A question's text, colour and markoff, for an Ask or a GetChoice whose
+// arguments were read; false when the number can't be taken.
+bool Importer::TakeQuestion(const ScriptLine& line, long number, std::string_view length) {
+  if (number < 1 || number > kMostQuestions || asked_[static_cast<std::size_t>(number)]) {
+    DropPendingText();
+    NotKept(line, "a questionnaire asks answers 1 to " + std::to_string(kMostQuestions) + ", each once");
+    return false;
+  }
+  std::string_view text = pendingText_->text;
+  if (text.ends_with(' ') || text.ends_with('|')) text.remove_suffix(1);
   if (text.size() > 55) NotKept(*pendingText_, "a question has 55 characters; the rest is cut");
-  if (markoff_ && markoff_->closed && markoff_->blanks == text.size() && markoff_->dashes == BoardAnswerLength(length)) {
+  const bool choice = !Is(line, ScriptCommand::Ask);
+  if (choice) {
+    DropMarkoff();
+  } else if (markoff_ && markoff_->closed && markoff_->blanks == text.size() &&
+             markoff_->dashes == BoardAnswerLength(length)) {
     sawMarkoff_ = true;
   } else {
     DropMarkoff();
@@ -254,25 +342,115 @@ void Importer::TakeAsk(const ScriptLine& line) {
   } else if (colour_ >= 0 && colour_ != Q().questionColor) {
     NotKeptAt(colourLine_, "ChangeColor " + std::to_string(colour_) + " (a questionnaire has one question colour)");
   }
-  const auto s = static_cast<int>(*slot);
-  Q().Slot(s).questionText.Assign(text);
-  Q().Slot(s).answerLength.Assign(length);
+  const auto s = static_cast<int>(number);
+  Question& question = QuestionOf(s);
+  question.questionText.Assign(text);
+  question.answerLength.Assign(length);
   asked_[static_cast<std::size_t>(s)] = true;
   askLine_[static_cast<std::size_t>(s)] = line.number;
+  asking_.push_back({{ItemKind::Question, s, false, {}}, line.number});
   pendingText_.reset();
   markoff_.reset();
   sawQuestion_ = keptAny_ = true;
+  return true;
+}
+
+// GetChoice KEYS N after the question's text, its options shown by the
+// "K) TEXT|" lines before it; YN without options is a yes/no question.
+void Importer::TakeChoice(const ScriptLine& line) {
+  const std::optional<long> number = NumberAt(line, 1);
+  std::string keys = line.words.empty() ? std::string() : std::string(line.words[0]);
+  for (char& c : keys) c = UpperAscii(c);
+  bool plainKeys = !keys.empty() && keys.size() <= static_cast<std::size_t>(kMostOptions);
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    plainKeys = plainKeys && IsOptionKey(keys[i]) && keys.find(keys[i]) == i;
+  if (!pendingText_ && !options_.empty() && !OptionOf(options_.back())) {
+    pendingText_ = options_.back();
+    options_.pop_back();
+  }
+  if (!pendingText_ || line.quoted || line.words.size() != 2 || !number || !plainKeys) {
+    DropPendingText();
+    return NotKept(line, "a choice is a Display text, then GetChoice KEYS ANSWER with keys 0-9 and A-Z, each once");
+  }
+  QuestionForm form;
+  form.kind = keys == "YN" && options_.empty() ? QuestionKind::YesNo : QuestionKind::Choice;
+  if (form.kind == QuestionKind::Choice) {
+    for (char key : keys) {
+      ChoiceOption option;
+      option.key = key;
+      for (const ScriptLine& shown : options_)
+        if (OptionOf(shown)->key == key) option.text = OptionOf(shown)->text;
+      form.options.push_back(option);
+    }
+    for (const ScriptLine& shown : options_)
+      if (keys.find(OptionOf(shown)->key) == std::string::npos) NotKept(shown, "an option whose key GetChoice doesn't take");
+  }
+  options_.clear();
+  if (capitalise_ != 0) NotKeptAt(capitalise_, "Capitalise ON (a choice is not capitalised)");
+  capitalise_ = 0;
+  if (!TakeQuestion(line, *number, "1")) return;
+  E().Form(static_cast<int>(*number)) = form;
+}
+
+// WaitEnter and DisplayFile between questions.
+bool Importer::TakeStep(const ScriptLine& line) {
+  using C = ScriptCommand;
+  if (!headersDone_ || (!Is(line, C::WaitEnter) && !Is(line, C::DisplayFile))) return false;
+  if (Is(line, C::WaitEnter)) {
+    if (line.quoted || !line.words.empty()) return false;
+    DropPendingText();
+    asking_.push_back({{ItemKind::WaitEnter, 0, false, {}}, line.number});
+    return keptAny_ = true;
+  }
+  if (line.quoted || line.words.size() != 1 || line.words[0].size() > kLongestFileName ||
+      !std::all_of(line.words[0].begin(), line.words[0].end(), [](char c) { return IsPlainValueChar(static_cast<unsigned char>(c)); }))
+    return false;
+  DropPendingText();
+  asking_.push_back({{ItemKind::DisplayFile, 0, false, std::string(line.words[0])}, line.number});
+  return keptAny_ = true;
+}
+
+// If N = "VALUE", Else, EndIf, and SetSecurity or SetFlag inside an If.
+void Importer::TakeCondition(const ScriptLine& line, std::vector<std::pair<SequenceItem, int>>& items, int& depth) {
+  using C = ScriptCommand;
+  SequenceItem item;
+  if (Is(line, C::If)) {
+    const std::optional<long> n = NumberAt(line, 0);
+    if (!line.quoted || line.words.size() != 2 || line.words[1] != "=" || !n || *n < 1 || *n > kMostQuestions)
+      return NotKept(line, "a condition is If ANSWER = \"VALUE\"");
+    item = {ItemKind::If, static_cast<int>(*n), false, std::string(line.text)};
+    ++depth;
+  } else if (Is(line, C::Else) || Is(line, C::EndIf)) {
+    if (depth == 0 || line.quoted || !line.words.empty()) return NotKept(line, "outside an If");
+    item.kind = Is(line, C::Else) ? ItemKind::Else : ItemKind::EndIf;
+    if (item.kind == ItemKind::EndIf) --depth;
+  } else if (Is(line, C::SetSecurity)) {
+    const std::optional<long> level = NumberAt(line, 0);
+    if (!level || line.quoted || line.words.size() != 1 || *level < 1 || *level > 32000)
+      return NotKept(line, "a conditional security level is 1 to 32000");
+    item = {ItemKind::SetSecurity, static_cast<int>(*level), false, {}};
+  } else {
+    const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
+    const char letter = pair ? UpperAscii(line.words[0][0]) : 0;
+    const char digit = pair ? line.words[0][1] : 0;
+    const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
+    if (letter < 'A' || letter > 'D' || digit < '1' || digit > '8' || (!on && !off))
+      return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
+    item = {ItemKind::SetFlag, (letter - 'A') * 8 + (digit - '0'), on, {}};
+  }
+  items.push_back({item, line.number});
+  keptAny_ = true;
 }
 
 void Importer::TakeOutputAnswer(const ScriptLine& line) {
   const std::optional<long> slot = NumberAt(line, 0);
-  if (!line.quoted || line.words.size() != 1 || !slot || *slot < 1 || *slot > kQuestionSlots ||
+  if (!line.quoted || line.words.size() != 1 || !slot || *slot < 1 || *slot > kMostQuestions ||
       !asked_[static_cast<std::size_t>(*slot)] || labelled_[static_cast<std::size_t>(*slot)])
     return NotKept(line, "a label goes with a question asked before it, once");
   std::string_view label = line.text;
   if (label.ends_with(' ')) label.remove_suffix(1);
   labels_.emplace_back(label);
-  Q().Slot(static_cast<int>(*slot)).outputLabel.Assign(label);  // justification is undone at the end
+  QuestionOf(static_cast<int>(*slot)).outputLabel.Assign(label);  // justification is undone at the end
   labelled_[static_cast<std::size_t>(*slot)] = true;
 }
 
@@ -289,7 +467,7 @@ void Importer::TakeReview(const ScriptLine& line) {
         return;
       }
       if (Is(line, C::Display) && line.quoted && !reviewLabel_) return void(reviewLabel_ = line);
-      if (Is(line, C::ListAnswer) && reviewLabel_ && slotOf(0) >= 1 && slotOf(0) <= kQuestionSlots &&
+      if (Is(line, C::ListAnswer) && reviewLabel_ && slotOf(0) >= 1 && slotOf(0) <= kMostQuestions &&
           asked_[static_cast<std::size_t>(slotOf(0))])
         return void(reviewLabel_.reset());
       if (Is(line, C::ChangeColor)) return;
@@ -359,6 +537,79 @@ void ReadHeaders(Questionnaire& q, const std::vector<std::string>& written) {
   for (std::size_t i = 0; i < written.size(); ++i) q.headers[i].Assign(centred ? plain[i] : written[i]);
 }
 
+// The asking sequence lists every question once, in order: a question the
+// script doesn't ask stands before the next one it does. An If block of
+// nothing but security and flag changes is a consequence, and goes after
+// the answers. What the model can't hold as read is left out, listed.
+void Importer::BuildSequences() {
+  const auto notKeptAll = [this](const std::vector<std::pair<SequenceItem, int>>& items, const char* why) {
+    for (const auto& [item, line] : items)
+      if (item.kind != ItemKind::Question) NotKeptAt(line, why);
+  };
+  if (askingDepth_ > 0 || reviewDepth_ > 0) {
+    notKeptAll(asking_, "a condition or step of a script whose If blocks don't close (left out)");
+    notKeptAll(after_, "a condition of a script whose If blocks don't close (left out)");
+    return;
+  }
+  std::vector<std::pair<SequenceItem, int>> asking;
+  for (std::size_t i = 0; i < asking_.size(); ++i) {
+    if (asking_[i].first.kind != ItemKind::If) {
+      asking.push_back(asking_[i]);
+      continue;
+    }
+    std::size_t end = i;
+    bool consequences = true;
+    for (int depth = 0; end < asking_.size(); ++end) {
+      const ItemKind k = asking_[end].first.kind;
+      if (k == ItemKind::Question || k == ItemKind::WaitEnter || k == ItemKind::DisplayFile) consequences = false;
+      if (k == ItemKind::If) ++depth;
+      if (k == ItemKind::EndIf && --depth == 0) break;
+    }
+    std::vector<std::pair<SequenceItem, int>>& to = consequences ? after_ : asking;
+    if (consequences && !import_.switches.askBeforeSaving) {
+      to.insert(to.end(), asking_.begin() + static_cast<long>(i), asking_.begin() + static_cast<long>(end) + 1);
+      i = end;
+    } else {
+      asking.push_back(asking_[i]);
+    }
+  }
+  int next = 1;
+  bool ordered = true;
+  for (const auto& [item, line] : asking) {
+    if (item.kind != ItemKind::Question) continue;
+    ordered = ordered && item.number >= next;
+    next = item.number + 1;
+  }
+  const int count = E().QuestionCount();
+  std::vector<SequenceItem> items;
+  next = 1;
+  for (const auto& [item, line] : asking) {
+    if (item.kind == ItemKind::Question)
+      for (; next < item.number; ++next) items.push_back({ItemKind::Question, next, false, {}});
+    items.push_back(item);
+    if (item.kind == ItemKind::Question) next = item.number + 1;
+  }
+  for (; next <= count; ++next) items.push_back({ItemKind::Question, next, false, {}});
+  if (!ordered) {
+    notKeptAll(asking, "a step or condition of a script that asks its answers out of order (left out)");
+    items.clear();
+  }
+  E().asking = std::move(items);
+  for (const auto& [item, line] : after_) E().afterAnswers.push_back(item);
+  E().Normalise();
+  std::string problem = ExtensionProblem(Q(), E());
+  if (!problem.empty() && !E().afterAnswers.empty()) {
+    notKeptAll(after_, ("a condition the questionnaire can't hold: " + problem + " (left out)").c_str());
+    E().afterAnswers.clear();
+    problem = ExtensionProblem(Q(), E());
+  }
+  if (!problem.empty()) {
+    notKeptAll(asking, ("a condition or step the questionnaire can't hold: " + problem + " (left out)").c_str());
+    E().asking.clear();
+  }
+  E().Normalise();
+}
+
 ScriptImport Importer::Finish() {
   DropPendingText();
   if (review_ != Review::None && review_ != Review::Closed) {
@@ -383,16 +634,18 @@ ScriptImport Importer::Finish() {
     import_.seen.justifyLabels = true;
   }
   if (import_.switches.justifyLabels)
-    for (Question& question : Q().questions) {
+    for (int n = 1; n <= E().QuestionCount(); ++n) {
+      Question& question = QuestionAt(Q(), E(), n);
       const std::string label = question.outputLabel.Str();
       const std::size_t first = label.find_first_not_of(' ');
       if (first != std::string::npos && first > 0) question.outputLabel.Assign(label.substr(first));
     }
-  for (int slot = 1; slot <= kQuestionSlots; ++slot)
+  for (int slot = 1; slot <= E().QuestionCount(); ++slot)
     if (asked_[static_cast<std::size_t>(slot)] && !labelled_[static_cast<std::size_t>(slot)])
       NotKeptAt(askLine_[static_cast<std::size_t>(slot)],
                 "Ask (answer " + std::to_string(slot) + " has no OutputAnswer label; Save leaves the question out)");
   Q().questionLimit = import_.switches.askBeforeSaving ? 19 : 20;
+  BuildSequences();
   std::sort(import_.notKept.begin(), import_.notKept.end(),
             [](const LineNotKept& a, const LineNotKept& b) { return a.line < b.line; });
   import_.ok = keptAny_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
 #include "text/result.h"
 
@@ -39,6 +40,11 @@ struct ScriptImport {
   bool ok = false;          // false: the script holds nothing of a questionnaire
   std::string refusal;      // why, when not ok
   Questionnaire questionnaire;  // outputName keeps its default; questionLimit 19 when asking before saving
+  // What the record can't hold: GetChoice questions (options from the
+  // "K) TEXT|" Display lines before them), questions past 20, Capitalise
+  // around an Ask, WaitEnter, DisplayFile, If blocks around questions and
+  // around SetSecurity and SetFlag. Empty for a script that has none.
+  QuestionnaireExtension extension;
   ScriptSwitches switches;      // as the script was written
   SwitchesSeen seen;
   std::vector<LineNotKept> notKept;  // in line order

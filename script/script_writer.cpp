@@ -1,5 +1,6 @@
 #include "script/script_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "config/settings.h"
@@ -71,23 +72,85 @@ class Script {
   bool colourLost_ = false;
 };
 
-void QuestionBlock(Script& out, const Questionnaire& qn, int slot, const ScriptSwitches& switches) {
-  const Question& question = qn.Slot(slot);
-  if (switches.useMarkoffs) {
-    const int dashes = BoardAskLength(out.board(), question.answerLength.View());
-    out.Color(qn.borderColor);
-    // The bracket stands above the blank after the question as it shows.
-    out.Display(std::string(BoardShownText(out.board(), question.questionText.View()).size(), ' ') + "[");
-    out.Color(qn.markoffColor);
-    out.Display(std::string(static_cast<std::size_t>(dashes), '-'));
-    out.Color(qn.borderColor);
-    out.Display("]|");
-  }
+// The lines that show a choice's options and the question, and read the
+// key: the board takes only those keys, and echoes the key and a line end.
+void ChoiceBlock(Script& out, const Questionnaire& qn, const Question& question, const QuestionForm& form, int number) {
   out.Color(qn.questionColor);
+  std::string keys;
+  for (const ChoiceOption& option : form.options) {
+    out.Display(std::string(1, option.key) + ") " + std::string(option.text.View()) + "|");
+    keys += option.key;
+  }
   out.Display(std::string(question.questionText.View()) + " ");
-  out.Ask(question.answerLength.View(), slot);
-  if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches, out.board()) + "\" ", slot);
+  out.Line("GetChoice " + (form.kind == QuestionKind::YesNo ? std::string("YN") : keys) + " " + std::to_string(number));
+}
+
+void QuestionBlock(Script& out, const Questionnaire& qn, const QuestionnaireExtension& ext, int number,
+                   const ScriptSwitches& switches) {
+  const Question& question = QuestionAt(qn, ext, number);
+  const QuestionForm& form = ext.Form(number);
+  if (form.kind != QuestionKind::FreeText) {
+    ChoiceBlock(out, qn, question, form, number);
+  } else {
+    if (switches.useMarkoffs) {
+      const int dashes = BoardAskLength(out.board(), question.answerLength.View());
+      out.Color(qn.borderColor);
+      // The bracket stands above the blank after the question as it shows.
+      out.Display(std::string(BoardShownText(out.board(), question.questionText.View()).size(), ' ') + "[");
+      out.Color(qn.markoffColor);
+      out.Display(std::string(static_cast<std::size_t>(dashes), '-'));
+      out.Color(qn.borderColor);
+      out.Display("]|");
+    }
+    out.Color(qn.questionColor);
+    out.Display(std::string(question.questionText.View()) + " ");
+    if (form.capitalise) out.Line("Capitalise ON");
+    out.Ask(question.answerLength.View(), number);
+    if (form.capitalise) out.Line("Capitalise OFF");
+  }
+  if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches, out.board()) + "\" ", number);
   out.Display("|");
+}
+
+void Item(Script& out, const Questionnaire& qn, const QuestionnaireExtension& ext, const SequenceItem& item,
+          const ScriptSwitches& switches) {
+  switch (item.kind) {
+    case ItemKind::Question:
+      if (IsAsked(qn, ext, item.number)) QuestionBlock(out, qn, ext, item.number, switches);
+      return;
+    case ItemKind::If:
+      return out.Line("If " + std::to_string(item.number) + " = \"" + item.text + "\"");
+    case ItemKind::Else:
+      return out.Line("Else");
+    case ItemKind::EndIf:
+      return out.Line("EndIf");
+    case ItemKind::WaitEnter:
+      out.Line("WaitEnter");
+      if (!DescriptionOf(out.board()).waitEnterEndsLine) out.Display("|");
+      return;
+    case ItemKind::DisplayFile:
+      return out.Line("DisplayFile " + item.text);
+    case ItemKind::SetSecurity:
+      return out.Line("SetSecurity " + std::to_string(item.number));
+    case ItemKind::SetFlag:
+      return out.Line("SetFlag " + FlagName(item.number) + (item.on ? " ON" : " OFF"));
+  }
+}
+
+// The deepest If of a sequence, and whether it has an Else.
+struct Blocks {
+  int deepest = 0;
+  bool hasElse = false;
+};
+Blocks BlocksOf(const std::vector<SequenceItem>& items) {
+  Blocks blocks;
+  int depth = 0;
+  for (const SequenceItem& item : items) {
+    if (item.kind == ItemKind::If) blocks.deepest = std::max(blocks.deepest, ++depth);
+    if (item.kind == ItemKind::EndIf) --depth;
+    if (item.kind == ItemKind::Else) blocks.hasElse = true;
+  }
+  return blocks;
 }
 
 }  // namespace
@@ -101,11 +164,15 @@ std::string ScriptLabel(const Question& question, const ScriptSwitches& switches
 }
 
 std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitches& switches, Board board) {
+  return ScriptLines(qn, QuestionnaireExtension{}, switches, board);
+}
+
+std::vector<std::string> ScriptLines(const Questionnaire& qn, const QuestionnaireExtension& ext,
+                                     const ScriptSwitches& switches, Board board) {
   std::vector<std::string> lines;
   Script out(lines, board);
   const bool ask = switches.askBeforeSaving;
-  const int limit = qn.questionLimit < kQuestionSlots ? qn.questionLimit : kQuestionSlots;
-  const auto complete = [&qn](int q) { return IsComplete(qn.Slot(q)); };
+  const std::vector<int> asked = AskedQuestions(qn, ext);
   out.Line("PostInfo");
   out.ClearScreen();
   out.Color(qn.questionColor);
@@ -114,21 +181,18 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
     if (!output.Empty()) out.Display(std::string(output.View()) + "|");
   }
   out.Display("|");
-  for (int q = 1; q <= limit; ++q)
-    if (complete(q)) QuestionBlock(out, qn, q, switches);
+  for (const SequenceItem& item : ext.AskingSequence()) Item(out, qn, ext, item, switches);
   if (ask) {
     out.ClearScreen();
-    for (int q = 1; q <= limit; ++q) {
-      if (!complete(q)) continue;
-      out.Display(JustifiedLabel(qn.Slot(q), switches, board) + " ");
+    for (int q : asked) {
+      out.Display(JustifiedLabel(QuestionAt(qn, ext, q), switches, board) + " ");
       out.Slot("ListAnswer ", q);
     }
     out.Color(qn.questionColor);
     out.Display("|Save these answers (Y/N)? ");
     out.Line("GetChoice YN 20");
     out.Line("If 20 = \"Y\"");
-    for (int q = 1; q <= limit; ++q)
-      if (complete(q)) out.Slot("OutputAnswer \"" + ScriptLabel(qn.Slot(q), switches, board) + "\" ", q);
+    for (int q : asked) out.Slot("OutputAnswer \"" + ScriptLabel(QuestionAt(qn, ext, q), switches, board) + "\" ", q);
   }
   if (qn.security > 0) out.Line("SetSecurity " + std::to_string(qn.security));
   for (int letter = 1; letter <= 4; ++letter) {
@@ -141,6 +205,7 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
                (action == 1 ? " ON" : " OFF"));
     }
   }
+  for (const SequenceItem& item : ext.afterAnswers) Item(out, qn, ext, item, switches);
   if (ask) out.Line("EndIf");
   out.Line("Quit");
   out.Line(";");
@@ -149,8 +214,42 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
   return lines;
 }
 
+std::vector<std::string> ScriptRefusals(const Questionnaire& qn, const QuestionnaireExtension& ext,
+                                        const ScriptSwitches& switches, Board board) {
+  std::vector<std::string> refusals;
+  if (ext.Empty()) return refusals;
+  const BoardDescription& d = DescriptionOf(board);
+  const std::string name(d.name);
+  if (std::string problem = ExtensionProblem(qn, ext); !problem.empty()) refusals.push_back(problem);
+  for (int q : AskedQuestions(qn, ext)) {
+    const std::string at = "question " + std::to_string(q) + ": ";
+    if (q > d.mostQuestions)
+      refusals.push_back(at + name + " reads answers 1 to " + std::to_string(d.mostQuestions) + " only");
+    const QuestionForm& form = ext.Form(q);
+    if (form.kind != QuestionKind::Choice) continue;
+    const bool digits = std::all_of(form.options.begin(), form.options.end(),
+                                    [](const ChoiceOption& o) { return o.key >= '1' && o.key <= '9'; });
+    if (static_cast<int>(form.options.size()) > d.mostChoiceKeys || (d.mostChoiceKeys <= 9 && !digits))
+      refusals.push_back(at + name + " reads a choice on the keys 1 to " + std::to_string(d.mostChoiceKeys) + " only");
+  }
+  const Blocks asking = BlocksOf(ext.asking), after = BlocksOf(ext.afterAnswers);
+  if (!d.writesElse && (asking.hasElse || after.hasElse)) refusals.push_back(name + " reads no Else");
+  if (!d.writesNestedIf && asking.deepest > 1)
+    refusals.push_back("a condition inside a condition: " + name + " reads no If inside an If");
+  if (!d.writesNestedIf && after.deepest + (switches.askBeforeSaving ? 1 : 0) > 1)
+    refusals.push_back(std::string(switches.askBeforeSaving ? "a conditional change with \"Ask user before saving\" on"
+                                                            : "a condition inside a condition") +
+                       ": " + name + " reads no If inside an If");
+  return refusals;
+}
+
 std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, Board board) {
   return ScriptBytes(ScriptLines(q, switches, board));
+}
+
+std::string ScriptBytes(const Questionnaire& q, const QuestionnaireExtension& ext, const ScriptSwitches& switches,
+                        Board board) {
+  return ScriptBytes(ScriptLines(q, ext, switches, board));
 }
 
 std::string ScriptBytes(const std::vector<std::string>& lines) {

@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "boards/board_model.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 
 // Follows "; Created using Askwrite v2.0" in the script's comment line.
 inline constexpr std::string_view kScriptNotice = ", Copyright (c) 2026 the Askwrite developers";
@@ -43,6 +44,24 @@ ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings);
 // after Ask). For RemoteAccess the script is the questionnaire as typed.
 std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitches& switches,
                                      Board board = Board::RemoteAccess);
+
+// The same for a questionnaire with its extension: the asking sequence in
+// order (each question in its kind's form: a choice's options as Display
+// lines, then its text and GetChoice; a yes/no question's GetChoice YN;
+// Capitalise ON and OFF around a capitalised Ask; the steps and If blocks
+// where they stand), then the review, the record's security and flags and
+// the sequence after the answers. For an empty extension these are the
+// lines above. Written only when ScriptRefusals is empty.
+std::vector<std::string> ScriptLines(const Questionnaire& q, const QuestionnaireExtension& ext,
+                                     const ScriptSwitches& switches, Board board);
+std::string ScriptBytes(const Questionnaire& q, const QuestionnaireExtension& ext, const ScriptSwitches& switches,
+                        Board board);
+
+// Why the board can't run the questionnaire as meant, one text each
+// ("question 31: ProBoard reads answers 1 to 30 only", "ProBoard reads no
+// Else"); empty when it can, and always for an empty extension.
+std::vector<std::string> ScriptRefusals(const Questionnaire& q, const QuestionnaireExtension& ext,
+                                        const ScriptSwitches& switches, Board board);
 
 // The whole .Q-A as bytes, as Save writes it: every line ended by CR LF,
 // nothing after the last line end (no end-of-file byte).

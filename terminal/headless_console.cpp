@@ -15,7 +15,7 @@ struct NamedKey {
   KeyPress key;
 };
 
-constexpr std::array<NamedKey, 20> kNamedKeys = {{
+constexpr std::array<NamedKey, 21> kNamedKeys = {{
     {"Enter", {Key::Enter, 0}},
     {"Esc", {Key::Esc, 0}},
     {"Tab", {Key::Tab, 0}},
@@ -25,6 +25,7 @@ constexpr std::array<NamedKey, 20> kNamedKeys = {{
     {"CtrlC", {3, 0}},  // an ordinary key byte; the Ctrl-Break key is <Break>
     {"ShiftTab", {0, Key::ShiftTab}},
     {"F1", {0, Key::F1}},
+    {"F3", {0, Key::F3}},
     {"F2", {0, Key::F2}},
     {"Home", {0, Key::Home}},
     {"Up", {0, Key::Up}},

@@ -19,6 +19,7 @@ constexpr std::uint8_t Space = 32;
 constexpr std::uint8_t ShiftTab = 15;
 constexpr std::uint8_t F1 = 59;
 constexpr std::uint8_t F2 = 60;
+constexpr std::uint8_t F3 = 61;
 constexpr std::uint8_t Home = 71;
 constexpr std::uint8_t Up = 72;
 constexpr std::uint8_t PgUp = 73;

@@ -101,7 +101,7 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
       {"Up on the first field wraps", 20, "<Up>", 1, 3, "Question  1 of 20", 0},
       {"Down on the last field wraps", 20, "<End><Down><Down>", 1, 2, "Question  1 of 20", 0},
       {"Home and End", 20, "<End><Home>", 1, 1, "Question  1 of 20", 0},
-      {"keys without a meaning only beep", 20, "<Left><Right><Tab>a<Ext:61><PgDn>", 2, 1, "Question  2 of 20", 5},
+      {"keys without a meaning only beep", 20, "<Left><Right><Tab>a<Ext:62><PgDn>", 2, 1, "Question  2 of 20", 5},
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -160,9 +160,11 @@ TEST(ScriptImport, HandWrittenScriptKeepsWhatFitsAndListsTheRest) {
   std::vector<std::string> lost;
   for (const LineNotKept& l : import.notKept) lost.push_back(FormatNotKept("MY.Q-A", l));
   EXPECT_EQ(lost, (std::vector<std::string>{"MY.Q-A:4: not kept: :START (a questionnaire has no :)",
-                                            "MY.Q-A:7: not kept: DisplayFile NEWS (a questionnaire has no DisplayFile)",
                                             "MY.Q-A:11: not kept: Assign 2 \"x\" (a questionnaire has no Assign)",
                                             "MY.Q-A:12: not kept: Goto START (a questionnaire has no Goto)"}));
+  // The file shown before the first question is a step of the asking sequence.
+  ASSERT_FALSE(import.extension.asking.empty());
+  EXPECT_EQ(import.extension.asking[0], (SequenceItem{ItemKind::DisplayFile, 0, false, "NEWS"}));
   EXPECT_FALSE(import.seen.useMarkoffs == false && import.switches.useMarkoffs) << "one plain question says no markoffs";
   EXPECT_TRUE(import.seen.useMarkoffs);
   EXPECT_FALSE(import.switches.useMarkoffs);

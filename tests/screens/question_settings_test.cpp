@@ -1,0 +1,84 @@
+// The question editor's F3 window: a question's kind, options, condition,
+// step and conditional changes made with keys; a setting the questionnaire
+// can't hold is not made, and one the board can't run is named at once.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "questionnaire/questionnaire_extension.h"
+#include "screens/editor_test_support.h"
+#include "screens/question_editor.h"
+#include "screens/save_fixture.h"
+#include "support/extension_fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+void ThreeQuestions(Run& run) {
+  SetQuestion(run.questionnaire.Slot(1), "Your name?", "Name", "30");
+  SetQuestion(run.questionnaire.Slot(2), "Found us how?", "Found", "1");
+  SetQuestion(run.questionnaire.Slot(3), "Newsletter?", "News", "1");
+}
+
+// Question 2 a choice of two, question 3 a yes/no asked for the first, and
+// for its Yes security 50 and flag A1 on; a pause before question 1.
+constexpr const char* kMakeAll =
+    "<F3><Down><Down><Down><Down><Enter><Esc>"
+    "<PgDn><F3><Enter><Down><Down><Enter><Enter>A friend<Enter><Down><Enter>A list<Enter><Esc><Esc>"
+    "<PgDn><F3><Enter><Enter><Down><Down><Down><Enter>2<Enter>1<Enter>"
+    "<Down><Down><Enter>y<Enter><Down><Enter>50<Enter><Down><Enter>a1 on<Enter><Esc><Esc>";
+
+TEST(QuestionSettingsTest, MakesKindsConditionsStepsAndChangesWithKeys) {
+  HeadlessRun run;
+  RunEditorScreen(run, kMakeAll, QuestionEditor, ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const QuestionnaireExtension& e = run.extension;
+  EXPECT_EQ(e.Form(2).kind, QuestionKind::Choice);
+  EXPECT_EQ(e.Form(2).options, (std::vector<ChoiceOption>{Option('1', "A friend"), Option('2', "A list")}));
+  EXPECT_EQ(e.Form(3).kind, QuestionKind::YesNo);
+  EXPECT_EQ(OwnCondition(e, 3), (QuestionCondition{2, "1"}));
+  EXPECT_EQ(ConsequenceOf(e, 3), (AnswerConsequence{"Y", 50, 1, true}));
+  EXPECT_EQ(StepBefore(e, 1).kind, ItemKind::WaitEnter);
+  EXPECT_EQ(ExtensionProblem(run.questionnaire, e), "");
+  // The editor's key line names the key, and its window is back after F3.
+  const TextScreen& s = BeforeLastKey(run);
+  EXPECT_NE(Row(s, 19).find(" F1 = Insert Question ; F2 = Delete Question ; F3 = Settings "), std::string::npos);
+  EXPECT_NE(Row(s, 6).find(" Questionnaire Entry Mode "), std::string::npos);
+}
+
+TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed) {
+  struct Case {
+    const char* what;
+    Board board;
+    int ask;
+    const char* keys;  // on question 3's settings
+    const char* message;
+    bool made;
+  };
+  const Case cases[] = {
+      {"a condition on a later answer", Board::RemoteAccess, 0, "<Down><Down><Down><Enter>5<Enter>X<Enter>",
+       "Not changed: asking: an If on answer 5, which no question asks", false},
+      {"a condition on itself", Board::RemoteAccess, 0, "<Down><Down><Down><Enter>3<Enter>X<Enter>",
+       "Not changed: asking: an If on answer 3, which is asked only later", false},
+      {"a change under the review on ProBoard", Board::ProBoard, 1, "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
+       "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it", true},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run;
+    run.board = c.board;
+    run.settings.askBeforeSaving = static_cast<std::uint8_t>(c.ask);
+    if (c.ask) run.questionnaire.questionLimit = 19;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3>") + c.keys + "<Esc><Esc>", QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << c.what << ": " << run.exhausted;
+    const TextScreen& shown = run.Before(run.screens.size() - 3);  // before the first Esc
+    // The message on rows 15 and 16, broken at a blank.
+    std::string message = Row(shown, 15, 5, 77);
+    message = message.substr(0, message.find_last_not_of(' ') + 1) + " " + Row(shown, 16, 5, 77);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(!run.extension.Empty(), c.made) << c.what;
+  }
+}
+
+}  // namespace

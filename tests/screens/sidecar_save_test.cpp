@@ -1,0 +1,161 @@
+// Save writes NAME.SVX with the pair, in the one commit; a load takes it
+// back with the .SVY, and a sidecar that can't be used is shown on the load
+// screen while the record's part loads and the file stays as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "questionnaire/definition_file.h"
+#include "questionnaire/sidecar_file.h"
+#include "screens/definition_load.h"
+#include "script/script_writer.h"
+#include "support/extension_fixture.h"
+#include "screens/save_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fixture;
+
+struct SidecarSaveTest : SaveFixture {
+  void Use(const Extended& x) {
+    run.questionnaire = x.q;
+    run.extension = x.e;
+  }
+};
+
+TEST_F(SidecarSaveTest, SavedWithThePairAndLoadedBackWithTheSvy) {
+  for (Board board : kBoards) {
+    HeadlessRun saving;
+    SetSwitches(saving, 1, 0, 1);
+    saving.settings.qaPath.Clear();
+    saving.settings.svyPath.Clear();
+    saving.board = board;
+    const Extended x = EverythingFor(board);
+    saving.questionnaire = x.q;
+    saving.extension = x.e;
+    RunScreenHeadless(saving, "S<Enter>", EntryMenu);
+    ASSERT_TRUE(saving.ended) << saving.exhausted << Row(saving.Last(), 1);
+    const std::string svy = ReadBytes(dir.path() / "FILENAME.SVY");
+    ASSERT_EQ(svy.size(), kDefinitionRecordSize);
+    EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.Q-A"), ScriptBytes(x.q, x.e, ScriptSwitches{true, false, true}, board));
+    EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVX"), SidecarBytes(x.e, BuildDefinitionRecordWith(x.q, x.e)));
+
+    HeadlessRun loading;
+    loading.settings.svyPath.Clear();
+    RunScreenHeadless(loading, "", [&] { LoadDefinition(loading, "FILENAME"); });
+    EXPECT_TRUE(loading.questionnaire == x.q) << DescriptionOf(board).key;
+    EXPECT_TRUE(loading.extension == x.e) << DescriptionOf(board).key;
+  }
+}
+
+TEST_F(SidecarSaveTest, AQuestionnaireWithoutItWritesNoSidecarAndTheSeedRecord) {
+  SetUpWorkedExample(run);
+  Save();
+  ASSERT_TRUE(run.ended);
+  EXPECT_FALSE(fs::exists(dir.path() / "FILENAME.SVX"));
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVY"), BuildDefinitionRecord(run.questionnaire).Bytes());
+}
+
+TEST_F(SidecarSaveTest, AnOldSidecarIsReplacedByAnEmptyOneWhenNothingIsLeftToKeep) {
+  WriteBytes(dir.path() / "FILENAME.SVX", "stale\n");
+  SetUpWorkedExample(run);
+  Save();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVY"), BuildDefinitionRecord(run.questionnaire).Bytes());
+  HeadlessRun loading;
+  loading.settings.svyPath.Clear();
+  loading.extension.moreQuestions.resize(1);
+  RunScreenHeadless(loading, "", [&] { LoadDefinition(loading, "FILENAME"); });
+  EXPECT_TRUE(loading.exhausted.empty()) << "no notice: " << loading.exhausted;
+  EXPECT_TRUE(loading.extension.Empty());
+}
+
+TEST_F(SidecarSaveTest, SaveRefusesWhatTheBoardCantRunAndWritesNothing) {
+  run.board = Board::ProBoard;
+  Extended x = EverythingFor(Board::EleBBS);  // an Else, an If inside an If
+  x.e.moreQuestions.clear();
+  x.e.asking.resize(x.e.asking.size() - 30);
+  Use(x);
+  Save("<Space><Wait><Esc>");
+  EXPECT_FALSE(run.ended);
+  const TextScreen& shown = run.Before(2);  // as the Space after S and Enter is read
+  EXPECT_NE(Row(shown, 1).find("Cannot save for ProBoard"), std::string::npos) << Row(shown, 1);
+  EXPECT_NE(Row(shown, 2).find("ProBoard reads no Else"), std::string::npos) << Row(shown, 2);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(SidecarSaveTest, AFailedCommitKeepsTheOldSvyAndSidecar) {
+  const Extended x = EverythingFor(Board::RemoteAccess);
+  WriteBytes(dir.path() / "FILENAME.SVY", "old svy");
+  WriteBytes(dir.path() / "FILENAME.SVX", "old svx");
+  Use(x);
+  // The script is the last of the three to be renamed into place.
+  run.commitFault = [](CommitStep step, std::size_t file) { return step == CommitStep::Rename && file == 2 ? 5 : 0; };
+  Save("<Space><Wait><Esc>");
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVY"), "old svy");
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVX"), "old svx");
+  EXPECT_FALSE(fs::exists(dir.path() / "FILENAME.Q-A"));
+}
+
+TEST_F(SidecarSaveTest, ASidecarTheLoadCouldntUseOutlivesASaveWithoutExtension) {
+  SetUpWorkedExample(run);
+  const std::string newer = "askwrite sidecar 2\nwhatever comes\n";
+  WriteBytes(dir.path() / "FILENAME.SVY", BuildDefinitionRecord(run.questionnaire).Bytes());
+  WriteBytes(dir.path() / "FILENAME.SVX", newer);
+  RunScreenHeadless(run, " ", [&] { LoadDefinition(run, "FILENAME"); });
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  Save();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.SVX"), newer);
+}
+
+struct LoadCase {
+  const char* what;
+  void (*make)(const fs::path& svx, const std::string& good);
+  const char* message;  // a part of row 16
+};
+
+TEST_F(SidecarSaveTest, ASidecarThatCantBeUsedIsShownAndTheRecordStillLoads) {
+  const Extended x = EverythingFor(Board::ProBoard);
+  const DefinitionRecord record = BuildDefinitionRecordWith(x.q, x.e);
+  const std::string good = SidecarBytes(x.e, record);
+  const LoadCase cases[] = {
+      {"missing", [](const fs::path&, const std::string&) {}, "FILENAME.SVX is missing"},
+      {"a directory", [](const fs::path& svx, const std::string&) { fs::create_directory(svx); }, "FILENAME.SVX: "},
+      {"newer", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, "askwrite sidecar 7\n" + g.substr(g.find('\n') + 1)); },
+       "is of version 7"},
+      {"truncated", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, g.substr(0, g.size() / 2)); }, "cut off"},
+      {"another .SVY's", [](const fs::path& svx, const std::string& g) {
+         std::string other = g;
+         other[other.find("definition ") + 11] ^= 1;
+         WriteBytes(svx, other);
+       }, "written with another version of the .SVY"},
+      {"huge", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, g + std::string(1 << 20, 'x')); }, "over 64 KB"},
+  };
+  for (const LoadCase& c : cases) {
+    ScratchDir scratch;
+    WriteBytes(scratch.path() / "FILENAME.SVY", record.Bytes());
+    c.make(scratch.path() / "FILENAME.SVX", good);
+    const bool isFile = fs::is_regular_file(scratch.path() / "FILENAME.SVX");
+    const std::string before = isFile ? ReadBytes(scratch.path() / "FILENAME.SVX") : "";
+    HeadlessRun loading;
+    loading.settings.svyPath.Clear();
+    RunScreenHeadless(loading, " ", [&] { LoadDefinition(loading, "FILENAME"); });
+    ASSERT_TRUE(loading.exhausted.empty()) << c.what << ": " << loading.exhausted;
+    const TextScreen& notice = loading.Before(0);
+    EXPECT_NE(Row(notice, 16).find(c.message), std::string::npos) << c.what << ": " << Row(notice, 16);
+    EXPECT_NE(Row(notice, 17).find("The rest loaded"), std::string::npos) << c.what;
+    Questionnaire seed = x.q;
+    EXPECT_TRUE(loading.questionnaire == seed) << c.what;
+    EXPECT_TRUE(loading.extension.Empty()) << c.what;
+    if (isFile) {
+      EXPECT_EQ(ReadBytes(scratch.path() / "FILENAME.SVX"), before) << c.what << ": a load changed it";
+    }
+  }
+}
+
+}  // namespace
