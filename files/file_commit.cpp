@@ -353,6 +353,17 @@ class JournalRecovery {
     const FileStat st = StatName(fds_[f.directory], f.target);
     return st.regular && st.ino == f.newIno && st.time == f.newTime && st.dev == journal_.directories[f.directory].dev;
   }
+  // Its temporary file is gone and the target doesn't hold its old file
+  // (or, with none, is there): renamed, though the target's identity no
+  // longer says it is the new file (another program changed it since, or
+  // the file system numbered it anew when it was mounted again).
+  bool Renamed(const JournalFile& f) const {
+    const int fd = fds_[f.directory];
+    if (StatName(fd, TempName(f.target, f.suffix)).exists) return false;
+    const FileStat target = StatName(fd, f.target);
+    const bool untouched = f.oldIno != 0 ? target.exists && target.ino == f.oldIno && target.time == f.oldTime : !target.exists;
+    return !untouched;
+  }
   std::string Shown(const JournalFile& f) const {
     return journal_.directories.size() > 1 ? journal_.directories[f.directory].shown + f.target : f.target;
   }
@@ -419,14 +430,14 @@ void JournalRecovery::CutOff(bool quiet) {
 // rolls it back; then says what the targets hold, as read from the disk.
 void JournalRecovery::Act() {
   const JournalFile& last = journal_.files.back();
-  const int lastFd = fds_[last.directory];
-  const FileStat target = StatName(lastFd, last.target);
-  const FileStat temp = StatName(lastFd, TempName(last.target, last.suffix));
-  const bool untouched =
-      last.oldIno != 0 ? target.exists && target.ino == last.oldIno && target.time == last.oldTime : !target.exists;
-  const bool forward = IsNew(last) || (!untouched && !(temp.regular && temp.ino == last.newIno && temp.time == last.newTime));
+  const bool forward = IsNew(last) || Renamed(last);
   std::string failed;
-  if (!forward) {
+  // A target renamed but no longer the file this save wrote is someone
+  // else's now: nothing is put back over it, and the journal stays.
+  for (const JournalFile& f : journal_.files)
+    if (!forward && failed.empty() && !IsNew(f) && Renamed(f))
+      failed = Shown(f) + ": it is no longer the file this save wrote";
+  if (!forward && failed.empty()) {
     for (std::size_t i = journal_.files.size(); i-- > 0;) {
       const JournalFile& f = journal_.files[i];
       if (!IsNew(f)) continue;
@@ -454,9 +465,9 @@ void JournalRecovery::Act() {
   const std::string changed = lastChanged ? Shown(last) + " was changed by another program since" : "";
   const std::string where = here_.shown.empty() ? "./" : here_.shown;
   if (!failed.empty() || (!newOnes.empty() && !oldOnes.empty())) {
-    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") +
-                    ": " + newOnes + " hold the new files, " + oldOnes + " the old ones" +
-                    (failed.empty() ? "" : " (" + failed + ")") + "; " + here_.shown + name_ + " stays");
+    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") + " (" +
+                    (failed.empty() ? newOnes + " hold the new files, " + oldOnes + " the old ones" : failed) + "); " +
+                    here_.shown + name_ + " stays; remove it to leave the files as they are");
     Block();
     return;
   }

@@ -202,4 +202,31 @@ TEST(TwoDirectorySaveTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBack)
       << out;
 }
 
+// Killed between its two renames, and the new definition file then
+// changed by another program: rolling back would put the old one over that
+// program's, so the next start leaves both files and the journal as they
+// are and says why.
+TEST(TwoDirectorySaveTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBackOver) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  ScratchDir dir;
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "C").string());
+  const Drive drive(dir.path() / "C");
+  WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
+  drive.OldPair();
+  const int status = Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
+                            "inject=renameat:signal=KILL:when=2", ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"});
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  WriteAll(drive.askwrite / "edited", "another program's definition");
+  fs::rename(drive.askwrite / "edited", drive.askwrite / "FILENAME.SVY");
+  std::string out;
+  ASSERT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
+  EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), "another program's definition");
+  EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), kOldScript);
+  EXPECT_NE(out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
+                     "the file this save wrote)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("stays; remove it to leave the files as they are"), std::string::npos) << out;
+}
+
 }  // namespace
