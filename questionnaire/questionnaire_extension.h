@@ -157,6 +157,15 @@ void SetConsequence(QuestionnaireExtension& e, int number, const AnswerConsequen
 // 1 to 9, then A to Z, then 0.
 char OptionKeyAt(std::size_t index);
 
+// The question editor's F1 and F2 on the slots 1 to limit: what belongs to
+// a question (its form, the conditions on its answer, the blocks and step
+// around it) moves with it. The question pushed out past the limit by an
+// insert, and the one deleted, take theirs along: a condition on its
+// answer is dropped (the questions inside stay, asked always), and so is a
+// block of changes after the answers that tests it.
+void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
+void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
+
 // "A1" for 1 to "D8" for 32.
 std::string FlagName(int flag);
 // True for the characters a condition value or file name may

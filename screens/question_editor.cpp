@@ -6,6 +6,7 @@
 #include "screens/question_settings.h"
 #include "screens/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "textscreen/drawing.h"
 #include "textscreen/field_editor.h"
 #include "textscreen/menu_keys.h"
@@ -170,12 +171,14 @@ void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot) {
 
 void InsertQuestion(Run& run, std::uint8_t slot) {
   if (!Usable(run, slot)) return;
+  InsertQuestionSlot(run.extension, slot, run.questionnaire.questionLimit);
   for (int i = run.questionnaire.questionLimit; i > slot; --i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i - 1);
   EmptySlot(run.questionnaire.Slot(slot));
 }
 
 void DeleteQuestion(Run& run, std::uint8_t slot) {
   if (!Usable(run, slot)) return;
+  DeleteQuestionSlot(run.extension, slot, run.questionnaire.questionLimit);
   for (int i = slot; i < run.questionnaire.questionLimit; ++i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i + 1);
   EmptySlot(run.questionnaire.Slot(run.questionnaire.questionLimit));
 }
