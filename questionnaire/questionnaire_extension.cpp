@@ -135,17 +135,6 @@ std::vector<SequenceItem> QuestionnaireExtension::AskingSequence() const {
 }
 
 void QuestionnaireExtension::Normalise() {
-  while (!moreQuestions.empty()) {
-    const int last = QuestionCount();
-    if (moreQuestions.back() != Question{} || !Form(last).IsDefault()) break;
-    // The question's own item goes with it; an If on it keeps it.
-    const auto tests = [last](const SequenceItem& i) { return i.kind == ItemKind::If && i.number == last; };
-    if (std::any_of(asking.begin(), asking.end(), tests) || std::any_of(afterAnswers.begin(), afterAnswers.end(), tests))
-      break;
-    const auto own = std::find(asking.begin(), asking.end(), SequenceItem{ItemKind::Question, last, false, {}});
-    if (own != asking.end()) asking.erase(own);
-    moreQuestions.pop_back();
-  }
   std::vector<SequenceItem> plain;
   for (int n = 1; n <= QuestionCount(); ++n) plain.push_back({ItemKind::Question, n, false, {}});
   if (asking == plain) asking.clear();

@@ -82,8 +82,8 @@ struct QuestionnaireExtension {
   QuestionForm& Form(int number) { return forms[static_cast<std::size_t>(number - 1)]; }
   // True when it holds nothing beyond the record (after Normalise).
   bool Empty() const;
-  // Drops what says nothing: trailing empty questions past 20 with the
-  // plain form, and an asking sequence that is just the questions in order.
+  // Drops an asking sequence that is just the questions in order. Questions
+  // past 20 stay, empty ones too: the sysop asked for them.
   void Normalise();
   // The asking sequence as it runs: the stored one, or the questions 1 to
   // QuestionCount in order.
