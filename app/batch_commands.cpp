@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,18 +255,18 @@ class AnswerOutput {
   std::string rows, reports;
 };
 
-// One answer file into the table, read as a stream. False when it can't be
-// read or the rows can't be written (said on standard error); what was read
-// of it is then not finished.
-bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& output) {
+}  // namespace
+
+bool ReadAnswerFile(const std::string& path, AnswerCsv& reader, std::string& rows, std::string& reports,
+                    const std::function<bool()>& drain) {
   Result<InputStream> opened = OpenInputStream(path);
   if (!opened) {
     Warn(InputName(path) + ": " + opened.error().text);
     return false;
   }
   InputStream& in = *opened;
-  table.NextFile(InputName(path));
-  table.Feed(in.first, output.rows, output.reports);
+  reader.NextFile(InputName(path));
+  reader.Feed(in.first, rows, reports);
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
@@ -276,15 +277,22 @@ bool ReadAnswerFile(const std::string& path, AnswerCsv& table, AnswerOutput& out
       ok = n == 0;
       break;
     }
-    table.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), output.rows, output.reports);
-    if (!(ok = output.Flush(false))) break;
+    reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), rows, reports);
+    if (!(ok = drain())) break;
   }
   CloseInputStream(in);
-  if (ok) table.Finish(output.rows, output.reports);
+  if (ok) reader.Finish(rows, reports);
   return ok;
 }
 
-}  // namespace
+bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const ScriptSwitches& switches) {
+  if (reader.rows() == 0 || reader.answers() != 0 || reader.unmatched() == 0) return false;
+  Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
+       " matched a label of " + InputName(line.files[0]) + " with labels " +
+       (switches.justifyLabels ? "justified" : "not justified") +
+       " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
+  return true;
+}
 
 int RunAnswersCommand(const CommandLine& line) {
   const std::string& svyPath = line.files[0];
@@ -301,22 +309,15 @@ int RunAnswersCommand(const CommandLine& line) {
   AnswerOutput output;
   table.Header(output.rows);
   for (std::size_t i = 1; i < line.files.size(); ++i) {
-    if (!ReadAnswerFile(line.files[i], table, output)) {
+    if (!ReadAnswerFile(line.files[i], table, output.rows, output.reports, [&output] { return output.Flush(false); })) {
       output.rows.clear();  // only the reports of what was read go out
       output.Flush(false);
       return 1;
     }
   }
   if (!output.Flush(true)) return 1;
-  // Entries and not one line matched: most likely the labels were written
-  // with the other justification, or it is another questionnaire's file. A
-  // column of empty cells is no success for a pipeline.
-  if (table.rows() > 0 && table.answers() == 0 && table.unmatched() > 0) {
-    Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
-         " matched a label of " + InputName(svyPath) + " with labels " +
-         (switches.justifyLabels ? "justified" : "not justified") +
-         " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
-    return 1;
-  }
+  // Entries and not one line matched: a column of empty cells is no
+  // success for a pipeline.
+  if (SaidNoLineMatched(line, table, switches)) return 1;
   return 0;
 }

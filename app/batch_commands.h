@@ -5,9 +5,11 @@
 // 1 a file that couldn't be read or written (named, with the reason, on
 // standard error).
 
+#include <functional>
 #include <string>
 
 #include "app/command_line.h"
+#include "questionnaire/answer_file.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
@@ -30,6 +32,18 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
 // The same with the NAME.SVX beside a named file (one that can't be used is
 // reported, and e stays empty).
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e);
+
+// One answer file through the reader, read as a stream; after each piece
+// drain takes the rows and reports so far (false: stop, after saying why).
+// False when the file can't be read (said on standard error) or drain
+// stopped; what was read of it is then not finished.
+bool ReadAnswerFile(const std::string& path, AnswerCsv& reader, std::string& rows, std::string& reports,
+                    const std::function<bool()>& drain);
+
+// When the answer files held entries but not one line matched a label,
+// most likely they were written with the other justification or are
+// another questionnaire's: says so on standard error and returns true.
+bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const ScriptSwitches& switches);
 
 // The switches of ASKWRITE.CFG in the current directory, or the defaults
 // when there is none. A file that is there but can't be used gives the

@@ -45,37 +45,6 @@ void WriteLineReports(std::string& reports) {
   reports.clear();
 }
 
-// One answer file through the tally, read as a stream. False when it can't
-// be read (said on standard error).
-bool TallyFile(const std::string& path, AnswerCsv& reader) {
-  Result<InputStream> opened = OpenInputStream(path);
-  if (!opened) {
-    Warn(InputName(path) + ": " + opened.error().text);
-    return false;
-  }
-  InputStream& in = *opened;
-  reader.NextFile(InputName(path));
-  std::string unused, reports;
-  reader.Feed(in.first, unused, reports);
-  std::vector<char> buffer(1 << 20);
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Warn(InputName(path) + ": " + std::strerror(errno));
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), unused, reports);
-    if (!reports.empty()) WriteLineReports(reports);
-  }
-  CloseInputStream(in);
-  if (ok) reader.Finish(unused, reports);
-  if (!reports.empty()) WriteLineReports(reports);
-  return ok;
-}
-
 // The columns the text report fits: COLUMNS when set to a number, else
 // the terminal's when standard output is one, else 80.
 int ReportWidth() {
@@ -113,6 +82,16 @@ int RunReportCommand(const CommandLine& line) {
   std::string warning;
   const ScriptSwitches switches = SwitchesFromConfigFile(warning);
   if (!warning.empty()) Warn(warning);
+  // A report written over one of its inputs would lose the callers'
+  // answers (or the definition): refused before anything is read.
+  if (!line.outputPath.empty() && line.outputPath != "-") {
+    for (const std::string& input : line.files) {
+      if (IsSameFile(input, line.outputPath)) {
+        Warn(line.outputPath + ": is the input " + InputName(input) + "; nothing was written");
+        return 1;
+      }
+    }
+  }
   Questionnaire q;
   QuestionnaireExtension e;  // the kinds and options of NAME.SVX beside it
   if (!LoadForScript(svyPath, switches, q, e)) return 1;
@@ -120,8 +99,16 @@ int RunReportCommand(const CommandLine& line) {
   AnswerTally tally(ReportInputFrom(q, e, switches));
   AnswerCsv reader(tally.Columns(), {});
   reader.SendEntriesTo(&tally);
-  for (std::size_t i = 1; i < line.files.size(); ++i)
-    if (!TallyFile(line.files[i], reader)) return 1;
+  std::string unusedRows, reports;  // entries go to the tally, not into rows
+  const auto drain = [&reports] {
+    if (!reports.empty()) WriteLineReports(reports);
+    return true;
+  };
+  for (std::size_t i = 1; i < line.files.size(); ++i) {
+    const bool read = ReadAnswerFile(line.files[i], reader, unusedRows, reports, drain);
+    drain();
+    if (!read) return 1;
+  }
   const AnswerReport report = tally.Report(reader.reportCount());
 
   const std::string format = ReportFormat(line);
@@ -152,14 +139,6 @@ int RunReportCommand(const CommandLine& line) {
       return 1;
     }
   }
-  // Entries and not one line matched: most likely the labels were written
-  // with the other justification, or it is another questionnaire's file.
-  if (reader.rows() > 0 && reader.answers() == 0 && reader.unmatched() > 0) {
-    Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
-         " matched a label of " + InputName(svyPath) + " with labels " +
-         (switches.justifyLabels ? "justified" : "not justified") +
-         " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
-    return 1;
-  }
+  if (SaidNoLineMatched(line, reader, switches)) return 1;
   return 0;
 }

@@ -14,13 +14,6 @@ callers="${ANSWERS_CALLERS:-100000}"
 runs="${ANSWERS_RUNS:-5}"
 bench_enter answers_bench "${1:-build/askwrite}"
 
-# A counted text of capacity $1 holding $2, its unused bytes "$3" (a printf
-# escape), as the definition file stores it.
-counted() {
-  local cap="$1" text="$2" fill="$3" i
-  printf "\\$(printf %03o "${#text}")%s" "$text"
-  for ((i = ${#text}; i < cap; i++)); do printf "$fill"; done
-}
 {
   counted 13 BENCH '\000'
   printf '\013\007\004'                          # the three colours

@@ -17,6 +17,14 @@ bench_enter() {
 
 now_ns() { date +%s%N; }
 
+# counted CAPACITY TEXT FILL: a counted text as the definition file stores
+# it, its unused bytes FILL (a printf escape).
+counted() {
+  local cap="$1" text="$2" fill="$3" i
+  printf "\\$(printf %03o "${#text}")%s" "$text"
+  for ((i = ${#text}; i < cap; i++)); do printf "$fill"; done
+}
+
 median_ms() {  # runs, command...: the command's median wall time over the runs, in ms
   local runs="$1" times=() start i
   shift

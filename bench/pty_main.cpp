@@ -9,8 +9,11 @@
 //   askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]
 //        only the title key and Quit: taken off a run under callgrind or
 //        strace, so that start-up and exit don't count as work per key
-//   askwrite_bench_pty repaint [--term T] -- PROGRAM
-//        a full repaint of the main menu
+//   askwrite_bench_pty repaint [--term T] [--answer-version TEXT] -- PROGRAM
+//        a full repaint of the main menu; with --answer-version the
+//        terminal answers the program's version query (ESC [ > 0 q) with
+//        TEXT, as xterm does with "XTerm(390)", and repeats every glyph
+//        right, as xterm does
 //   --count-writes (run, repaint): under strace, only the write calls to
 //        the terminal: per frame for each key, for the title frame, for
 //        the repaint
@@ -60,6 +63,7 @@
 #include "bench_keys.h"
 #include "bench_state.h"
 #include "frame_cost.h"
+#include "support/repeat_expansion.h"
 #include "text/cp437.h"
 
 namespace {
@@ -77,9 +81,21 @@ double Ms(Clock::time_point from, Clock::time_point to) {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// Whether the bytes hold a REP (ESC [ digits b).
+bool RepeatsIn(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end > at + 2 && end < bytes.size() && bytes[end] == 'b') return true;
+  }
+  return false;
+}
+
 // A program on a pty of its own, seen through libvterm.
 class PtyRun {
  public:
+  // The terminal's answer to the program's version query; empty: none.
+  std::string versionAnswer;
   // traced: stopped once as it exits, for its peak memory and write count
   // (off when strace is to attach to it later).
   PtyRun(const std::vector<std::string>& argv, const std::filesystem::path& dir,
@@ -166,7 +182,14 @@ class PtyRun {
       if (n <= 0) break;
       lastByte_ = Clock::now();
       output_.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+      // REP written out first: libvterm 0.1.4 gets it wrong, and a
+      // terminal that answers the version query repeats right.
+      const std::string shown = repeats_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      vterm_input_write(vt_, shown.data(), shown.size());
+      if (!versionAnswer.empty() && !versionAnswered_ && output_.find("\x1b[>0q") != std::string::npos) {
+        versionAnswered_ = true;
+        WriteMaster("\x1bP>|" + versionAnswer + "\x1b\\");
+      }
       any = true;
     }
     return any;
@@ -332,6 +355,8 @@ class PtyRun {
   pid_t pid_ = -1;
   bool reaped_ = false;
   VTerm* vt_ = nullptr;
+  RepeatExpander repeats_;
+  bool versionAnswered_ = false;
   VTermScreen* screen_ = nullptr;
   std::string output_;
   Clock::time_point start_{}, lastByte_{}, end_{};
@@ -435,6 +460,8 @@ struct Options {
   // calls would also take in the byte a signal handler writes to its
   // self-pipe, which is no output.
   bool countWrites = false;
+  // --answer-version: the terminal's answer to the version query.
+  std::string versionAnswer;
 };
 
 // Seconds since the epoch, as strace -ttt prints them.
@@ -662,6 +689,7 @@ int Repaint(const Options& o) {
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
   const std::filesystem::path log = dir.path() / "writes.strace";
   PtyRun pty(CommandLine(o, log), dir.path(), o.term);
+  pty.versionAnswer = o.versionAnswer;
   FrameMatcher matcher;
   ReachMainMenu(pty, matcher, frames);
   pty.Resize(kScreenRows + 5, kScreenCols + 20);
@@ -682,6 +710,7 @@ int Repaint(const Options& o) {
   }
   std::printf("repaint_bytes %zu\n", bytes);
   std::printf("repaint_bound %zu\n", FullRepaintBytes(frames[1]));
+  std::printf("repaint_rep %d\n", RepeatsIn(pty.output().substr(from)) ? 1 : 0);
   return 0;
 }
 
@@ -860,7 +889,7 @@ int IdleRun(const Options& o, double seconds) {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: askwrite_bench_pty run|repaint [--term T] [--count-writes] -- PROGRAM [ARGS]\n"
+               "usage: askwrite_bench_pty run|repaint [--term T] [--count-writes] [--answer-version TEXT] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty startup ROUNDS [--term T] -- PROGRAM [ARGS]\n"
                "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n"
@@ -889,6 +918,8 @@ int main(int argc, char** argv) {
       o.term = argv[++i];
     } else if (a == "--count-writes") {
       o.countWrites = true;
+    } else if (a == "--answer-version" && i + 1 < argc) {
+      o.versionAnswer = argv[++i];
     } else if (a == "--") {
       for (++i; i < argc; ++i) o.program.push_back(argv[i]);
     } else {

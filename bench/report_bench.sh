@@ -16,11 +16,6 @@ callers="${REPORT_CALLERS:-1000000}"
 runs="${REPORT_RUNS:-3}"
 bench_enter report_bench "${1:-build/askwrite}"
 
-counted() {  # capacity, text, fill (a printf escape): a counted text as the .SVY stores it
-  local cap="$1" text="$2" fill="$3" i
-  printf "\\$(printf %03o "${#text}")%s" "$text"
-  for ((i = ${#text}; i < cap; i++)); do printf "$fill"; done
-}
 {
   counted 13 REPORT '\000'
   printf '\013\007\004'
@@ -53,6 +48,15 @@ generate() {
   }'
 }
 generate "$callers" >REPORT.ASW
+# The worst case for memory: every answer of every question different and
+# as long as an answer gets, so each question's counters are all taken.
+awk 'BEGIN {
+  pad = sprintf("%230s", ""); gsub(/ /, "x", pad)
+  for (c = 1; c <= 20000; c++) {
+    printf "*** Caller %d completed questionnaire at 10:00 on 01-02-27 ***\r\n", c
+    for (q = 1; q <= 20; q++) printf "%20s %s %d %d\r\n", "Answer " q, pad, c, q
+  }
+}' >WORST.ASW
 generate "$((callers / 10))" >TENTH.ASW
 
 "$askwrite" --report REPORT.SVY REPORT.ASW >report.txt 2>reports
@@ -64,16 +68,18 @@ report_ms=$(median_ms "$runs" "$askwrite" --report REPORT.SVY REPORT.ASW)
 html_ms=$(median_ms 1 "$askwrite" --report --format=html REPORT.SVY REPORT.ASW)
 tenth_kb=$(peak_kb "$askwrite" --report REPORT.SVY TENTH.ASW)
 full_kb=$(peak_kb "$askwrite" --report REPORT.SVY REPORT.ASW)
+worst_kb=$(peak_kb "$askwrite" --report REPORT.SVY WORST.ASW)
 mb=$(awk -v b="$(stat -c %s REPORT.ASW)" 'BEGIN {printf "%.1f", b / 1048576}')
 
 awk -v callers="$callers" -v mb="$mb" -v wc="$wc_ms" -v rep="$report_ms" -v html="$html_ms" -v tenth="$tenth_kb" \
-    -v full="$full_kb" "$bench_row_awk"'
+    -v full="$full_kb" -v worst="$worst_kb" "$bench_row_awk"'
   BEGIN {
     r = rep / wc
     row(sprintf("--report, %d callers (%s MB), ms", callers, mb), rep, "<= 10 x wc -l", sprintf("%.2f", r), r <= 10 ? "met" : "MISSED")
     row("--report --format=html, the same, ms", html, "", "", "")
     row("wc -l on the same file, ms", wc, "", "", "")
     row("--report peak RSS, all callers, KB", full, "< 32768", sprintf("%.2f", full / 32768), full < 32768 ? "met" : "MISSED")
+    row("--report peak RSS, 20000 callers all different, KB", worst, "< 32768", sprintf("%.2f", worst / 32768), worst < 32768 ? "met" : "MISSED")
     r = full / tenth
     row("--report peak RSS, a tenth of the callers, KB", tenth, "flat", sprintf("%.2f", r), r <= 1.1 ? "met" : "MISSED")
   }'

@@ -1,12 +1,14 @@
 // askwrite_bench_script_dir: the cost a file of `askwrite --script -d` (all
 // the scripts or none, through the journal) against the floor of a plain
-// loop that writes, fsyncs and renames each file, at each count given.
-// Both write over old targets. Prints "script_dir_N_us_per_file V" and
-// "script_dir_N_floor_us_per_file V" lines for scripts/bench.sh.
+// loop that writes, fsyncs and renames each file, at each count given, and
+// the program's peak memory. Both write over old targets. Prints
+// "script_dir_N_us_per_file V", "script_dir_N_floor_us_per_file V" and
+// "script_dir_N_peak_kb V" lines for scripts/bench.sh.
 //
 // usage: askwrite_bench_script_dir ASKWRITE COUNT...
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +58,12 @@ std::vector<std::string> Prepare(int count) {
   return args;
 }
 
-double RunScriptDir(const std::string& askwrite, const std::vector<std::string>& svys) {
+struct ScriptDirRun {
+  double us = 0;
+  long peakKb = 0;
+};
+
+ScriptDirRun RunScriptDir(const std::string& askwrite, const std::vector<std::string>& svys) {
   std::vector<std::string> all = {askwrite, "--script", "-d", "out"};
   all.insert(all.end(), svys.begin(), svys.end());
   std::vector<char*> argv;
@@ -72,14 +79,15 @@ double RunScriptDir(const std::string& askwrite, const std::vector<std::string>&
   pid_t pid = 0;
   if (posix_spawn(&pid, askwrite.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::exit(1);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "askwrite --script -d failed: status %d\n", status);
     std::exit(1);
   }
-  return us;
+  return {us, usage.ru_maxrss};
 }
 
 // The floor: each script written to a temporary name, fsynced, closed and
@@ -109,14 +117,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string askwrite = fs::absolute(argv[1]).string();
+  // 100,000 names are near the 2 MB the default stack leaves for arguments
+  // (a quarter of it): the program gets room for them.
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY && stack.rlim_cur < (64u << 20) &&
+      (stack.rlim_max == RLIM_INFINITY || stack.rlim_max >= (64u << 20))) {
+    stack.rlim_cur = 64u << 20;
+    ::setrlimit(RLIMIT_STACK, &stack);
+  }
   for (int a = 2; a < argc; ++a) {
     const int count = std::atoi(argv[a]);
     BenchScratchDir dir;
     const std::vector<std::string> svys = Prepare(count);
-    const double scriptUs = RunScriptDir(askwrite, svys);
+    const ScriptDirRun script = RunScriptDir(askwrite, svys);
     const double floorUs = RunFloor(count);
-    std::printf("script_dir_%d_us_per_file %.1f\n", count, scriptUs / count);
+    std::printf("script_dir_%d_us_per_file %.1f\n", count, script.us / count);
     std::printf("script_dir_%d_floor_us_per_file %.1f\n", count, floorUs / count);
+    std::printf("script_dir_%d_peak_kb %ld\n", count, script.peakKb);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -87,7 +87,11 @@ constexpr std::array<BoardDescription, 3> kDescriptions = {{
      // question.pas 503: `F<fg>:`B<bg>:; colors.pas 103-114 MakeAttr cuts
      // to a byte and `B keeps the foreground's low four bits; avatar.pas
      // 551-574 AnsiColor sends blink for a background over 7.
-     .blinkingBackground = 8},
+     .blinkingBackground = 8,
+     // lineed.pas LineEdit 365-367: ShowLen := Min(78 - StartPos, InputLen),
+     // StartPos the column before the field; ScrollToRight 330-340 and
+     // ScrollToLeft 342-353 at the loop's top (376-381).
+     .scrollingFieldLastColumn = 78},
     {.board = Board::ProBoard, .key = "proboard", .name = "ProBoard",
      .firstAnswer = 1, .lastAnswer = 30, .outOfRange = OutOfRange::OverwritesMemory, .answerSource = "ProBoard",
      .longestAsk = 79, .askBuffer = 80, .longestLine = 299,

@@ -186,6 +186,11 @@ struct BoardDescription {
   // room on the row has the typed answer start in column 1 of the row the
   // blanks end on (else the answer fills the field's cells in order).
   bool longFieldStartsNextRow = false;
+  // Ask shows its field up to this column at most and scrolls the answer
+  // sideways in it (0: the field runs on as long as it is). EleBBS moves
+  // the view on by all but 4 characters when the cursor passes the field's
+  // end, and back by all but 5 when it passes its start.
+  int scrollingFieldLastColumn = 0;
 };
 
 const BoardDescription& DescriptionOf(Board board);

@@ -51,12 +51,12 @@ struct Entry {
   volatile sig_atomic_t keptOnDisk = 0;  // the old target is linked under its kept name
   const char* target = nullptr;          // in the commit's NameStore: never moves
   std::uint64_t newIno = 0;
-  std::uint64_t oldIno = 0;
-  std::uint32_t dir = 0;
-  mode_t mode = 0;
-  char suffix[kSuffixLength + 1] = {};
-  bool hadOld = false;
+  std::uint64_t oldIno = 0;  // 0: the target had no old file
+  std::uint16_t dir = 0;
+  char suffix[kSuffixLength] = {};  // without a NUL: 40 bytes a target
+  bool hadOld() const { return oldIno != 0; }
 };
+static_assert(sizeof(Entry) <= 40);
 
 struct LiveCommit {
   Entry* entries = nullptr;
@@ -90,14 +90,15 @@ class SignalsHeld {
   sigset_t old_{};
 };
 
-// TARGET + mark + suffix, built without allocating (async-signal safe). A
-// target is at most 235 bytes (IsPlainTarget), so the name fits.
+// TARGET + mark + the six letters, built without allocating (async-signal
+// safe). A target is at most 235 bytes (IsPlainTarget), so the name fits.
 struct EntryName {
   char text[256];
-  EntryName(const char* target, const char* mark, const char* suffix) {
+  EntryName(const char* target, const char* mark, const char (&suffix)[kSuffixLength]) {
     std::size_t n = 0;
-    for (const char* p : {target, mark, suffix})
+    for (const char* p : {target, mark})
       for (; *p != '\0' && n + 1 < sizeof text; ++p) text[n++] = *p;
+    for (std::size_t i = 0; i < kSuffixLength && n + 1 < sizeof text; ++i) text[n++] = suffix[i];
     text[n] = '\0';
   }
   operator const char*() const { return text; }
@@ -113,7 +114,7 @@ void Undo(LiveCommit& c) {
       Entry& e = c.entries[i];
       if (e.state != kReplaced) continue;
       const int fd = c.dirFds[e.dir];
-      const int done = e.hadOld ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
+      const int done = e.hadOld() ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
                                 : ::unlinkat(fd, e.target, 0);
       if (done != 0) return;  // the journal stays: the next run puts the old file back
       e.keptOnDisk = 0;
@@ -321,10 +322,13 @@ class JournalRecovery {
   bool Run(bool cutOff, bool quiet);
 
  private:
-  void Leave(const std::string& reason, const std::string& clear = kHowToClear) {
+  // Says why the journal is left alone; its targets here are blocked.
+  // Returns true: the journal is dealt with.
+  bool Leave(const std::string& reason, const std::string& clear = kHowToClear) {
     said_.push_back(here_.shown + name_ + ": not acted on: " + reason + "; " + clear);
     for (const JournalFile& f : journal_.files)
       if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    return true;
   }
   bool IsNew(const JournalFile& f) const {
     const FileStat st = StatName(fds_[f.directory], f.target);
@@ -353,15 +357,15 @@ class JournalRecovery {
 bool JournalRecovery::Run(bool cutOff, bool quiet) {
   const Result<std::string> bytes = ReadTrustedJournal(here_.fd, name_);
   if (!bytes && bytes.error().number == ENOENT) return true;  // dealt with already, with its copy elsewhere
-  if (!bytes) return Leave(bytes.error().text), true;
-  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on"), true;
+  if (!bytes) return Leave(bytes.error().text);
+  if (name_ == kOldJournalName) return Leave("it is an earlier version's journal, which this one doesn't act on");
   Result<ParsedJournal> parsed = ParseJournal(*bytes);
-  if (!parsed) return Leave(parsed.error().text), true;
+  if (!parsed) return Leave(parsed.error().text);
   journal_ = std::move(parsed->journal);
   for (std::size_t d = 0; d < journal_.directories.size(); ++d)
     if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
   const bool named = !journal_.directories.empty();
-  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)"), true;
+  if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)");
   if (parsed->cutOff) {
     if (cutOff) CutOff(quiet);
     return cutOff;
@@ -375,8 +379,7 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
   if (!missing.empty())
     return Leave("it names another directory too, " + missing +
                      ", which this run does not write in (or which no longer exists)",
-                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are"),
-           true;
+                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
   Act();
   return true;
 }
@@ -564,6 +567,7 @@ class Commit {
   NameStore names_;
   std::string name_, bytes_;  // the file being staged
   int tempFd_ = -1;           // its temporary file, open until the close step
+  mode_t mode_ = 0;           // and the mode it gets
   LiveCommit published_;
   std::mt19937 random_;
 };
@@ -659,7 +663,7 @@ bool Commit::Inspect(std::size_t i) {
   const int fd = dirs_[e.dir].fd;
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  e.mode = 0666 & ~mask;
+  mode_ = 0666 & ~mask;
   struct stat old{};
   int error = Fault(CommitStep::Inspect, i);
   if (error == 0 && ::fstatat(fd, e.target, &old, 0) != 0) error = errno;
@@ -671,9 +675,8 @@ bool Commit::Inspect(std::size_t i) {
   if (S_ISDIR(old.st_mode)) return Fail(CommitStep::Create, i, EISDIR);
   if (!S_ISREG(old.st_mode)) return Fail(CommitStep::Create, i, EINVAL, "not a regular file");
   if (::faccessat(fd, e.target, W_OK, 0) != 0) return Fail(CommitStep::Create, i, errno);
-  e.hadOld = true;
   e.oldIno = old.st_ino;
-  e.mode = old.st_mode & 07777;
+  mode_ = old.st_mode & 07777;
   return true;
 }
 
@@ -693,7 +696,7 @@ bool Commit::CreateTemp(std::size_t i) {
     break;
   }
   struct stat st{};
-  if (error == 0 && ::fchmod(tempFd_, e.mode) != 0) error = errno;
+  if (error == 0 && ::fchmod(tempFd_, mode_) != 0) error = errno;
   if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
   e.newIno = st.st_ino;
   return error == 0 || Fail(CommitStep::Create, i, error);
@@ -730,7 +733,7 @@ bool Commit::StageOne(std::size_t i) {
   name_ = std::move(file->name);
   bytes_ = std::move(file->bytes);
   dir = alias_.at(dir);
-  e.dir = static_cast<std::uint32_t>(dir);
+  e.dir = static_cast<std::uint16_t>(dir);
   {
     SignalsHeld held;
     e.target = names_.Add(name_);
@@ -804,7 +807,7 @@ bool Commit::WriteJournals() {
   };
   for (std::size_t i = 0; i < entries_.size() && error == 0; ++i) {
     const Entry& e = entries_[i];
-    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.hadOld ? e.oldIno : 0});
+    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.oldIno});
     if (piece.size() >= (1 << 16)) flush();
   }
   piece += JournalEnd(entries_.size());
@@ -845,7 +848,7 @@ bool Commit::KeepOld(std::size_t i) {
 // can put the earlier ones back; then the links are flushed.
 bool Commit::KeepOldFiles() {
   for (std::size_t i = 0; i + 1 < entries_.size(); ++i)
-    if (entries_[i].hadOld && !KeepOld(i)) return false;
+    if (entries_[i].hadOld() && !KeepOld(i)) return false;
   for (const Directory& d : dirs_)
     if (::fsync(d.fd) != 0) return Fail(CommitStep::Keep, d.firstFile, errno);
   return true;
@@ -889,7 +892,7 @@ void Commit::RollBack(std::size_t failed) {
     int error = Fault(CommitStep::Restore, j);
     if (error == 0) {
       SignalsHeld held;
-      const int done = e.hadOld ? ::renameat(fd, kept, fd, e.target) : ::unlinkat(fd, e.target, 0);
+      const int done = e.hadOld() ? ::renameat(fd, kept, fd, e.target) : ::unlinkat(fd, e.target, 0);
       if (done == 0) {
         e.keptOnDisk = 0;
         e.state = kSettled;
@@ -909,7 +912,7 @@ void Commit::RollBack(std::size_t failed) {
   }
   if (result_.replaced > 0) {
     for (std::size_t j = failed; j < entries_.size(); ++j)
-      holds += "; " + Shown(j) + (entries_[j].hadOld ? " still holds the old file" : " was not written");
+      holds += "; " + Shown(j) + (entries_[j].hadOld() ? " still holds the old file" : " was not written");
     result_.message += holds;
   }
   Discard();
@@ -1044,6 +1047,12 @@ CommitResult CommitFiles(const std::vector<FileToWrite>& files, const CommitOpti
       dirs.push_back(std::move(d));
     }
     dirOf.push_back(dirs.size() - 1);
+  }
+  if (dirs.size() > UINT16_MAX) {
+    CommitResult tooMany;
+    tooMany.error = EINVAL;
+    tooMany.message = "too many directories for one commit";
+    return tooMany;
   }
   FileSource source;
   source.count = files.size();

@@ -133,13 +133,13 @@ PeriodUnit UnitForSpan(std::int64_t days) {
 }
 
 // Distinct free-text answers with their counts: exact while there are at
-// most kExactAnswers, then Space-Saving over that many counters, kept in a
+// most capacity, then Space-Saving over that many counters, kept in a
 // min-heap by count so the one to give up is at its root. The counters are
 // found through an open-addressing table of twice their number (linear
 // probing, deletion by backward shift).
 class AnswerTally::FreeText {
  public:
-  FreeText() : slots_(kSlots) {}
+  explicit FreeText(std::size_t capacity) : capacity_(capacity), slots_(kSlots) {}
 
   void Add(std::string_view answer) {
     if (answer.size() > kComparedBytes) answer = answer.substr(0, kComparedBytes);
@@ -160,7 +160,7 @@ class AnswerTally::FreeText {
       }
       return;
     }
-    if (!estimating_ && counters_.size() < kExactAnswers) {
+    if (!estimating_ && counters_.size() < capacity_) {
       counters_.push_back({std::string(answer), hash, 1, 0, counters_.size()});
       slots_[slot] = {tag, static_cast<std::uint32_t>(counters_.size())};
       return;
@@ -172,7 +172,10 @@ class AnswerTally::FreeText {
     const std::size_t victim = heap_[0];
     Remove(victim);
     Counter& c = counters_[victim];
-    c.text.assign(answer);
+    // A longer answer gets a text of its own size: assign would double the
+    // old one's room, and the counters' memory would creep up.
+    if (answer.size() > c.text.capacity()) c.text = std::string(answer);
+    else c.text.assign(answer);
     c.hash = hash;
     c.overcount = c.count;
     ++c.count;
@@ -202,7 +205,7 @@ class AnswerTally::FreeText {
   }
 
  private:
-  static constexpr std::size_t kSlots = 4096;  // a power of two, at least twice kExactAnswers
+  static constexpr std::size_t kSlots = 4096;  // a power of two, at least twice the most counters
   static constexpr std::size_t kMask = kSlots - 1;
   static_assert(kSlots >= 2 * kExactAnswers && (kSlots & kMask) == 0 && kSlots <= (std::size_t{1} << 32));
 
@@ -295,6 +298,7 @@ class AnswerTally::FreeText {
     std::uint32_t tag = 0;
     std::uint32_t counter = 0;
   };
+  std::size_t capacity_;
   std::vector<Slot> slots_;
   std::vector<Counter> counters_;
   bool estimating_ = false;
@@ -326,6 +330,8 @@ class AnswerTally::Numbers {
       if (exact_.size() > kExactNumbers) StartBinning();
       return;
     }
+    // A value far from the others widens the bins until its own index fits.
+    while (std::fabs((v - origin_) / step_) >= kFarthestBin) Widen();
     ++bins_[Bin(v)];
     while (bins_.size() > kExactNumbers) Widen();
   }
@@ -341,7 +347,7 @@ class AnswerTally::Numbers {
       values.assign(exact_.begin(), exact_.end());
     } else {
       for (const auto& [bin, n] : bins_)
-        values.emplace_back(std::clamp((static_cast<double>(bin) + 0.5) * step_, min_, max_), n);
+        values.emplace_back(std::clamp(origin_ + (static_cast<double>(bin) + 0.5) * step_, min_, max_), n);
       s.exact = false;
       s.binsExact = false;
       s.medianError = step_ / 2;
@@ -359,12 +365,16 @@ class AnswerTally::Numbers {
   }
 
  private:
-  std::int64_t Bin(double v) const { return static_cast<std::int64_t>(std::floor(v / step_)); }
+  // Bins count from the smallest value met before binning, so that values
+  // far from 0 get small indexes.
+  static constexpr double kFarthestBin = 4e18;  // within an int64_t
+  std::int64_t Bin(double v) const { return static_cast<std::int64_t>(std::floor((v - origin_) / step_)); }
 
   void StartBinning() {
     // A power of two, so that doubling it merges bins pairwise.
     const double wanted = (max_ - min_) / static_cast<double>(kExactNumbers / 2);
     step_ = std::ldexp(1.0, static_cast<int>(std::ceil(std::log2(std::max(wanted, 1e-300)))));
+    origin_ = min_;
     for (const auto& [v, n] : exact_) bins_[Bin(v)] += n;
     exact_.clear();
     while (bins_.size() > kExactNumbers) Widen();
@@ -388,8 +398,11 @@ class AnswerTally::Numbers {
     bool integers = true;
     for (const auto& [v, n] : values) integers = integers && v == std::floor(v);
     const double span = max_ - min_;
-    if (integers && span < 15) {  // one bar per whole number
-      for (double v = min_; v <= max_; v += 1) s.histogram.push_back({v, v + 1, 0, FormatNumber(v)});
+    if (integers && span < 15) {  // one bar per whole number (counted, as min_ + 1 may be min_)
+      for (int i = 0; i <= static_cast<int>(span); ++i) {
+        const double v = min_ + i;
+        s.histogram.push_back({v, v + 1, 0, FormatNumber(v)});
+      }
     } else {
       double width = NiceWidth(span > 0 ? span / 10 : 1);
       if (integers) width = std::max(1.0, std::ceil(width));
@@ -404,11 +417,12 @@ class AnswerTally::Numbers {
         s.histogram.push_back({from, to, 0, std::move(label)});
       }
     }
+    // Each value in the last bin that starts at or below it: a search, not
+    // a division, as bins of values far from 0 may be narrower than a
+    // double can tell apart.
     for (const auto& [v, n] : values) {
-      std::size_t i = 0;
-      const double width = s.histogram[0].to - s.histogram[0].from;
-      i = static_cast<std::size_t>(std::floor((v - s.histogram[0].from) / width));
-      if (i >= s.histogram.size()) i = s.histogram.size() - 1;
+      std::size_t i = s.histogram.size() - 1;
+      while (i > 0 && s.histogram[i].from > v) --i;
       s.histogram[i].count += n;
     }
   }
@@ -427,10 +441,12 @@ class AnswerTally::Numbers {
   double min_ = 0, max_ = 0;
   std::map<double, std::uint64_t> exact_;
   double step_ = 0;  // 0 while exact
+  double origin_ = 0;
   std::map<std::int64_t, std::uint64_t> bins_;
 };
 
 struct AnswerTally::Question {
+  explicit Question(std::size_t exactAnswers) : text(exactAnswers) {}
   std::uint64_t answered = 0, empty = 0, missing = 0;
   std::vector<std::uint64_t> optionCounts;
   std::uint64_t other = 0;
@@ -438,12 +454,20 @@ struct AnswerTally::Question {
   Numbers numbers;
 };
 
+std::size_t ExactAnswersFor(std::size_t freeTextQuestions) {
+  if (freeTextQuestions == 0) return kExactAnswers;
+  return std::clamp(kAnswerCounters / freeTextQuestions, kFewestExactAnswers, kExactAnswers);
+}
+
 std::string FormatReportNumber(double value) { return AnswerTally::Numbers::FormatNumber(value); }
 
 AnswerTally::AnswerTally(ReportInput input) : input_(std::move(input)) {
+  std::size_t freeText = 0;
+  for (const ReportQuestion& q : input_.questions) freeText += q.kind == ReportKind::FreeText;
+  exactAnswers_ = ExactAnswersFor(freeText);
   for (ReportQuestion& q : input_.questions) {
-    if (q.kind == QuestionKind::YesNo && q.options.empty()) q.options = {{"Y", "Yes"}, {"N", "No"}};
-    auto tally = std::make_unique<Question>();
+    if (q.kind == ReportKind::YesNo && q.options.empty()) q.options = {{"Y", "Yes"}, {"N", "No"}};
+    auto tally = std::make_unique<Question>(exactAnswers_);
     tally->optionCounts.assign(q.options.size(), 0);
     questions_.push_back(std::move(tally));
   }
@@ -479,7 +503,7 @@ void AnswerTally::Entry(const AnswerEntry& entry) {
     }
     ++t.answered;
     const ReportQuestion& q = input_.questions[i];
-    if (q.kind == QuestionKind::FreeText) {
+    if (q.kind == ReportKind::FreeText) {
       t.text.Add(answer);
       t.numbers.Add(answer);
       continue;
@@ -501,6 +525,7 @@ AnswerReport AnswerTally::Report(std::uint64_t reportedLines) const {
   r.headline = input_.headline;
   r.callers = callers_;
   r.reportedLines = reportedLines;
+  r.exactAnswers = exactAnswers_;
   for (std::size_t i = 0; i < questions_.size(); ++i) {
     const Question& t = *questions_[i];
     QuestionReport q;
@@ -508,7 +533,7 @@ AnswerReport AnswerTally::Report(std::uint64_t reportedLines) const {
     q.answered = t.answered;
     q.empty = t.empty;
     q.missing = t.missing;
-    if (q.question.kind == QuestionKind::FreeText) {
+    if (q.question.kind == ReportKind::FreeText) {
       t.text.Into(q);
       q.numbers = t.numbers.Summary();
     } else {

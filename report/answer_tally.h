@@ -6,8 +6,10 @@
 // Memory stays flat however many callers there are:
 // - choice and yes/no questions count each option exactly;
 // - free text counts each distinct answer (case of ASCII letters and
-//   surrounding blanks folded) exactly up to kExactAnswers distinct answers
-//   per question; past that the counts are Space-Saving estimates
+//   surrounding blanks folded) exactly up to ExactAnswersFor distinct
+//   answers per question (kExactAnswers while there are at most 20 free-text
+//   questions, fewer beyond, so that all of them together keep at most
+//   kAnswerCounters); past that the counts are Space-Saving estimates
 //   (Metwally, Agrawal and El Abbadi) over as many counters, each with its
 //   largest possible overcount, and the number of distinct answers is a
 //   HyperLogLog estimate (16384 registers, about 0.8% standard error;
@@ -35,6 +37,8 @@
 #include "report/report_input.h"
 
 inline constexpr std::size_t kExactAnswers = 2000;
+inline constexpr std::size_t kAnswerCounters = 40000;  // over all free-text questions
+inline constexpr std::size_t kFewestExactAnswers = 500;
 inline constexpr std::size_t kExactNumbers = 4096;
 inline constexpr std::size_t kComparedBytes = 255;  // the longest answer a board asks for
 inline constexpr std::size_t kTopAnswers = 10;
@@ -96,6 +100,7 @@ struct TimeReport {
 
 struct AnswerReport {
   std::string name, headline;
+  std::size_t exactAnswers = kExactAnswers;  // free text is counted exactly up to this many answers
   std::uint64_t callers = 0;
   std::uint64_t reportedLines = 0;  // bad lines, reported and skipped
   std::vector<QuestionReport> questions;
@@ -105,6 +110,11 @@ struct AnswerReport {
 // A number as a caller types one: an optional sign, digits, and a decimal
 // point with digits; blanks around it allowed.
 std::optional<double> ReadAnswerNumber(std::string_view answer);
+
+// How many distinct answers each of that many free-text questions counts
+// exactly: kExactAnswers, or an even share of kAnswerCounters, but at least
+// kFewestExactAnswers.
+std::size_t ExactAnswersFor(std::size_t freeTextQuestions);
 
 // The period unit that fits a span of days: days up to a month, weeks up to
 // half a year, months up to eight years, years beyond.
@@ -132,6 +142,7 @@ class AnswerTally : public AnswerEntrySink {
   std::uint64_t callers_ = 0;
   std::map<std::int64_t, std::uint64_t> days_;  // callers per day number
   std::uint64_t undated_ = 0;
+  std::size_t exactAnswers_ = kExactAnswers;
   std::string lastDate_;
   std::optional<std::int64_t> lastDay_;
 };

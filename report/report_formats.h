@@ -27,5 +27,8 @@ std::string JsonReport(const AnswerReport& report);
 // when there are none.
 std::string PeriodText(const TimeReport& time);
 
-// "callers per day" and the like.
+// "Callers per day" and the like.
 std::string PeriodHeading(PeriodUnit unit);
+
+// "free text", "choice" or "yes/no".
+const char* ReportKindName(ReportKind kind);

@@ -118,18 +118,6 @@ section { border-top: 1px solid var(--line); padding: .9rem 0; break-inside: avo
 }
 )";
 
-const char* KindName(QuestionKind kind) {
-  switch (kind) {
-    case QuestionKind::FreeText:
-      return "free text";
-    case QuestionKind::Choice:
-      return "choice";
-    case QuestionKind::YesNo:
-      return "yes/no";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string HtmlReport(const AnswerReport& report) {
@@ -163,12 +151,12 @@ std::string HtmlReport(const AnswerReport& report) {
     const QuestionReport& q = report.questions[i];
     out += "<section class=\"question\" id=\"q" + std::to_string(q.question.slot) + "\">\n<h2>" +
            std::to_string(i + 1) + ". " + Escaped(q.question.heading) + " <span class=\"kind\">(" +
-           KindName(q.question.kind) + ")</span></h2>\n";
+           ReportKindName(q.question.kind) + ")</span></h2>\n";
     out += "<p class=\"text\">" + Escaped(q.question.text) + "</p>\n";
     out += "<p class=\"counts\">answered " + std::to_string(q.answered) + ", empty " + std::to_string(q.empty) +
            ", not asked or left out " + std::to_string(q.missing) + "</p>\n";
     std::vector<Bar> bars;
-    if (q.question.kind != QuestionKind::FreeText) {
+    if (q.question.kind != ReportKind::FreeText) {
       for (const OptionCount& o : q.options) bars.push_back({o.text, o.count, {}});
       if (q.other != 0) bars.push_back({"(no option)", q.other, {}});
     } else if (q.numbers) {
@@ -182,7 +170,9 @@ std::string HtmlReport(const AnswerReport& report) {
       out += "<p class=\"summary";
       out += q.countsExact ? "\">" : " estimate\">about ";
       out += std::to_string(q.distinct) + (q.distinct == 1 ? " distinct answer" : " distinct answers");
-      if (!q.countsExact) out += "; the counts are Space-Saving estimates, each at most the amount shown over";
+      if (!q.countsExact)
+        out += " (over " + std::to_string(report.exactAnswers) +
+               "); the counts are Space-Saving estimates, each at most the amount shown over";
       out += "; the most frequent:</p>\n";
       for (const TopAnswer& t : q.top)
         bars.push_back({t.text, t.count, t.overcount ? "at most " + std::to_string(t.overcount) + " over" : ""});

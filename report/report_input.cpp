@@ -8,6 +8,18 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+ReportKind ReportKindOf(QuestionKind kind) {
+  switch (kind) {
+    case QuestionKind::FreeText:
+      return ReportKind::FreeText;
+    case QuestionKind::Choice:
+      return ReportKind::Choice;
+    case QuestionKind::YesNo:
+      return ReportKind::YesNo;
+  }
+  return ReportKind::FreeText;
+}
+
 }  // namespace
 
 ReportInput ReportInputFrom(const Questionnaire& q, const ScriptSwitches& switches) {
@@ -28,7 +40,7 @@ ReportInput ReportInputFrom(const Questionnaire& q, const QuestionnaireExtension
     r.text = Trimmed(question.questionText.View());
     r.label = ScriptLabel(question, switches);
     r.heading = Trimmed(r.label);
-    r.kind = e.Form(slot).kind;
+    r.kind = ReportKindOf(e.Form(slot).kind);
     for (const ChoiceOption& option : e.Form(slot).options) r.options.push_back({std::string(1, option.key), option.text.Str()});
     input.questions.push_back(std::move(r));
   }

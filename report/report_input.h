@@ -12,6 +12,10 @@
 #include "questionnaire/questionnaire_extension.h"
 #include "script/script_writer.h"
 
+// The report's own names for the kinds of question, so that it depends on
+// no editing model: an adapter maps a model's kinds onto these.
+enum class ReportKind { FreeText, Choice, YesNo };
+
 struct ReportOption {
   std::string key;   // what the board writes for it: the key the caller pressed
   std::string text;  // the option's text from the definition (cp437)
@@ -22,7 +26,7 @@ struct ReportQuestion {
   std::string text;     // the question (cp437)
   std::string label;    // what its answer line starts with, as the script writes it
   std::string heading;  // the label without surrounding blanks, the question's short name
-  QuestionKind kind = QuestionKind::FreeText;
+  ReportKind kind = ReportKind::FreeText;
   // A choice's options; a yes/no question without any gets Y "Yes" and
   // N "No".
   std::vector<ReportOption> options;

@@ -50,13 +50,13 @@ std::string Share(std::uint64_t count, std::uint64_t whole) {
   return text;
 }
 
-const char* KindName(QuestionKind kind) {
+const char* KindName(ReportKind kind) {
   switch (kind) {
-    case QuestionKind::FreeText:
+    case ReportKind::FreeText:
       return "text";
-    case QuestionKind::Choice:
+    case ReportKind::Choice:
       return "choice";
-    case QuestionKind::YesNo:
+    case ReportKind::YesNo:
       return "yesno";
   }
   return "";
@@ -84,7 +84,7 @@ std::string JsonReport(const AnswerReport& report) {
   out += "  \"headline\": " + Str(report.headline) + ",\n";
   out += "  \"callers\": " + std::to_string(report.callers) + ",\n";
   out += "  \"reportedLines\": " + std::to_string(report.reportedLines) + ",\n";
-  out += "  \"exactAnswers\": " + std::to_string(kExactAnswers) + ",\n";
+  out += "  \"exactAnswers\": " + std::to_string(report.exactAnswers) + ",\n";
   const TimeReport& t = report.time;
   out += "  \"period\": {\"first\": " + (t.first.empty() ? std::string("null") : Str(t.first)) +
          ", \"last\": " + (t.last.empty() ? std::string("null") : Str(t.last)) +
@@ -103,7 +103,7 @@ std::string JsonReport(const AnswerReport& report) {
            ", \"text\": " + Str(q.question.text) + ", \"kind\": " + Str(KindName(q.question.kind)) +
            ",\n     \"answered\": " + std::to_string(q.answered) + ", \"empty\": " + std::to_string(q.empty) +
            ", \"missing\": " + std::to_string(q.missing);
-    if (q.question.kind != QuestionKind::FreeText) {
+    if (q.question.kind != ReportKind::FreeText) {
       out += ",\n     \"options\": [";
       for (std::size_t o = 0; o < q.options.size(); ++o) {
         out += o == 0 ? "" : ", ";

@@ -141,19 +141,19 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-const char* KindName(QuestionKind kind) {
+}  // namespace
+
+const char* ReportKindName(ReportKind kind) {
   switch (kind) {
-    case QuestionKind::FreeText:
+    case ReportKind::FreeText:
       return "free text";
-    case QuestionKind::Choice:
+    case ReportKind::Choice:
       return "choice";
-    case QuestionKind::YesNo:
+    case ReportKind::YesNo:
       return "yes/no";
   }
   return "";
 }
-
-}  // namespace
 
 std::string PeriodText(const TimeReport& time) {
   if (time.first.empty()) return "no dates";
@@ -193,12 +193,12 @@ std::string TextReport(const AnswerReport& report, const TextReportOptions& opti
   for (std::size_t i = 0; i < report.questions.size(); ++i) {
     const QuestionReport& q = report.questions[i];
     w.Blank();
-    w.Paragraph(std::to_string(i + 1) + ". " + q.question.heading + " (" + KindName(q.question.kind) +
+    w.Paragraph(std::to_string(i + 1) + ". " + q.question.heading + " (" + ReportKindName(q.question.kind) +
                 "): " + q.question.text);
     w.Paragraph("answered " + std::to_string(q.answered) + ", empty " + std::to_string(q.empty) +
                     ", not asked or left out " + std::to_string(q.missing),
                 2);
-    if (q.question.kind != QuestionKind::FreeText) {
+    if (q.question.kind != ReportKind::FreeText) {
       std::vector<Row> rows;
       for (const OptionCount& o : q.options) rows.push_back({o.key + " " + o.text, o.count, {}});
       if (q.other != 0) rows.push_back({"(no option)", q.other, {}});
@@ -219,7 +219,9 @@ std::string TextReport(const AnswerReport& report, const TextReportOptions& opti
       continue;
     }
     w.Paragraph(std::string(q.countsExact ? "" : "about ") + Count(q.distinct, "distinct answer", "distinct answers") +
-                    (q.countsExact ? "" : "; counts are Space-Saving estimates, each at most the amount shown over") +
+                    (q.countsExact ? ""
+                                   : " (over " + std::to_string(report.exactAnswers) +
+                                         "); counts are Space-Saving estimates, each at most the amount shown over") +
                     "; the most frequent:",
                 2);
     std::vector<Row> rows;

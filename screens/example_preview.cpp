@@ -152,6 +152,38 @@ void EditWrappingAnswer(Run& run, CountedText<255>& text, int capacity) {
   }
 }
 
+// The answer field of a board that scrolls it sideways (EleBBS): width
+// cells from the cursor, and the cell after them for the cursor; up to
+// capacity characters, of which the cells show those from the view's
+// start. The view moves on when the cursor would pass the cell after the
+// field, and back when Backspace takes the character before the view.
+void EditScrollingAnswer(Run& run, CountedText<255>& text, int capacity, int width) {
+  DosScreen& s = run.screen;
+  const int col = s.cursorCol - s.windowLeft + 1, row = s.cursorRow - s.windowTop + 1;
+  int start = 0;  // the first character the field shows
+  for (;;) {
+    const int length = static_cast<int>(text.Size());
+    if (length - start > width) start += length - start - 4;
+    if (length < start) start -= width - 5;
+    if (start < 0) start = 0;
+    GotoCell(s, col, row);
+    for (int i = 0; i <= width && col + i < kScreenCols; ++i)
+      WriteCharAtCursor(s, start + i < length ? text[static_cast<std::size_t>(start + i)] : ' ');
+    const int cursorCol = col + length - start;
+    GotoCell(s, cursorCol < kScreenCols ? cursorCol : kScreenCols, row);
+    const std::uint8_t k = ReadKeyByte(s);
+    if (k == 0) {  // an extended key: its scan code goes with it
+      ReadKeyByte(s);
+      continue;
+    }
+    if (k == Key::Enter || k == Key::Esc) return;
+    if (PrintableChars.Contains(k) && length < capacity)
+      text.Append(k);
+    else if (k == Key::Backspace && length > 0)
+      text.RemoveLast();
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -235,7 +267,11 @@ void PreviewQuestion(Run& run, int slot) {
   // so the room is measured where the field really starts.
   const int fieldRoom = FieldRoom(s, s.cursorCol);
   const int fieldCol = s.cursorCol - s.windowLeft + 1, fieldRow = s.cursorRow - s.windowTop + 1;
-  if (n <= fieldRoom) {
+  const int scrollingEnd = DescriptionOf(run.board).scrollingFieldLastColumn;
+  if (scrollingEnd > 0 && n > scrollingEnd - s.cursorCol + 1) {
+    const int width = scrollingEnd - s.cursorCol + 1;
+    EditScrollingAnswer(run, answer, n, width > 0 ? width : 0);
+  } else if (n <= fieldRoom) {
     EditField(s, answer, PrintableChars, n, false, false, ' ');
   } else if (DescriptionOf(run.board).longFieldStartsNextRow) {
     // The blanks run on into the next row, and the move back over them
@@ -451,7 +487,10 @@ void ExamplePreview(Run& run) {
   DosScreen& s = run.screen;
   ShowBoardName(run);
   SetWindow(s, 1, kPreviewTop, kScreenCols, kPreviewBottom);
-  SetForeground(s, kPlainFore);
+  // The script starts with ClearScreen, which a board may clear in a
+  // colour of its own.
+  const int cleared = DescriptionOf(run.board).colourAfterClearScreen;
+  SetForeground(s, cleared >= 0 ? cleared : kPlainFore);
   SetBackground(s, 0);
   ClearWindow(s);
 

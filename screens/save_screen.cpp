@@ -91,6 +91,8 @@ void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
 void ShowCommitFailure(Run& run, const CommitResult& commit, std::size_t files) {
   if (commit.replaced == 0)
     ShowWriteError(run, commit.message, "Nothing was saved.");
+  else if (commit.replaced == files && commit.step == CommitStep::Finish)
+    ShowWriteError(run, commit.message, "Both files were saved.");
   else if (commit.replaced == files)
     ShowWriteError(run, commit.message, "Both files were saved; save again to be sure they reach the disk.");
   else

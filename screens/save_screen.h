@@ -38,7 +38,9 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved);
 // nothing when said is empty.
 void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said);
 
-// Finishes or rolls back a save that was cut off in the configured
-// directories or the current one (ASKWRITE.CFG), and removes stale
-// temporary files there. Returns what was done, for ShowRecoveredCommits.
+// At the start of the full-screen program: finishes or rolls back a save
+// that was cut off in the directories it writes in (the current one, for
+// ASKWRITE.CFG and ASKWRITE.RCV, and the two configured ones, all held at
+// once), and removes stale temporary files there. Returns what was done,
+// for ShowRecoveredCommits.
 std::vector<std::string> RecoverSaveDirectories(const Run& run);

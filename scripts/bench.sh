@@ -59,6 +59,17 @@ for term in xterm tmux-256color; do
   "$bench/askwrite_bench_pty" run --term "$term" -- "$askwrite" | sed "s/^/${term}_/" >>"$out/pty"
 done
 "$bench/askwrite_bench_pty" repaint -- "$askwrite" >>"$out/pty"
+# A full repaint per TERM, without an answer to the version query (no REP)
+# and as a terminal that answers as xterm does (REP for every glyph).
+repaint_terms="xterm-256color xterm tmux-256color screen-256color rxvt-unicode-256color"
+for term in $repaint_terms; do
+  for known in none xterm; do
+    answer=()
+    [ "$known" = xterm ] && answer=(--answer-version "XTerm(390)")
+    "$bench/askwrite_bench_pty" repaint --term "$term" "${answer[@]}" -- "$askwrite" |
+      sed "s/^/repaint_${known}_${term}_/" >>"$out/pty"
+  done
+done
 # Write calls to the terminal, counted under strace (runs of their own).
 "$bench/askwrite_bench_pty" run --count-writes -- "$askwrite" >>"$out/pty"
 "$bench/askwrite_bench_pty" repaint --count-writes -- "$askwrite" >>"$out/pty"
@@ -68,7 +79,7 @@ done
 "$bench/askwrite_bench_pty" startup "$rounds" -- "$askwrite" >"$out/startup"
 "$bench/askwrite_bench_files" --benchmark_min_time=0.5 --benchmark_format=csv \
   2>/dev/null >"$out/files"
-"$bench/askwrite_bench_script_dir" "$askwrite" 100 1000 10000 >"$out/script_dir"
+"$bench/askwrite_bench_script_dir" "$askwrite" 100 1000 10000 100000 >"$out/script_dir"
 
 cat "$out/frames" "$out/pty" "$out/startup" "$out/script_dir" >"$out/all"
 {
@@ -83,7 +94,7 @@ cat "$out/frames" "$out/pty" "$out/startup" "$out/script_dir" >"$out/all"
     "$out/files"
 } >>"$out/all"
 
-awk '
+awk -v repaint_terms="$repaint_terms" '
   { v[$1] = $2 }
   function row(name, value, budget, ratio, verdict) {
     printf "%-58s %12s %16s %8s  %s\n", name, value, budget, ratio, verdict
@@ -115,6 +126,16 @@ awk '
     r = v["repaint_bytes"] / mean
     row("full repaint, bytes", v["repaint_bytes"], ">= 20 x per key", sprintf("%.1f", r), ok(r >= 20))
     row("  full repaint, lower bound", v["repaint_bound"], "", "", "")
+    n = split(repaint_terms, terms, " ")
+    for (t = 1; t <= n; t++) {
+      for (k = 1; k <= 2; k++) {
+        known = k == 1 ? "none" : "xterm"
+        p = "repaint_" known "_" terms[t] "_"
+        label = sprintf("  full repaint / lower bound, %s, %s", terms[t], known == "none" ? "no answer" : "answers as xterm")
+        row(label, v[p "repaint_bytes"] " / " v[p "repaint_bound"], v[p "repaint_rep"] ? "REP" : "no REP",
+            sprintf("%.2f", v[p "repaint_bytes"] / v[p "repaint_bound"]), "")
+      }
+    }
 
     atmost(sprintf("write calls per presented frame (strace, %d frames)", v["frames_keys"]), v["writes_per_frame"], 1, "%.3f")
     atmost(sprintf("write calls per frame, the most of any key (key %d)", v["writes_per_frame_max_key"]), v["writes_per_frame_max"], 1, "%.2f")
@@ -148,14 +169,17 @@ awk '
     row(".SVY load: us (wall)", sprintf("%.2f", v["load_us"]), "", "", "")
 
     # --script -d over old targets, all or none through the journal, against
-    # a plain write, fsync and rename loop: at most twice its cost a file.
-    split("100 1000 10000", counts, " ")
-    for (i = 1; i <= 3; ++i) {
+    # a plain write, fsync and rename loop: at most twice its cost a file,
+    # and its peak memory flat in the number of files.
+    split("100 1000 10000 100000", counts, " ")
+    for (i = 1; i <= 4; ++i) {
       n = counts[i]
       per = v["script_dir_" n "_us_per_file"]
       floor_ = v["script_dir_" n "_floor_us_per_file"]
       atmost(sprintf("--script -d, %d files: us a file / 2 x the fsync-and-rename floor", n), per, 2 * floor_, "%.1f")
+      row(sprintf("  --script -d, %d files: peak RSS, KB", n), v["script_dir_" n "_peak_kb"], "", "", "")
     }
+    atmost("--script -d, 100000 files: peak RSS, KB", v["script_dir_100000_peak_kb"], 16384, "%d")
   }' "$out/all"
 
 # The answer file as CSV at a busy board's size, in the same columns.

@@ -50,6 +50,8 @@ std::string Repeat(const std::string& s, int times) {
 
 }  // namespace
 
+bool RepeatsEveryGlyph(std::string_view version) { return version.starts_with("XTerm("); }
+
 std::string FrameWriter::Expand(const std::string& capability) {
   if (capability.empty()) return {};
   return WithoutPadding(capability.c_str());
@@ -450,18 +452,15 @@ void FrameWriter::WriteRun(int row, int first, int end, bool more, const TextScr
   for (int k = 0; k < n; ++k) WriteGlyph(pen, cell, plain);
   std::size_t cost = plain.size();
 
-  // rep only for a glyph of one ASCII byte: tmux 3.3 repeats only those,
-  // and a multi-byte UTF-8 glyph under TERM=xterm-256color inside tmux
-  // would leave the rest of the run unwritten.
+  // rep only where the terminal has shown it repeats every glyph, those
+  // of several UTF-8 bytes too (AllowRepeat): tmux 3.3 repeats one-byte
+  // glyphs only, and urxvt and GNU screen under TERM=xterm-256color none,
+  // which leaves the rest of the run unwritten.
   std::string prefix;  // the rendition change and the first glyph
   Rendition firstPen = pen_;
   WriteGlyph(firstPen, cell, prefix);
-  std::string again;
-  Rendition againPen = firstPen;
-  WriteGlyph(againPen, cell, again);
-  const bool oneByteGlyph = again.size() == 1 && static_cast<unsigned char>(again[0]) < 128;
   std::string rep;
-  if (n >= 2 && repRepeatsLastGlyph_ && oneByteGlyph) {
+  if (n >= 2 && repeatAllowed_) {
     rep = RepSuffix(n);
     if (prefix.size() + rep.size() < cost) {
       cost = prefix.size() + rep.size();

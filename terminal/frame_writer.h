@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "terminal/screen_cells.h"
 #include "terminal/terminfo.h"
@@ -32,6 +33,18 @@ struct MonoLook {
   bool operator==(const MonoLook&) const = default;
 };
 MonoLook MonoLookOf(std::uint8_t attr);
+
+// The query for the terminal's name and version (XTVERSION), sent with the
+// first frame where the terminfo entry has a repeat, and never waited for;
+// the key parser takes the answer out of the keys (terminal/key_parser.h).
+inline constexpr std::string_view kVersionQuery = "\x1b[>0q";
+// Whether a terminal that answered the version query with this text is
+// known to repeat every glyph with REP, those of several UTF-8 bytes
+// included: xterm (every xterm that answers the query, patch 354 and
+// later). Terminals that claim TERM=xterm-256color without repeating
+// correctly (urxvt, GNU screen) answer nothing, or another name; tmux 3.3
+// repeats one-byte glyphs only.
+bool RepeatsEveryGlyph(std::string_view version);
 
 // What the cursor looks like in a frame.
 enum class CursorLook : std::uint8_t {
@@ -57,6 +70,16 @@ class FrameWriter {
 
   // Appends the bytes that change what the terminal shows into `frame`.
   void Render(const Frame& frame, std::string& out);
+
+  // Whether the terminfo entry has a repeat the writer could use (xterm's
+  // REP: the character, then a sequence that repeats it); only then is the
+  // version query worth sending.
+  bool CanRepeat() const { return repRepeatsLastGlyph_; }
+  // Lets the writer use that repeat, for every glyph, from the next frame
+  // on: only once the terminal has shown it repeats correctly
+  // (RepeatsEveryGlyph). Until then no repeat is sent.
+  void AllowRepeat(bool allowed) { repeatAllowed_ = allowed && repRepeatsLastGlyph_; }
+  bool RepeatAllowed() const { return repeatAllowed_; }
 
   // Appends the size notice shown while the terminal is smaller than
   // 80 x 24: a cleared screen, the two lines centred, the cursor hidden.
@@ -147,6 +170,7 @@ class FrameWriter {
   std::array<Glyph, 256> glyphs_{};
   bool sgr0EndsAcs_ = false;
   bool repRepeatsLastGlyph_ = false;  // rep's expansion is the character, then a sequence
+  bool repeatAllowed_ = false;        // the terminal has shown it repeats every glyph
   int termRows_ = kScreenRows, termCols_ = kScreenCols;
 
   // What the terminal shows.

@@ -20,6 +20,8 @@ constexpr DecodedKey Char(std::uint8_t ch) { return {DecodedKey::Kind::Key, {ch,
 constexpr DecodedKey Ext(std::uint8_t scan) { return {DecodedKey::Kind::Key, {0, scan}}; }
 constexpr DecodedKey kUnknownKey = Ext(kUnknownScan);
 constexpr DecodedKey kIgnore = {DecodedKey::Kind::Ignore, {}};
+// How the answer to the version query starts; ESC \ ends it.
+constexpr std::string_view kVersionReportStart = "\x1bP>|";
 
 // Terminfo key capabilities that give a PC key. The PC reports the shifted
 // grey keys (kLFT, kHOM, kri, ...) as the plain ones.
@@ -192,6 +194,8 @@ std::optional<DecodedKey> KeyParser::Next(bool escDelayExpired) {
   while (pos_ < buffer_.size()) {
     const Scan s = ScanAt(pos_, escDelayExpired);
     if (s.state == Scan::State::Incomplete) return std::nullopt;
+    if (s.versionReport)
+      versionReport_ = buffer_.substr(pos_ + kVersionReportStart.size(), s.length - kVersionReportStart.size() - 2);
     pos_ += s.length;
     if (pos_ == buffer_.size()) {
       buffer_.clear();
@@ -200,6 +204,12 @@ std::optional<DecodedKey> KeyParser::Next(bool escDelayExpired) {
     if (s.key.kind != DecodedKey::Kind::Ignore) return s.key;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> KeyParser::TakeVersionReport() {
+  std::optional<std::string> report;
+  report.swap(versionReport_);
+  return report;
 }
 
 bool KeyParser::WaitingForMore() const {
@@ -252,6 +262,22 @@ KeyParser::Scan KeyParser::ScanEscape(std::string_view in, bool escDelayExpired)
 
   if (n == 1) return unfinished(Char(Key::Esc));
   const unsigned char introducer = bytes(1);
+  if (introducer == 'P') {
+    // DCS: the terminal's answer to the version query, ESC P > | TEXT
+    // ESC \. ESC P and anything else is Esc, then what follows (Alt-P).
+    const std::size_t known = std::min(n, kVersionReportStart.size());
+    if (in.substr(0, known) != kVersionReportStart.substr(0, known)) return {Scan::State::Key, 1, Char(Key::Esc)};
+    if (n < kVersionReportStart.size())
+      return escDelayExpired ? Scan{Scan::State::Key, 1, Char(Key::Esc)} : Scan{Scan::State::Incomplete, 0, {}};
+    const std::size_t end = in.find("\x1b\\", kVersionReportStart.size());
+    if (end != std::string_view::npos && end + 2 <= kMaxReport) return {Scan::State::Key, end + 2, kIgnore, true};
+    if (end != std::string_view::npos || escDelayExpired || n >= kMaxReport) {
+      // Too long, or cut off: dropped, never typed.
+      const std::size_t length = end != std::string_view::npos ? end + 2 : std::min(n, kMaxReport);
+      return {Scan::State::Key, length, kIgnore};
+    }
+    return {Scan::State::Incomplete, 0, {}};
+  }
   if (introducer != '[' && introducer != 'O') return {Scan::State::Key, 1, Char(Key::Esc)};
   if (n == 2) return unfinished(kUnknownKey);
 

@@ -74,6 +74,15 @@ class KeyParser {
   // True when no bytes are buffered.
   bool Empty() const { return pos_ == buffer_.size(); }
 
+  // The terminal's answer to the version query (XTVERSION, ESC [ > 0 q):
+  // ESC P > | TEXT ESC \. Next takes it out of the key stream whole, as it
+  // does a mouse report, so it never reaches the screens as keys, and keeps
+  // TEXT here, for the caller to take once. An answer still unfinished
+  // when the Esc delay runs out is dropped.
+  std::optional<std::string> TakeVersionReport();
+  // The longest answer waited for; a longer one is dropped.
+  static constexpr std::size_t kMaxReport = 256;
+
   // The longest escape sequence the parser waits for; a longer one without
   // its final byte is taken as one unknown key at once.
   static constexpr std::size_t kMaxSequence = 32;
@@ -83,6 +92,7 @@ class KeyParser {
     enum class State { Key, Incomplete } state = State::Key;
     std::size_t length = 0;  // bytes the key takes
     DecodedKey key{};
+    bool versionReport = false;  // the bytes are a whole answer to the version query
   };
   Scan ScanAt(std::size_t pos, bool escDelayExpired) const;
   Scan ScanEscape(std::string_view in, bool escDelayExpired) const;
@@ -94,4 +104,5 @@ class KeyParser {
   bool utf8_;
   std::string buffer_;
   std::size_t pos_ = 0;  // bytes before this were taken
+  std::optional<std::string> versionReport_;
 };

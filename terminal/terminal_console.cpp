@@ -314,6 +314,10 @@ bool TerminalConsole::Open(std::string& error) {
   terminalRestored = 0;
   // The program's screen is entered with the first frame, in its write.
   pendingOut_ = handlerState.enter;
+  // The terminal is asked who it is, in the same write: REP is used only
+  // once the answer names a terminal known to repeat every glyph. Nothing
+  // waits for it; a terminal that doesn't answer gets no REP.
+  if (writer_->CanRepeat()) pendingOut_ += kVersionQuery;
   return true;
 }
 
@@ -465,11 +469,16 @@ bool TerminalConsole::Fill(int timeoutMs, bool& closed) {
 }
 
 std::optional<DecodedKey> TerminalConsole::NextKey(bool escDelayExpired) {
+  std::optional<DecodedKey> next;
   while (std::optional<DecodedKey> key = parser_->Next(escDelayExpired)) {
     if (key->kind == DecodedKey::Kind::Ignore) continue;
-    return key;
+    next = key;
+    break;
   }
-  return std::nullopt;
+  // The answer to the version query, taken out of the keys on the way.
+  if (const std::optional<std::string> version = parser_->TakeVersionReport())
+    writer_->AllowRepeat(RepeatsEveryGlyph(*version));
+  return next;
 }
 
 KeyRead TerminalConsole::ReadKey() {

@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "questionnaire/questionnaire.h"
 #include "support/golden.h"
 #include "support/headless_run.h"
+#include "support/writing_calls.h"
 #include "support/scoped_env.h"
 
 extern char** environ;
@@ -322,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   Questionnaire q;
   for (int slot = 1; slot <= 20; ++slot) {
-    q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
-    q.Slot(slot).outputLabel.Assign("Q" + std::to_string(slot));
+    q.Slot(slot).questionText.Assign(std::string("Question ") + std::to_string(slot) + "?");
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
     q.Slot(slot).answerLength.Assign("10");
   }
   const std::string note =
@@ -633,7 +636,7 @@ std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     names.push_back("D" + std::to_string(i) + ".SVY");
-    WriteAll(names.back(), WithOutputName(EmptyDefinition(), "N" + std::to_string(i)));
+    WriteAll(names.back(), WithOutputName(EmptyDefinition(), std::string("N") + std::to_string(i)));
   }
   return names;
 }
@@ -816,6 +819,467 @@ TEST(CheckCommandTest, BoardsNamedGetErrorsTheOthersNotes) {
             "P.Q-A:2: note: RemoteAccess 1.10 reads answers 1 to 20 only (ra)\n"
             "P.Q-A:2: note: ProBoard reads answers 1 to 30 only; 31 overwrites its memory (proboard)\n");
   EXPECT_EQ(Askwrite({"--check", "--board=all", "P.Q-A"}).status, 1);
+}
+
+// --- What is not the program's own: journals it can't trust, files it
+// didn't write, directories it only reads.
+
+std::string DevIno(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+std::string Inode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_ino);
+}
+
+// Every file under the directory, with its bytes (a link as "-> target").
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file()) files[name] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// A journal of this version that, acted on, would remove out/KEEP.Q-A: it
+// says KEEP.Q-A is the new file of a commit cut off before its last
+// rename, with no old file to put back.
+std::string RemovingJournal(const fs::path& journalDir, const std::string& keepInode) {
+  return "askwrite journal 2\ndirectory 0 " + DevIno(journalDir) + " out/\nfile 0 KEEP.Q-A Ab12Cd " + keepInode +
+         " -\nfile 0 LAST.Q-A Xy34Zw 999999999 -\nend 2\n";
+}
+
+constexpr char kPlanted[] = "out/.askwrite-journal-AAAAAA";
+
+// Journals of this version that are not the user's own, or not in their
+// own directory, or that name what is not the program's, are reported and
+// left alone; the one that is the program's own is acted on. Each would
+// remove the sysop's KEEP.Q-A if obeyed.
+TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> plant;  // out/ holds KEEP.Q-A, elsewhere/ is another directory
+    const char* reason;           // nullptr: acted on
+    const char* planted = kPlanted;
+  };
+  const auto write = [](const fs::path& path, const std::string& bytes, fs::perms perms) {
+    WriteAll(path, bytes);
+    fs::permissions(path, perms);
+  };
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+  const auto removing = [] { return RemovingJournal("out", Inode("out/KEEP.Q-A")); };
+  const auto naming = [&](const std::string& target) {
+    return [=, &write] {
+      write(kPlanted,
+            "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\nfile 0 " + target + " Ab12Cd " +
+                Inode("out/KEEP.Q-A") + " -\nfile 0 LAST.Q-A Xy34Zw 999999999 -\nend 2\n",
+            own);
+    };
+  };
+  const Case cases[] = {
+      {"the program's own", [&] { write(kPlanted, removing(), own); }, nullptr},
+      {"writable by the group", [&] { write(kPlanted, removing(), own | fs::perms::group_write); },
+       "group or others may write it"},
+      {"writable by others", [&] { write(kPlanted, removing(), own | fs::perms::others_write); },
+       "group or others may write it"},
+      {"a symbolic link",
+       [&] {
+         write("elsewhere/journal", removing(), own);
+         fs::create_symlink("../elsewhere/journal", kPlanted);
+       },
+       "it is a symbolic link"},
+      {"a second name of another file",
+       [&] {
+         write("elsewhere/journal", removing(), own);
+         fs::create_hard_link("elsewhere/journal", kPlanted);
+       },
+       "it has more than one name"},
+      {"written in another directory", [&] { write(kPlanted, RemovingJournal("elsewhere", Inode("out/KEEP.Q-A")), own); },
+       "it was written in another directory (it was moved or copied here)"},
+      {"naming a file in the parent directory", naming("%2E%2E%2Fvictim%2FFILE"),
+       "it names a file that is not this program's own, \"../victim/FILE\""},
+      {"naming a path", naming("victim%2FFILE"), "it names a file that is not this program's own, \"victim/FILE\""},
+      {"naming ..", naming(".."), "it names a file that is not this program's own, \"..\""},
+      {"naming a NUL", naming("KEEP%00.Q-A"), "it names a file that is not this program's own"},
+      {"huge",
+       [&] {
+         write(kPlanted, removing(), own);
+         fs::resize_file(kPlanted, 300u << 20);  // sparse: no disk used
+       },
+       "it is 314572800 bytes, more than a journal of this program's holds"},
+      {"huge, the earlier versions' name",
+       [&] {
+         write("out/.askwrite-journal", "", own);
+         fs::resize_file("out/.askwrite-journal", 300u << 20);
+       },
+       "it is 314572800 bytes, more than a journal of this program's holds", "out/.askwrite-journal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    for (const char* d : {"out", "elsewhere", "victim"}) fs::create_directory(d);
+    WriteAll("out/KEEP.Q-A", "the sysop's script\r\n");
+    WriteAll("victim/FILE", "precious");
+    Definitions(1);
+    c.plant();
+    const auto elsewhere = Tree("elsewhere");
+    const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes("out/N0.Q-A"), NewScript());
+    EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
+    EXPECT_EQ(Tree("elsewhere"), elsewhere);
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(fs::exists("out/KEEP.Q-A"));
+      EXPECT_FALSE(fs::exists(kPlanted));
+      EXPECT_NE(run.err.find("out/: a save that was cut off was rolled back; the old files are in place (KEEP.Q-A, LAST.Q-A)"),
+                std::string::npos)
+          << run.err;
+      continue;
+    }
+    EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.planted))) << "the journal stays";
+    EXPECT_NE(run.err.find(std::string("askwrite: ") + c.planted + ": not acted on: " + c.reason),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("remove it to clear it"), std::string::npos) << run.err;
+  }
+}
+
+// The journals of earlier versions named directories by their paths and
+// files by any name: planted where the sysop reads or writes, none is
+// obeyed. Each, obeyed, would remove victim/FILE as the kept old file of a
+// commit that was finished, or (one that names a directory that is gone)
+// block every save in out/.
+TEST(PlantedJournalTest, AnEarlierVersionsJournalIsNeverObeyed) {
+  struct Case {
+    const char* name;
+    std::string (*journal)(const fs::path& scratch);
+  };
+  const Case cases[] = {
+      {"an absolute path",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
+       }},
+      {"a name with ..",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "out").string() +
+                "\nfile 0 X X.askwrite-gone00 ../victim/FILE\nend 1\n";
+       }},
+      {"%2F in a name",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "out").string() +
+                "\nfile 0 X X.askwrite-gone00 ..%2Fvictim%2FFILE\nend 1\n";
+       }},
+      {"a directory through a symbolic link",
+       [](const fs::path& d) {
+         fs::create_directory_symlink(d / "victim", d / "link");
+         return "askwrite journal 1\ndirectory 0 " + (d / "link").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
+       }},
+      {"a directory that is gone",
+       [](const fs::path& d) {
+         return "askwrite journal 1\ndirectory 0 " + (d / "out").string() + "\ndirectory 1 " + (d / "gone").string() +
+                "\nfile 0 N0.Q-A N0.Q-A.askwrite-gone00 -\nfile 1 X X.askwrite-gone00 -\nend 2\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* planted : {"shared", "out"}) {
+      SCOPED_TRACE(planted);
+      ScratchDir dir;
+      for (const char* d : {"out", "shared", "victim"}) fs::create_directory(d);
+      WriteAll("victim/FILE", "precious");
+      WriteAll("shared/S.SVY", WithOutputName(EmptyDefinition(), "N0"));
+      WriteAll(fs::path(planted) / ".askwrite-journal", c.journal(dir.path()));
+      const auto before = Tree(planted);
+      // Read from shared/: nothing there is looked at.
+      const ProgramRun read = Askwrite({"--script", "shared/S.SVY"});
+      EXPECT_EQ(read.status, 0) << read.err;
+      EXPECT_EQ(read.err, "");
+      // Written into out/: reported, and the save goes ahead.
+      const ProgramRun written = Askwrite({"--script", "-d", "out", "shared/S.SVY"});
+      EXPECT_EQ(written.status, 0) << written.err;
+      EXPECT_EQ(ReadBytes("out/N0.Q-A"), read.out);
+      EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
+      EXPECT_TRUE(fs::exists(fs::path(planted) / ".askwrite-journal"));
+      if (std::string(planted) == "out") {
+        EXPECT_NE(written.err.find("askwrite: out/.askwrite-journal: not acted on: it is an earlier version's journal, "
+                                   "which this one doesn't act on; remove it to clear it"),
+                  std::string::npos)
+            << written.err;
+      } else {
+        EXPECT_EQ(Tree("shared"), before);
+      }
+    }
+  }
+}
+
+// A journal that another user planted in a directory everyone may write
+// (as a BBS's shared upload directory may be) is reported and left alone.
+TEST(PlantedJournalTest, AnotherUsersJournalIsLeftAlone) {
+  if (::geteuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "planting a journal as another user needs root and setpriv";
+  ScratchDir dir;
+  for (const char* d : {"out", "victim"}) fs::create_directory(d);
+  fs::permissions("out", fs::perms::all | fs::perms::sticky_bit);
+  WriteAll("out/KEEP.Q-A", "the sysop's script\r\n");
+  WriteAll("victim/FILE", "precious");
+  Definitions(1);
+  WriteAll("removing", RemovingJournal("out", Inode("out/KEEP.Q-A")));
+  WriteAll("earlier",
+           "askwrite journal 1\ndirectory 0 " + (dir.path() / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n");
+  ASSERT_EQ(std::system("setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c "
+                        "'umask 077; cat removing > out/.askwrite-journal-AAAAAA && cat earlier > out/.askwrite-journal'"),
+            0);
+  const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
+  EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
+  for (const char* planted : {"out/.askwrite-journal-AAAAAA", "out/.askwrite-journal"}) {
+    EXPECT_TRUE(fs::exists(planted));
+    EXPECT_NE(run.err.find(std::string(planted) + ": not acted on: it belongs to another user (uid 65534); remove it to clear it"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// A journal of the program's own that names a directory this run doesn't
+// hold (one that was moved away, or another machine's) blocks only the
+// targets it names, and says how to clear it.
+TEST(PlantedJournalTest, AJournalNamingAMissingDirectoryBlocksOnlyItsOwnTargets) {
+  ScratchDir dir;
+  for (const char* d : {"out", "gone"}) fs::create_directory(d);
+  Definitions(2);
+  WriteAll("out/N0.Q-A", "old\r\n");
+  const std::string gone = DevIno("gone");
+  fs::remove("gone");
+  WriteAll(kPlanted, "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\ndirectory 1 " + gone +
+                         " gone/\nfile 0 N0.Q-A Ab12Cd " + Inode("out/N0.Q-A") + " -\nfile 1 X.Q-A Xy34Zw 5 -\nend 2\n");
+  fs::permissions(kPlanted, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string said =
+      "askwrite: out/.askwrite-journal-AAAAAA: not acted on: it names another directory too, gone/, which this run "
+      "does not write in (or which no longer exists); a save into both directories finishes or rolls it back, or "
+      "remove it to leave the files as they are\n";
+
+  const ProgramRun other = Askwrite({"--script", "-d", "out", "D1.SVY"});
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.err, said + "askwrite: wrote out/N1.Q-A\n");
+  const ProgramRun named = Askwrite({"--script", "-d", "out", "D0.SVY"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, said + "askwrite: out/N0.Q-A: a journal that was not acted on (above) names it; nothing was replaced\n");
+  EXPECT_EQ(ReadBytes("out/N0.Q-A"), "old\r\n");
+  EXPECT_TRUE(fs::exists(kPlanted));
+  fs::remove(kPlanted);
+  EXPECT_EQ(Askwrite({"--script", "-d", "out", "D0.SVY"}).status, 0);
+  EXPECT_EQ(ReadBytes("out/N0.Q-A"), NewScript());
+}
+
+// Files with the program's mark that are not its own kinds stay whatever
+// command runs, also one that writes a file of their name.
+TEST(OwnNamesTest, TheSysopsFilesWithTheProgramsMarkSurviveEveryCommand) {
+  ScratchDir dir;
+  for (const char* d : {"out", "shared"}) fs::create_directory(d);
+  WriteAll("shared/S.SVY", Golden("worked_example.SVY"));
+  WriteAll("shared/S.Q-A", Golden("worked_example.Q-A"));
+  WriteAll("shared/S.ASW", Golden("worked_example.ASW"));
+  const std::vector<std::string> decoys = {"notes.txt.askwrite-backup", "NOTES.TXT.askwrite-abcdef",
+                                           "letter.doc.askwrite-draft1", "S.SVY.askwrite-old-Ab12Cd"};
+  for (const char* d : {".", "out", "shared"})
+    for (const std::string& decoy : decoys) WriteAll(fs::path(d) / decoy, "the sysop's");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "shared/S.SVY"},
+      {"--script", "-o", "out/S.Q-A", "shared/S.SVY"},
+      {"--script", "-o", "NOTES.TXT", "shared/S.SVY"},
+      {"--script", "-d", "out", "shared/S.SVY"},
+      {"--check", "shared/S.Q-A"},
+      {"--answers", "shared/S.SVY", "shared/S.ASW"},
+      {"--import", "shared/S.Q-A", "-d", "out"},
+      {"--import", "shared/S.Q-A", "-o", "out/NOTES.TXT"},
+      {"--import", "shared/S.Q-A"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramRun run = Askwrite(command);
+    EXPECT_EQ(run.status, 0) << command[0] << " " << command[1] << ": " << run.err;
+    for (const char* d : {".", "out", "shared"})
+      for (const std::string& decoy : decoys)
+        EXPECT_EQ(ReadBytes(fs::path(d) / decoy), "the sysop's") << command[0] << " " << command[1] << ": " << d << "/" << decoy;
+  }
+}
+
+// The commands that only read change nothing on disk, held at the system
+// calls: also where a killed save left its temporary files and a journal
+// beside what they read.
+TEST(ReadOnlyCommandsTest, MakeNoCallThatCreatesRenamesRemovesOrWritesAFile) {
+  ScratchDir dir;
+  fs::create_directory("shared");
+  WriteConfig({1, 0, 1});
+  WriteAll("shared/S.SVY", Golden("worked_example.SVY"));
+  WriteAll("shared/S.Q-A", Golden("worked_example.Q-A"));
+  WriteAll("shared/S.ASW", Golden("worked_example.ASW"));
+  for (const char* stale : {"shared/S.SVY.askwrite-Ab12Cd", "shared/S.Q-A.askwrite-Ab12Cd", "ASKWRITE.CFG.askwrite-Ab12Cd"})
+    WriteAll(stale, "left by a killed save");
+  WriteAll("shared/.askwrite-journal-AAAAAA", "askwrite journal 2\n");  // cut off: removed where a run writes
+  fs::permissions("shared/.askwrite-journal-AAAAAA", fs::perms::owner_read | fs::perms::owner_write);
+  WriteAll("shared/.askwrite-journal", "askwrite journal 1\n");
+  const auto before = Tree(".");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "shared/S.SVY"},
+      {"--script", "-o", "-", "shared/S.SVY"},
+      {"--check", "shared/S.Q-A"},
+      {"--answers", "shared/S.SVY", "shared/S.ASW"},
+      {"--import", "shared/S.Q-A", "-o", "-"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    const ProgramRun run = Askwrite(command, "/dev/null",
+                                    {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-y", "-qq", "-o",
+                                     "../calls.log", "-e", "trace=%file,%desc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& call : WritingCalls("../calls.log")) ADD_FAILURE() << call;
+    EXPECT_EQ(Tree("."), before);
+  }
+  fs::remove("../calls.log");
+}
+
+// A signal that ends the program while any command's temporary file is on
+// disk removes it and leaves the old file: one clean-up for every command
+// that writes.
+TEST(WritingCommandsTest, AnEndingSignalLeavesTheOldFileAndNoTemporaryFile) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("S.SVY", WithOutputName(Golden("worked_example.SVY"), "NEWUSER"));
+  WriteAll("S.Q-A", Golden("worked_example.Q-A"));
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "-o", "out/NEWUSER.Q-A", "S.SVY"},
+      {"--script", "-d", "out", "S.SVY"},
+      {"--import", "S.Q-A", "-o", "out/NEWUSER.SVY"},
+      {"--import", "S.Q-A", "-d", "out"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    for (const char* sig : {"TERM", "HUP", "INT"}) {
+      SCOPED_TRACE(command[0] + " " + command[1] + " " + sig);
+      fs::remove_all("out");
+      fs::create_directory("out");
+      WriteAll("out/NEWUSER.Q-A", "old script\r\n");
+      WriteAll("out/NEWUSER.SVY", "old record");
+      const auto before = Tree("out");
+      // The temporary file's fchmod: it is on disk and not yet written.
+      const ProgramRun run = Askwrite(command, "/dev/null", Strace("/dev/null", std::string("fchmod:signal=") + sig));
+      EXPECT_EQ(run.status, 128 + SignalNumber(sig)) << run.err;
+      EXPECT_EQ(Tree("out"), before);
+    }
+  }
+}
+
+// Failures after the last rename: the new files are in place, and the run
+// says so and exits 1. The calls to fail are found in a run that succeeds.
+TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(2)) args.push_back(name);
+  const std::string newScript = NewScript();
+  OldScripts(2);
+  ASSERT_EQ(Askwrite(args, "/dev/null", {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-y", "-qq", "-o", "calls.log", "-e",
+                                        "trace=unlinkat,fsync"}).status, 0);
+  int unlinks = 0, fsyncs = 0, keptRemoval = 0, journalRemoval = 0;
+  {
+    std::ifstream log("calls.log");
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("fsync(")) ++fsyncs;
+      if (!line.starts_with("unlinkat(")) continue;
+      ++unlinks;
+      if (line.find(".askwrite-old-") != std::string::npos) keptRemoval = unlinks;
+      if (line.find(".askwrite-journal-") != std::string::npos) journalRemoval = unlinks;
+    }
+  }
+  fs::remove("calls.log");
+  ASSERT_GT(keptRemoval, 0);
+  ASSERT_GT(journalRemoval, 0);
+  struct Case {
+    const char* name;
+    std::string inject;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"removing the kept old file", "unlinkat:error=EACCES:when=" + std::to_string(keptRemoval),
+       "the new files are in place, but the old file kept as out/N0.Q-A.askwrite-old-"},
+      {"removing the journal", "unlinkat:error=EACCES:when=" + std::to_string(journalRemoval),
+       "the new files are in place, but the journal out/.askwrite-journal-"},
+      {"flushing the directory", "fsync:error=EIO:when=" + std::to_string(fsyncs),
+       "the new files are in place, but their directory could not be flushed to the disk: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldScripts(2);
+    const ProgramRun run = Askwrite(args, "/dev/null", Strace("/dev/null", c.inject));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes("out/N0.Q-A"), newScript);
+    EXPECT_EQ(ReadBytes("out/N1.Q-A"), newScript);
+  }
+}
+
+// A run killed before its journal exists leaves its temporary file; the
+// next run that writes in the directory removes it, whatever it writes.
+TEST(ScriptDirectoryTest, TheNextRunRemovesTheTemporaryFileOfAKilledOneWhateverItWrites) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  WriteAll("A.SVY", WithOutputName(EmptyDefinition(), "A"));
+  WriteAll("D.SVY", WithOutputName(EmptyDefinition(), "D"));
+  WriteAll("out/NOTES.TXT.askwrite-abcdef", "the sysop's");
+  // Killed at the flush of its temporary file.
+  const ProgramRun killed = Askwrite({"--script", "-d", "out", "A.SVY"}, "/dev/null", Strace("/dev/null", "fsync:signal=KILL:when=1"));
+  EXPECT_EQ(killed.status, 128 + SIGKILL);
+  const std::vector<std::string> left = Listing("out");
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with("A.Q-A.askwrite-")) << left[0];
+  const ProgramRun next = Askwrite({"--script", "-d", "out", "D.SVY"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"D.Q-A", "NOTES.TXT.askwrite-abcdef"}));
+}
+
+// Without /proc (a chroot, a minimal container) every command that writes
+// saves: nothing is read from there.
+TEST(WritingCommandsTest, SavesWithoutProc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reads /proc itself";
+#endif
+  if (::geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "hiding /proc needs root and unshare";
+  ScratchDir dir;
+  fs::create_directory("out");
+  Definitions(2);
+  WriteAll("S.Q-A", Golden("worked_example.Q-A"));
+  const std::string noProc = "mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$0\" \"$@\"";
+  const std::vector<std::string> hidden = {"/usr/bin/env", "unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                           noProc};
+  const std::vector<std::vector<std::string>> commands = {
+      {"--script", "-d", "out", "D0.SVY", "D1.SVY"},
+      {"--script", "-o", "out/X.Q-A", "D0.SVY"},
+      {"--import", "S.Q-A", "-d", "out"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramRun run = Askwrite(command, "/dev/null", hidden);
+    EXPECT_EQ(run.status, 0) << command[1] << ": " << run.err;
+  }
+  EXPECT_EQ(Listing("out"), (std::vector<std::string>{"N0.Q-A", "N1.Q-A", "S.SVY", "X.Q-A"}));
+}
+
+// A staged file is closed once flushed: --script -d writes many more files
+// than the process may have open.
+TEST(ScriptDirectoryTest, WritesMoreFilesThanTheProcessMayHaveOpen) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"--script", "-d", "out"};
+  for (const std::string& name : Definitions(100)) args.push_back(name);
+  OldScripts(100);
+  const ProgramRun run = Askwrite(args, "/dev/null", {"/usr/bin/env", "prlimit", "--nofile=24", "--"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ScriptsInOut(100, NewScript()), "new");
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ TEST(FirstRunTest, TheFirstStartSaysWhereDriveCIs) {
       std::string text = Row(run.Last(), row);
       EXPECT_TRUE(text.back() == ' ') << text;
       text.erase(text.find_last_not_of(' ') + 1);
-      if (!text.empty()) note += (note.empty() ? "" : " ") + text.substr(1);
+      if (text.empty()) continue;
+      if (!note.empty()) note += ' ';
+      note += text.substr(1);
     }
     const std::string drive = "Drive C: is /home/sysop/.local/share/askwrite/C (the default; ASKWRITE_DRIVE_C sets another).";
     EXPECT_EQ(note, std::string(c.firstStart ? "First start here, and nothing is wrong: ASKWRITE.CFG holds the defaults."

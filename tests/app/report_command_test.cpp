@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "questionnaire/answer_file.h"
+#include "report/answer_tally.h"
+#include "report/report_formats.h"
+#include "report/report_input.h"
 #include "support/golden.h"
 #include "support/scratch_dir.h"
 
@@ -178,7 +182,11 @@ TEST(ReportCommandTest, FilesThatCantBeReadOrWrittenExitOne) {
            {{"--report", "NONE.SVY", "SURVEY.ASW"}, "askwrite: NONE.SVY: "},
            {{"--report", "SURVEY.SVY", "SURVEY.ASW", "NONE.ASW"}, "askwrite: SURVEY.ASW:7: "},
            {{"--report", "SURVEY.SVY", "adir"}, "askwrite: adir: Is a directory"},
-           {{"--report", "-o", "nodir/r.html", "SURVEY.SVY", "SURVEY.ASW"}, "askwrite: SURVEY.ASW:7: "}}) {
+           {{"--report", "-o", "nodir/r.html", "SURVEY.SVY", "SURVEY.ASW"}, "askwrite: SURVEY.ASW:7: "},
+           {{"--report", "-o", "./SURVEY.ASW", "SURVEY.SVY", "SURVEY.ASW"},
+            "askwrite: ./SURVEY.ASW: is the input SURVEY.ASW; nothing was written\n"},
+           {{"--report", "-o", "SURVEY.SVY", "SURVEY.SVY", "SURVEY.ASW"},
+            "askwrite: SURVEY.SVY: is the input SURVEY.SVY; nothing was written\n"}}) {
     const Ran ran = Askwrite(c.args);
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(ran.status, 1);
@@ -186,6 +194,8 @@ TEST(ReportCommandTest, FilesThatCantBeReadOrWrittenExitOne) {
     EXPECT_TRUE(ran.err.starts_with(c.errStart)) << ran.err;
   }
   EXPECT_FALSE(fs::exists("nodir"));
+  EXPECT_EQ(ReadBytes("SURVEY.ASW"), Golden("worked_example.ASW"));
+  EXPECT_EQ(ReadBytes("SURVEY.SVY"), Golden("worked_example.SVY"));
 }
 
 // -o's file is replaced whole or not at all, as the system calls show: the
@@ -302,6 +312,45 @@ TEST(ReportPageTest, ChromiumShowsEachChartsBarsAndNothingRuns) {
   ASSERT_EQ(evilCharts.size(), 3u);
   EXPECT_EQ(evilCharts[1].second.size(), 2u);  // both names, as text
   EXPECT_EQ(evilCharts[2].second.size(), 1u);  // the city; the 5 KB line was skipped
+
+  // Choice, yes/no and number questions, from the report's own input (the
+  // definition file holds free text only): options by their texts, the
+  // answers that are no option, and the histogram's bins.
+  ReportInput input;
+  input.name = "KINDS";
+  const auto question = [&input](const char* label, ReportKind kind, std::vector<ReportOption> options) {
+    ReportQuestion q;
+    q.slot = static_cast<int>(input.questions.size()) + 1;
+    q.text = std::string(label) + "?";
+    q.label = std::string(label) + " ";
+    q.heading = label;
+    q.kind = kind;
+    q.options = std::move(options);
+    input.questions.push_back(std::move(q));
+  };
+  question("Found", ReportKind::Choice, {{"1", "A friend"}, {"2", "A <BBS> list"}, {"3", "FidoNet"}});
+  question("News", ReportKind::YesNo, {});
+  question("Age", ReportKind::FreeText, {});
+  std::string kinds;
+  const std::vector<std::vector<const char*>> rows = {
+      {"1", "Y", "18"}, {"2", "y", "19"}, {"2", "N", "19"}, {"9", "Y", "21"}, {"2", "", "18"}};
+  for (const auto& row : rows)
+    kinds += std::string("*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nFound ") + row[0] +
+             "\r\nNews " + row[1] + "\r\nAge " + row[2] + "\r\n";
+  AnswerTally tally(input);
+  AnswerCsv reader(tally.Columns(), "K.ASW");
+  reader.SendEntriesTo(&tally);
+  std::string unused, reports;
+  reader.Feed(kinds, unused, reports);
+  reader.Finish(unused, reports);
+  WriteBytes("kinds.html", HtmlReport(tally.Report(reader.reportCount())));
+  const std::vector<std::pair<std::string, std::vector<ChartBar>>> kindCharts = {
+      {"time", {{"2027-01-02", "5"}}},
+      {"q1", {{"A friend", "1"}, {"A &lt;BBS&gt; list", "3"}, {"FidoNet", "0"}, {"(no option)", "1"}}},
+      {"q2", {{"Yes", "3"}, {"No", "1"}}},
+      {"q3", {{"18", "2"}, {"19", "2"}, {"20", "0"}, {"21", "1"}}},
+  };
+  EXPECT_EQ(Charts(DumpDom(browser, "kinds.html")), kindCharts);
 
   // A screenshot, phone-wide and desktop-wide: the page renders.
   for (const char* size : {"390,844", "1000,1200"}) {

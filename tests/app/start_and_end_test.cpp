@@ -73,7 +73,7 @@ Questionnaire TwentyQuestions() {
   Questionnaire q;
   for (int slot = 1; slot <= 20; ++slot) {
     q.Slot(slot).questionText.Assign("Question " + std::to_string(slot) + "?");
-    q.Slot(slot).outputLabel.Assign("Q" + std::to_string(slot));
+    q.Slot(slot).outputLabel.Assign(std::string("Q") + std::to_string(slot));
     q.Slot(slot).answerLength.Assign("10");
   }
   return q;

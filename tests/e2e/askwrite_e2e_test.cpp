@@ -13,6 +13,7 @@
 #include <vector>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include <vterm.h>
@@ -154,6 +155,41 @@ TEST_F(E2eTest, ExtendedKeysArriveAsTheirPcCodes) {
       EXPECT_TRUE(s.WaitForRaw("\a", before)) << c.name;
     else
       EXPECT_TRUE(WaitSelected(s, c.selectedCol)) << c.name << "\n" << s.Dump();
+  }
+}
+
+// REP only where the terminal has said it is one that repeats every glyph:
+// the program asks with its first frame, waits for nothing, and takes the
+// answer out of the keys (no beep, the menu unmoved). A full repaint (a
+// resize) then sends the desktop's shade once per run and repeats it; with
+// no answer, or another name, it sends no REP at all.
+TEST_F(E2eTest, RepeatOnlyAfterTheTerminalSaysItRepeatsEveryGlyph) {
+  struct Case {
+    const char* answer;
+    bool repeat;
+  };
+  for (const Case& c : {Case{"", false}, Case{"XTerm(390)", true}, Case{"tmux 3.3a", false}}) {
+    SCOPED_TRACE(c.answer);
+    SessionOptions options;
+    options.versionAnswer = c.answer;
+    TerminalSession s(askwriteBinary, options);
+    StartAtTitle(s);
+    EXPECT_NE(s.output().find("\x1b[>0q"), std::string::npos);
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForRaw("Setup", 0)) << s.Dump();
+    const std::size_t from = s.output().size();
+    s.Resize(30, 100);
+    s.Resize(25, 80);
+    ASSERT_TRUE(s.WaitFor([&] { return s.output().find("RA/QBBS Questionnaire Generator", from) != std::string::npos; }))
+        << s.Dump();
+    const std::string repaint = s.output().substr(from);
+    const bool repeated = repaint.find("\u2591\x1b[") != std::string::npos &&
+                          std::regex_search(repaint, std::regex("\u2591\x1b\\[[0-9]+b"));
+    EXPECT_EQ(repeated, c.repeat);
+    EXPECT_EQ(std::regex_search(s.output(), std::regex("\x1b\\[[0-9]+b")), c.repeat);
+    EXPECT_EQ(s.output().find('\a'), std::string::npos) << "the answer was taken for a key";
+    s.Send("Q\r");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Dump();
   }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "e2e_main.h"
+#include "support/writing_calls.h"
 #include "terminal_session.h"
 #include "support/file_bytes.h"
 
@@ -383,5 +384,42 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, SaveSignalTest,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 128 + SIGTERM},
                                            SignalCase{"SIGHUP", SIGHUP, 128 + SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opening a file to edit and quitting changes nothing on disk, held at the
+// system calls: also where a killed save left its temporary files and a
+// journal beside the file, in a directory the run doesn't write in.
+TEST(OpenToEditTest, OpeningAFileAndQuittingMakesNoCallThatWritesAFile) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  OwnDir shared("askwrite-shared");
+  std::ofstream(shared.path / "S.SVY", std::ios::binary) << std::string(1839, '\0');
+  for (const char* stale : {"S.SVY.askwrite-Ab12Cd", "S.Q-A.askwrite-Ab12Cd"})
+    std::ofstream(shared.path / stale) << "left by a killed save";
+  std::ofstream(shared.path / ".askwrite-journal-AAAAAA") << "askwrite journal 2\n";
+  fs::permissions(shared.path / ".askwrite-journal-AAAAAA", fs::perms::owner_read | fs::perms::owner_write);
+  const auto before = Files(shared.path);
+  const fs::path log = shared.path.parent_path() / (shared.path.filename().string() + ".log");
+  const fs::path script = shared.path.parent_path() / (shared.path.filename().string() + ".sh");
+  std::ofstream(script) << "#!/bin/sh\nexec strace -f -y -qq -o '" << log.string() << "' -e trace=%file,%desc '"
+                        << askwriteBinary << "' '" << (shared.path / "S.SVY").string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  {
+    TerminalSession s(script.string());
+    ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find("press any key to continue") != std::string::npos; }, 10000))
+        << s.Dump();
+    s.Send(" ");
+    ASSERT_TRUE(s.WaitForText(1, 2, "Setup")) << s.Dump();
+    s.Send("Q\r");
+    EXPECT_EQ(s.WaitExit(10000), 0) << s.Dump();
+    EXPECT_EQ(Files(s.dir()).size(), 1u) << "ASKWRITE.CFG alone";
+  }
+  // The log holds the program's calls: the load of the file among them.
+  std::ifstream calls(log);
+  const std::string all{std::istreambuf_iterator<char>(calls), std::istreambuf_iterator<char>()};
+  EXPECT_NE(all.find("S.SVY\", O_RDONLY"), std::string::npos) << all.substr(0, 2000);
+  for (const std::string& call : WritingCalls(log.string())) ADD_FAILURE() << call;
+  EXPECT_EQ(Files(shared.path), before);
+  fs::remove(log);
+  fs::remove(script);
+}
 
 }  // namespace

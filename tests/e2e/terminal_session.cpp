@@ -67,7 +67,7 @@ void AppendCellUtf8(std::string& out, const VTermScreenCell& cell) {
 }  // namespace
 
 TerminalSession::TerminalSession(const std::string& program, const SessionOptions& options)
-    : rows_(options.rows), cols_(options.cols) {
+    : rows_(options.rows), cols_(options.cols), versionAnswer_(options.versionAnswer) {
   std::string scratch = (std::filesystem::temp_directory_path() / "askwrite-e2e-XXXXXX").string();
   if (mkdtemp(scratch.data()) == nullptr)
     throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
@@ -146,6 +146,10 @@ void TerminalSession::Pump(int timeoutMs) {
   if (n > 0) {
     output_.append(buffer, static_cast<std::size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    if (!versionAnswer_.empty() && !versionAnswered_ && output_.find("\x1b[>0q") != std::string::npos) {
+      versionAnswered_ = true;
+      Send("\x1bP>|" + versionAnswer_ + "\x1b\\");
+    }
   } else if (n == 0 || errno == EIO) {
     exited_ = true;  // every holder of the slave side has closed it
   }

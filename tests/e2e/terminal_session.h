@@ -29,6 +29,10 @@ struct SessionOptions {
   // Writes a valid ASKWRITE.CFG into the scratch directory, so no
   // first-run screens appear.
   bool writeConfig = true;
+  // The terminal's answer to the version query (ESC [ > 0 q), as xterm
+  // gives it ("XTerm(390)"): sent once, when the program asks; empty: no
+  // answer, as urxvt and GNU screen give none.
+  std::string versionAnswer;
 };
 
 // The colour of a cell: an index into the 256-colour palette, or -1 for the
@@ -107,6 +111,8 @@ class TerminalSession {
   int rows_, cols_;
   std::string output_;
   std::filesystem::path dir_;
+  std::string versionAnswer_;
+  bool versionAnswered_ = false;
 };
 
 // A directory of the test's own under the temporary directory, removed with

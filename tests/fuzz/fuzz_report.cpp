@@ -27,7 +27,7 @@ namespace {
 ReportInput Input() {
   ReportInput input;
   input.name = "FUZZ";
-  const auto question = [&input](const char* label, QuestionKind kind, std::vector<ReportOption> options) {
+  const auto question = [&input](const char* label, ReportKind kind, std::vector<ReportOption> options) {
     ReportQuestion q;
     q.slot = static_cast<int>(input.questions.size()) + 1;
     q.text = std::string(label) + "?";
@@ -37,10 +37,10 @@ ReportInput Input() {
     q.options = std::move(options);
     input.questions.push_back(std::move(q));
   };
-  question("Name", QuestionKind::FreeText, {});
-  question("Age", QuestionKind::FreeText, {});
-  question("Pick", QuestionKind::Choice, {{"1", "One"}, {"2", "Two"}, {"A", "<A>"}});
-  question("News", QuestionKind::YesNo, {});
+  question("Name", ReportKind::FreeText, {});
+  question("Age", ReportKind::FreeText, {});
+  question("Pick", ReportKind::Choice, {{"1", "One"}, {"2", "Two"}, {"A", "<A>"}});
+  question("News", ReportKind::YesNo, {});
   return input;
 }
 
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (q.answered + q.empty + q.missing != whole.report.callers) Fail(q.question.heading + ": callers don't add up");
     std::uint64_t options = q.other;
     for (const OptionCount& o : q.options) options += o.count;
-    if (q.question.kind != QuestionKind::FreeText && options != q.answered) Fail(q.question.heading + ": options");
+    if (q.question.kind != ReportKind::FreeText && options != q.answered) Fail(q.question.heading + ": options");
     if (q.numbers) {
       std::uint64_t binned = 0;
       for (const HistogramBin& b : q.numbers->histogram) binned += b.count;

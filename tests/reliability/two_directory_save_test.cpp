@@ -105,7 +105,8 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
 
   // The new pair, and every system call of one whole Save by name and count.
   drive.OldPair();
-  std::vector<std::string> traced = {"strace", "-o", "calls.log"};
+  // The leak check of a sanitized build can't run under ptrace.
+  std::vector<std::string> traced = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "calls.log"};
   traced.insert(traced.end(), save.begin(), save.end());
   ASSERT_EQ(Spawn(traced), 0);
   const std::string newScript = ReadAll(drive.ra / "FILENAME.Q-A"), newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
@@ -125,7 +126,7 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
     if (call == "execve" || call == "exit_group") continue;
     for (int n = 1; n <= count; ++n) {
       drive.OldPair();
-      std::vector<std::string> killed = {"strace", "-o", "/dev/null", "-e",
+      std::vector<std::string> killed = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
                                          "inject=" + call + ":signal=KILL:when=" + std::to_string(n)};
       killed.insert(killed.end(), save.begin(), save.end());
       const int status = Spawn(killed);

@@ -60,7 +60,7 @@ std::string Entries(const std::vector<std::string>& labels, const std::vector<st
   return out;
 }
 
-ReportQuestion Question(int slot, const std::string& label, QuestionKind kind,
+ReportQuestion Question(int slot, const std::string& label, ReportKind kind,
                         std::vector<ReportOption> options = {}) {
   ReportQuestion q;
   q.slot = slot;
@@ -121,9 +121,9 @@ TEST(AnswerTallyTest, WorkedExampleIsExactInEveryForm) {
 // names it by its text, and keeps apart what is no option, an empty answer
 // and a line that isn't there.
 TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
-  ReportInput input = Input({Question(1, "Found", QuestionKind::Choice,
+  ReportInput input = Input({Question(1, "Found", ReportKind::Choice,
                                       {{"1", "A friend"}, {"2", "A BBS list"}, {"A", "An advert"}}),
-                             Question(2, "News", QuestionKind::YesNo)});
+                             Question(2, "News", ReportKind::YesNo)});
   const Tallied t = Tally(input, Entries({"Found", "News"}, {{"1", "Y"},
                                                              {"a", "y"},
                                                              {" A ", "N"},
@@ -155,7 +155,7 @@ TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
 
 // Case and surrounding blanks are folded; the first spelling met is shown.
 TEST(AnswerTallyTest, FreeTextFoldsCaseAndBlanks) {
-  const Tallied t = Tally(Input({Question(1, "City", QuestionKind::FreeText)}),
+  const Tallied t = Tally(Input({Question(1, "City", ReportKind::FreeText)}),
                           Entries({"City"}, {{"  Springfield"}, {"SPRINGFIELD  "}, {"springfield"}, {"Shelbyville"},
                                              {"Spring field"}}));
   const QuestionReport& q = t.report.questions[0];
@@ -184,7 +184,7 @@ TEST(AnswerTallyTest, FreeTextPastTheBoundGivesStatedEstimates) {
         ++hot[h];
       }
     }
-    const AnswerReport report = Tally(Input({Question(1, "Name", QuestionKind::FreeText)}), bytes).report;
+    const AnswerReport report = Tally(Input({Question(1, "Name", ReportKind::FreeText)}), bytes).report;
     const QuestionReport& q = report.questions[0];
     SCOPED_TRACE(distinct);
     const bool exact = distinct + kHot <= kExactAnswers;
@@ -238,12 +238,14 @@ TEST(AnswerTallyTest, NumbersGiveMedianAndHistogram) {
       {{"18", "25", "33", "47", "62", "71"}, std::tuple(18.0, 40.0, 71.0), 7},
       {{"1.5", "2.5"}, std::tuple(1.5, 2.0, 2.5), 11},
       {{"3", "three"}, std::nullopt, 0},
+      // Whole numbers past a double's unit step: one bar, no endless loop.
+      {{"100000000000000000", "100000000000000001"}, std::tuple(1e17, 1e17, 1e17), 1},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<const char*>> rows;
     for (const char* a : c.answers) rows.push_back({a});
     const QuestionReport q =
-        Tally(Input({Question(1, "Age", QuestionKind::FreeText)}), Entries({"Age"}, rows)).report.questions[0];
+        Tally(Input({Question(1, "Age", ReportKind::FreeText)}), Entries({"Age"}, rows)).report.questions[0];
     SCOPED_TRACE(c.answers.front());
     ASSERT_EQ(q.numbers.has_value(), c.summary.has_value());
     if (!q.numbers) continue;
@@ -266,13 +268,51 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
     const int v = static_cast<int>((static_cast<long long>(i) * 7919) % n);
     bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + std::to_string(v) + ".5\r\n";
   }
-  const QuestionReport q = Tally(Input({Question(1, "X", QuestionKind::FreeText)}), bytes).report.questions[0];
+  const QuestionReport q = Tally(Input({Question(1, "X", ReportKind::FreeText)}), bytes).report.questions[0];
   ASSERT_TRUE(q.numbers);
   EXPECT_FALSE(q.numbers->exact);
   EXPECT_EQ(q.numbers->min, 0.5);
   EXPECT_EQ(q.numbers->max, n - 0.5);
   EXPECT_GT(q.numbers->medianError, 0);
   EXPECT_LE(std::fabs(q.numbers->median - (n / 2 + 0.5)), q.numbers->medianError);
+
+  // Far from 0, and one value far from the others once binned: the bins
+  // widen, the extremes stay exact.
+  std::string far, largest;
+  for (int i = 0; i < n; ++i) {
+    largest = std::to_string(1000000 + i) + std::string(24, '0');
+    far += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + largest + "\r\n";
+  }
+  const std::string smallest = "-9" + std::string(38, '9');
+  far += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + smallest + "\r\n";
+  const QuestionReport f = Tally(Input({Question(1, "X", ReportKind::FreeText)}), far).report.questions[0];
+  ASSERT_TRUE(f.numbers);
+  EXPECT_FALSE(f.numbers->exact);
+  EXPECT_EQ(f.numbers->max, *ReadAnswerNumber(largest));
+  EXPECT_EQ(f.numbers->min, *ReadAnswerNumber(smallest));
+  EXPECT_LE(f.numbers->min, f.numbers->median);
+  EXPECT_LE(f.numbers->median, f.numbers->max);
+  EXPECT_EQ(f.answered, static_cast<std::uint64_t>(n) + 1);
+}
+
+// Many free-text questions share the counters: each counts fewer answers
+// exactly, never under the floor, and the report says how many.
+TEST(AnswerTallyTest, ManyQuestionsShareTheExactBound) {
+  EXPECT_EQ(ExactAnswersFor(1), kExactAnswers);
+  EXPECT_EQ(ExactAnswersFor(20), kExactAnswers);
+  EXPECT_EQ(ExactAnswersFor(50), kAnswerCounters / 50);
+  EXPECT_EQ(ExactAnswersFor(100), kFewestExactAnswers);
+  std::vector<ReportQuestion> questions;
+  for (int i = 1; i <= 50; ++i) questions.push_back(Question(i, "Q" + std::to_string(i), ReportKind::FreeText));
+  std::string bytes;
+  for (std::size_t c = 0; c <= kAnswerCounters / 50; ++c)
+    bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nQ7 " + std::to_string(c) + "x\r\n";
+  const AnswerReport r = Tally(Input(questions), bytes).report;
+  EXPECT_EQ(r.exactAnswers, kAnswerCounters / 50);
+  EXPECT_FALSE(r.questions[6].countsExact);
+  EXPECT_TRUE(r.questions[5].countsExact);
+  EXPECT_NE(JsonReport(r).find("\"exactAnswers\": 800,"), std::string::npos);
+  EXPECT_NE(TextReport(r, {80, true}).find("(over 800); counts are Space-Saving estimates"), std::string::npos);
 }
 
 // The unit fits the span, periods run from the first to the last with the
@@ -327,8 +367,8 @@ TEST(AnswerTallyTest, HostileAnswersAreInertInEveryForm) {
   for (const std::string& a : hostile)
     bytes += "*** C<i> completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + a + "\r\n";
   bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + std::string(5000, 'y') + "\r\n";
-  ReportInput input = Input({Question(1, "Name", QuestionKind::FreeText),
-                             Question(2, "Pick", QuestionKind::Choice, {{"1", "<i>one</i>"}})});
+  ReportInput input = Input({Question(1, "Name", ReportKind::FreeText),
+                             Question(2, "Pick", ReportKind::Choice, {{"1", "<i>one</i>"}})});
   input.name = "<b>NAME";
   const Tallied t = Tally(input, bytes);
   EXPECT_NE(t.reports.find("is longer than 4096 bytes; skipped"), std::string::npos) << t.reports;

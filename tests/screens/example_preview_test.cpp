@@ -515,7 +515,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", Blanks(8) + "[--]", "Hithere? ab", ""},
                   {Blanks(15) + "Greet ab"},
                   {"Display \"Hithere? \"", "Display \"" + Blanks(8) + "[\""},
-                  Board::ProBoard},
+                  Board::ProBoard,
+                  {{{70, 3, 15}}}},  // and ProBoard's bright white
         // EleBBS reads a code from a backtick before a code letter (H) and
         // has no spelling that shows it there: it is written and shown as
         // "'"; one before another character shows as itself.
@@ -525,6 +526,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", Blanks(15) + "[--]", "Say 'hi` or `1? ab", ""},
                   {Blanks(17) + "Say ab"},
                   {"Display \"Say 'hi` or `1? \"", "Display \"" + Blanks(15) + "[\""},
+                  Board::EleBBS,
+                  {{{70, 3, 3}}}},  // the script's ClearScreen leaves EleBBS's screen cyan
+        // EleBBS's field shows at most 79 minus its column cells (here 22,
+        // from column 57) and scrolls sideways (lineed.pas LineEdit): past
+        // them the view moves on by all but 4 characters, and Backspace
+        // before the view moves it back by all but 5.
+        BoardCase{"EleBBSLongFieldScrollsSideways",
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "30"); },
+                  kX80.substr(0, 19) + "ABCDEFGHIJKLM<Enter>",
+                  {"", Blanks(55) + "[" + std::string(24, '-'), std::string(6, '-') + "]", kFull55 + " ABCDEFGHIJK", ""},
+                  {Blanks(16) + "Long " + kX80.substr(0, 19) + "ABCDEFGHIJK"},
+                  {"Ask 30 1"},
+                  Board::EleBBS},
+        BoardCase{"EleBBSLongFieldScrollsBackOnBackspace",
+                  [](::Run& run) { SetSlot(run, 1, kFull55, "Long", "30"); },
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234" + std::string("<BS><BS><BS><BS><BS><BS><BS><BS><BS><BS><BS><BS>") + "<Enter>",
+                  {"", Blanks(55) + "[" + std::string(24, '-'), std::string(6, '-') + "]", kFull55 + " CDEFGHIJKLMNOPQR", ""},
+                  {Blanks(16) + "Long ABCDEFGHIJKLMNOPQR"},
+                  {"Ask 30 1"},
                   Board::EleBBS},
         BoardCase{"EleBBSShowsNoBackslash",
                   [](::Run& run) { SetSlot(run, 1, "Your C:\\DOOR path?", "C:\\Path", "2"); },
@@ -556,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Blanks(17) + "Age ab"},
                   {"ChangeColor 20 0"},
                   Board::RemoteAccess,
-                  {{{1, 5, 0x84}}}}),
+                  {{{1, 5, 0x84}, {70, 3, 7}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) {

@@ -393,9 +393,11 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   const std::string start = std::string("Error writing to file - OUT\\") + c.failed;
   EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
   EXPECT_NE(shown.find(c.onDisk), std::string::npos) << shown;
-  if (c.keptOldRecord) {
+  if (c.keptOldRecord && std::string(c.svy) != c.qa) {
     EXPECT_NE(shown.find("OUT\\FILENAME.SVY holds the new file"), std::string::npos) << shown;
     EXPECT_NE(shown.find("OUT\\FILENAME.Q-A still holds the old file"), std::string::npos) << shown;
+  }
+  if (c.keptOldRecord) {
     EXPECT_NE(shown.find(keptName), std::string::npos) << shown;
   }
 }
@@ -425,7 +427,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommitFaultCase{"DirectoryFlush", {{CommitStep::DirectoryFsync, 0}}, true, "new", "new",
                         "FILENAME.SVY: the new files are in place, but their directory could not be flushed to the disk: "
                         "Input/output error",
-                        "Both files were saved", false}),
+                        "Both files were saved", false},
+        // The old definition file kept while the script was replaced can't
+        // be removed: it stays, named in the message.
+        CommitFaultCase{"RemovingTheKeptOldDefinition", {{CommitStep::Finish, 0}}, true, "new", "new",
+                        "FILENAME.SVY: the new files are in place, but the old file kept as OUT\\FILENAME.SVY.askwrite-old-",
+                        "Both files were saved.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {

@@ -95,10 +95,13 @@ struct FrameReplayTest : ::testing::Test {
 
 TEST_F(FrameReplayTest, RandomFrameSequencesShowTheirCellsOnEveryTerminal) {
   for (const char* term : kReplayTerms)
-    for (bool utf8 : {true, false}) {
-      SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8"));
+    for (bool utf8 : {true, false})
+    // Also with REP allowed, as after an answer to the version query that
+    // names a terminal known to repeat every glyph.
+    for (bool repeat : {false, true}) {
+      SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + (repeat ? ", REP allowed" : ""));
       std::mt19937 rng(20240611u);  // the same sequence on every run
-      ReplayTerminal t(term, utf8);
+      ReplayTerminal t(term, utf8, repeat);
       TextScreen s{};
       for (int frame = 0; frame < 60; ++frame) {
         const CursorLook look = Mutate(s, rng);

@@ -168,29 +168,36 @@ TEST_F(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
   struct Case {
     const char* name;
     const char* term;
-    int cols;          // the terminal's width
-    Cell cell;         // written from column 11 to the end of row 3
-    const char* want;  // what the run must contain
-    const char* not_;  // and what it must not
+    bool repeatAllowed;  // the terminal answered the version query as one that repeats every glyph
+    int cols;            // the terminal's width
+    Cell cell;           // written from column 11 to the end of row 3
+    const char* want;    // what the run must contain
+    const char* not_;    // and what it must not
   };
-  const std::string shade40 = [] {
+  const std::string shade70 = [] {
     std::string s;
     for (int i = 0; i < 70; ++i) s += "\u2591";
     return s;
   }();
   const Case cases[] = {
-      {"repeat of a letter", "xterm-256color", 100, {'X', 0x1F}, "X\x1b[69b", nullptr},
-      // tmux 3.3 repeats only a one-byte character; under TERM=xterm-256color
-      // inside tmux a repeated UTF-8 glyph would leave the run blank.
-      {"no repeat of a UTF-8 glyph", "xterm-256color", 100, {176, 0x1F}, shade40.c_str(), "\x1b[69b"},
-      {"no repeat in tmux", "tmux-256color", 100, {176, 0x1F}, shade40.c_str(), "b"},
-      {"erase to end of line", "xterm-256color", 80, {' ', 0x1F}, "\x1b[K", "X"},
-      {"erase characters on a wider terminal", "xterm-256color", 100, {' ', 0x1F}, "\x1b[70X", "\x1b[K"},
-      {"spaces without back-colour erase", "tmux-256color", 80, {' ', 0x1F}, "          ", "\x1b[K"},
+      {"repeat of a letter", "xterm-256color", true, 100, {'X', 0x1F}, "X\x1b[69b", nullptr},
+      // Known to repeat every glyph: the shade goes out once, then REP.
+      {"repeat of a UTF-8 glyph", "xterm-256color", true, 100, {176, 0x1F}, "\u2591\x1b[69b", nullptr},
+      // Not known (no answer: urxvt, GNU screen, anything else): no REP at
+      // all, since a terminal that takes it wrongly leaves the run blank.
+      {"no repeat of a letter unless known", "xterm-256color", false, 100, {'X', 0x1F}, "XXXXXXXXXX", "\x1b[69b"},
+      {"no repeat of a UTF-8 glyph unless known", "xterm-256color", false, 100, {176, 0x1F}, shade70.c_str(),
+       "\x1b[69b"},
+      // tmux's entry has no rep, so nothing allows it there.
+      {"no repeat in tmux", "tmux-256color", true, 100, {176, 0x1F}, shade70.c_str(), "b"},
+      {"erase to end of line", "xterm-256color", false, 80, {' ', 0x1F}, "\x1b[K", "X"},
+      {"erase characters on a wider terminal", "xterm-256color", false, 100, {' ', 0x1F}, "\x1b[70X", "\x1b[K"},
+      {"spaces without back-colour erase", "tmux-256color", false, 80, {' ', 0x1F}, "          ", "\x1b[K"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Writer w(Caps(c.term), 25, c.cols);
+    w.writer.AllowRepeat(c.repeatAllowed);
     TextScreen s{};
     for (Cell& cell : s.cells[2]) cell = Cell{'-', 0x1F};
     w.Render(s);
@@ -204,6 +211,14 @@ TEST_F(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
     // scratch on a fresh writer is at least as long.
     EXPECT_LT(out.size(), 70u * 3u + 20u) << Shown(out);
   }
+}
+
+// Only xterm's answer to the version query allows REP.
+TEST(RepeatsEveryGlyphTest, OnlyXtermsAnswerAllowsRepeat) {
+  EXPECT_TRUE(RepeatsEveryGlyph("XTerm(390)"));
+  EXPECT_TRUE(RepeatsEveryGlyph("XTerm(354)"));
+  for (const char* other : {"tmux 3.3a", "libvterm(0.3)", "", "xterm", "XTerm", "urxvt"})
+    EXPECT_FALSE(RepeatsEveryGlyph(other)) << other;
 }
 
 // Cursor visibility and shape go out only when they change; the reset of

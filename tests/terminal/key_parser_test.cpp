@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,11 +343,11 @@ TEST(KeyParser, SeveralKeysInOneRead) {
 TEST(KeyParser, AnyReadSizeGivesTheSameKeys) {
   const std::string stream =
       "Question 1?\r\x1bOB\x1b[5;5~\xc3\xa9\xe2\x96\x91\x1b[<0;12;3M\x1b[99~\x1b[1~\x1b[4~\x7f\x03"
-      "\x1bx\x1b[M !!\x1b[1;2P\x1bOP\x1b[Z";
+      "\x1bx\x1b[M !!\x1b[1;2P\x1bOP\x1bP>|XTerm(390)\x1b\\\x1b[Z";
   KeyParser whole(TableFor(kXterm256), true);
   whole.Feed(stream);
   const Keys expected = Drain(whole, false);
-  ASSERT_EQ(expected.size(), 26u);  // the two mouse reports give none
+  ASSERT_EQ(expected.size(), 26u);  // the two mouse reports and the version answer give none
   for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
     KeyParser parser(TableFor(kXterm256), true);
     Keys got;
@@ -356,6 +357,48 @@ TEST(KeyParser, AnyReadSizeGivesTheSameKeys) {
     }
     EXPECT_EQ(Show(got), Show(expected)) << "reads of " << chunk << " bytes";
     EXPECT_TRUE(parser.Empty()) << "reads of " << chunk << " bytes";
+  }
+}
+
+// The terminal's answer to the version query is no key: it is taken out of
+// the stream whole, wherever it stands, and kept for the backend once.
+// ESC P otherwise is Alt-P; an answer cut off by the Esc delay, or too
+// long, is dropped, never typed.
+TEST(KeyParser, TheVersionAnswerIsTakenOutOfTheKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Keys out;
+    std::optional<std::string> report;
+  };
+  const std::string answer = "\x1bP>|XTerm(390)\x1b\\";
+  const Case cases[] = {
+      {"alone", answer, {}, "XTerm(390)"},
+      {"between keys", "a" + answer + "b", {Ch('a'), Ch('b')}, "XTerm(390)"},
+      {"before a key sequence", answer + "\x1bOA", {Ext(Key::Up)}, "XTerm(390)"},
+      {"Alt-P is Esc, then P", "\x1bPx", {kEscKey, Ch('P'), Ch('x')}, std::nullopt},
+      {"another DCS is Esc, then its bytes", "\x1bP1$r", {kEscKey, Ch('P'), Ch('1'), Ch('$'), Ch('r')}, std::nullopt},
+      {"cut off by the delay", "\x1bP>|XTer", {}, std::nullopt},
+      {"too long", "\x1bP>|" + std::string(300, 'x') + "\x1b\\" + "a", {Ch('a')}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyParser parser(TableFor(kXterm256), true);
+    parser.Feed(c.bytes);
+    EXPECT_EQ(Show(Drain(parser)), Show(c.out));
+    EXPECT_EQ(parser.TakeVersionReport(), c.report);
+    EXPECT_EQ(parser.TakeVersionReport(), std::nullopt);  // taken once
+    EXPECT_TRUE(parser.Empty());
+  }
+  // Split anywhere, it waits for its end and never gives a key.
+  for (std::size_t cut = 1; cut < answer.size(); ++cut) {
+    KeyParser parser(TableFor(kXterm256), true);
+    parser.Feed(answer.substr(0, cut));
+    EXPECT_EQ(parser.Next(), std::nullopt) << cut;
+    EXPECT_TRUE(parser.WaitingForMore()) << cut;
+    parser.Feed(answer.substr(cut) + "z");
+    EXPECT_EQ(Show(Drain(parser, false)), Show({Ch('z')})) << cut;
+    EXPECT_EQ(parser.TakeVersionReport(), "XTerm(390)") << cut;
   }
 }
 

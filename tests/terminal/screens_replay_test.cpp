@@ -43,9 +43,13 @@ TEST(ScreensReplay, WholeRunsShowEveryFrameOnEveryTerminal) {
   for (const char* term : {"xterm-256color", "xterm", "tmux-256color", "screen", "vt100", "vt220", "linux",
                            "rxvt-unicode", "ansi"})
     for (bool utf8 : {true, false})
+      // Also as a terminal whose answer to the version query allows REP
+      // (where the entry has it, xterm's): every glyph repeated right.
+      for (bool repeat : {false, true})
       for (std::size_t r = 0; r < runs.size(); ++r) {
-        SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + ", script " + std::to_string(r));
-        ReplayTerminal t(term, utf8);
+        SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + (repeat ? ", REP allowed" : "") +
+                     ", script " + std::to_string(r));
+        ReplayTerminal t(term, utf8, repeat);
         for (std::size_t i = 0; i < runs[r].size(); ++i) {
           const TextScreen& s = runs[r][i];
           const std::string wrong = t.Show(s, LookOf(s.cursorShape));

@@ -67,16 +67,17 @@ TerminalCapabilities LoadTerminfo(const char* term, bool utf8) {
   return CapabilitiesFromTerminfo(utf8);
 }
 
-// libvterm 0.1.4 gets REP (CSI b, xterm's rep) wrong: the writer's repeats
-// are checked in its own test.
+// libvterm 0.1.4 gets REP (CSI b, xterm's rep) wrong; a replay that lets
+// the writer repeat writes the repeated glyphs out itself (RepeatExpander).
 TerminalCapabilities WithoutRep(TerminalCapabilities caps) {
   caps.rep.clear();
   return caps;
 }
 
-ReplayTerminal::ReplayTerminal(const char* term, bool utf8)
-    : caps_(WithoutRep(LoadTerminfo(term, utf8))), writer_(caps_) {
+ReplayTerminal::ReplayTerminal(const char* term, bool utf8, bool repeat)
+    : caps_(repeat ? LoadTerminfo(term, utf8) : WithoutRep(LoadTerminfo(term, utf8))), writer_(caps_) {
   writer_.SetTerminalSize(kScreenRows, kScreenCols);
+  writer_.AllowRepeat(repeat);
   colour_ = caps_.colours >= 8 && !caps_.setaf.empty() && !caps_.setab.empty();
   vt_ = vterm_new(kScreenRows, kScreenCols);
   vterm_set_utf8(vt_, utf8 ? 1 : 0);
@@ -89,8 +90,9 @@ ReplayTerminal::ReplayTerminal(const char* term, bool utf8)
 
 ReplayTerminal::~ReplayTerminal() { vterm_free(vt_); }
 
-void ReplayTerminal::Feed(const std::string& bytes) {
-  sent_ += bytes;
+void ReplayTerminal::Feed(const std::string& sentBytes) {
+  sent_ += sentBytes;
+  const std::string bytes = repeats_.Feed(sentBytes);
   if (!caps_.autoMargins || caps_.eatNewlineGlitch) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
     return;

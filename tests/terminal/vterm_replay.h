@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "support/repeat_expansion.h"
 #include "terminal/frame_writer.h"
 
 struct VTerm;
@@ -28,7 +29,10 @@ class ReplayTerminal {
  public:
   // Loads `term` as the backend does (setupterm on a terminal at 38400
   // baud, so padding is as on a real line) and enters the program's screen.
-  ReplayTerminal(const char* term, bool utf8);
+  // With repeat, the writer may send REP (as after an answer to the
+  // version query that allows it, where the entry has rep), and the replay
+  // does with it what a terminal that repeats every glyph right does.
+  ReplayTerminal(const char* term, bool utf8, bool repeat = false);
   ~ReplayTerminal();
   ReplayTerminal(const ReplayTerminal&) = delete;
   ReplayTerminal& operator=(const ReplayTerminal&) = delete;
@@ -54,6 +58,7 @@ class ReplayTerminal {
   VTerm* vt_ = nullptr;
   bool colour_ = false;
   std::string sent_;  // everything fed so far
+  RepeatExpander repeats_;  // REP written out, as a terminal that repeats right does
  public:
   // Set by the emulator's callbacks.
   bool cursorVisible_ = true;
