@@ -15,13 +15,13 @@ constexpr std::string_view kTempMark = ".askwrite-";
 constexpr std::string_view kKeptMark = ".askwrite-old-";
 constexpr std::size_t kSuffixLength = 6;
 
-// The names of the files the program writes: .Q-A and .SVY files,
+// The names of the files the program writes: .Q-A, .SVY and .SVX files,
 // ASKWRITE.CFG and ASKWRITE.RCV.
 bool IsOwnKind(std::string_view name) {
   const auto endsWith = [name](std::string_view extension) {
     return name.size() > extension.size() && EqualsIgnoringCase(name.substr(name.size() - extension.size()), extension);
   };
-  return endsWith(".Q-A") || endsWith(".SVY") || EqualsIgnoringCase(name, "ASKWRITE.CFG") ||
+  return endsWith(".Q-A") || endsWith(".SVY") || endsWith(".SVX") || EqualsIgnoringCase(name, "ASKWRITE.CFG") ||
          EqualsIgnoringCase(name, "ASKWRITE.RCV");
 }
 

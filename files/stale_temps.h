@@ -6,7 +6,7 @@
 // digits) beside NAME and renaming it over NAME. A process killed before
 // its journal (files/commit_journal.h) exists (SIGKILL, power loss) leaves
 // the temporary file, of no use to anyone. Only the program's own kinds of
-// file are tidied this way: NAME ending in .Q-A or .SVY, or ASKWRITE.CFG
+// file are tidied this way: NAME ending in .Q-A, .SVY or .SVX, or ASKWRITE.CFG
 // and ASKWRITE.RCV, in any case. Any other name with an "askwrite-" part
 // (notes.txt.askwrite-backup, NOTES.TXT.askwrite-abcdef) is the sysop's
 // and stays; an old file kept as NAME.askwrite-old-XXXXXX (which a message
