@@ -91,7 +91,7 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
@@ -101,13 +101,13 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
 namespace {
 
-std::string TrimBlanks(std::string text) {
+std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);

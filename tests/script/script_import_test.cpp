@@ -89,7 +89,7 @@ TEST(ScriptImport, GeneratedQuestionnairesComeBackUnderEverySetting) {
     Questionnaire q;
     for (int s = 1; s <= kQuestionSlots; ++s) {
       if ((s + variant) % 3 == 0) continue;
-      std::string text(static_cast<std::size_t>(1 + (s * 7 + variant) % 55), 'a' + static_cast<char>(s % 26));
+      std::string text(static_cast<std::size_t>(1 + (s * 7 + variant) % 55), static_cast<char>('a' + s % 26));
       if (s % 4 == 0) text[0] = '"';
       if (s % 5 == 0) text += "|\x01";
       q.Slot(s).questionText.Assign(text);
