@@ -81,4 +81,44 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
   }
 }
 
+// Each setting's field is edited on its own row, at its value's column, and
+// the other settings stay as they were drawn.
+TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
+  struct Case {
+    const char* label;
+    const char* keys;  // on question 3's settings, ending inside the field
+    int row;           // the setting's screen row
+  };
+  const Case cases[] = {
+      {"Asked when    :", "<Down><Down><Down><Enter>2", 10},
+      {"Asked when    :", "<Down><Down><Down><Enter>2<Enter>X", 10},
+      {"Step before   :", "<Down><Down><Down><Down><Enter><Enter>N", 11},
+      {"If answer is  :", "<Down><Down><Down><Down><Down><Enter>X", 12},
+      {"Set security  :", "<Down><Down><Down><Down><Down><Down><Enter>5", 13},
+      {"Set flag      :", "<Down><Down><Down><Down><Down><Down><Down><Enter>A", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3>") + c.keys + "<Esc><Esc><Esc>", QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const TextScreen& shown = run.Before(run.screens.size() - 4);  // while the field is edited
+    EXPECT_EQ(shown.cursorRow, c.row);
+    EXPECT_EQ(Row(shown, c.row, 5, 19), c.label);
+    for (int row = 7; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
+    EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
+  }
+  // A choice's second option, in the options' window: its text is typed
+  // where it is drawn, after its key.
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Enter><Down><Down><Enter><Down><Enter>A<Esc><Esc><Esc><Esc>", QuestionEditor,
+                  ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 5);
+  EXPECT_EQ(Row(shown, 8, 5, 6), "2)");
+  EXPECT_EQ(shown.cursorRow, 8);
+  EXPECT_EQ(shown.cursorCol, 10);
+  EXPECT_EQ(Row(shown, 8, 9, 9), "A");
+}
+
 }  // namespace
