@@ -171,7 +171,8 @@ class Window {
     }
     const std::vector<std::string> refusals =
         ScriptRefusals(run_.questionnaire, run_.extension, ScriptSwitchesOf(run_.settings), run_.board);
-    message_ = refusals.empty() ? "" : refusals.front() + "; Save would refuse it";
+    // A field's own message ("Give the answer first") stays when the board has none.
+    if (!refusals.empty()) message_ = refusals.front() + "; Save would refuse it";
   }
 
   void Act(std::uint8_t item) {

@@ -64,6 +64,11 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
        "Not changed: asking: an If on answer 3, which is asked only later", false},
       {"a change under the review on ProBoard", Board::ProBoard, 1, "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
        "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it", true},
+      {"a flag before its answer", Board::RemoteAccess, 0, "<Down><Down><Down><Down><Down><Down><Down><Enter>A1 ON<Enter>",
+       "Give the answer first (If answer is)", false},
+      {"a flag that isn't one", Board::RemoteAccess, 0,
+       "<Down><Down><Down><Down><Down><Enter>Y<Enter><Down><Down><Enter>E9 ON<Enter>",
+       "A flag is A1 to D8, then ON or OFF: \"A1 ON\"", false},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
