@@ -148,7 +148,8 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
   const CommitResult result = CommitBatch(batch, options);
   if (result.ok()) return 0;
   if (result.step == CommitStep::Create && result.error == EEXIST) {
-    const Result<Questionnaire> q = load(result.file);
+    // Only its name is wanted: its sidecar was reported as it was read.
+    const Result<Questionnaire> q = LoadQuestionnaire(line.files[result.file], switches);
     const std::string name = q ? q->outputName.Str() : std::string();
     Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
          "\"; nothing was written");
