@@ -1129,7 +1129,7 @@ CommitResult CommitBatch(const FileBatch& batch, const CommitOptions& options) {
   };
   source.shown = [&](std::size_t, const char* target) { return shownDir + (target != nullptr ? target : ""); };
   Commit commit(std::move(dirs), std::move(source), options);
-  const CommitResult result = commit.Run();
+  CommitResult result = commit.Run();
   if (result.ok() && batch.wrote)
     for (const Entry& e : commit.entries()) batch.wrote(e.target);
   return result;

@@ -28,6 +28,8 @@
 #include "config/config_file.h"
 #include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire_extension.h"
+#include "questionnaire/sidecar_file.h"
 #include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
 #include "support/golden.h"
@@ -223,6 +225,23 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
+}
+
+// Two files of one stored name: the second's missing sidecar is said once,
+// as it was read, and not again when the refusal names the two.
+TEST(ScriptCommandTest, TwoFilesOfOneNameSayTheirSidecarsStateOnce) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  Questionnaire q = QuestionnaireFromRecord(*DefinitionRecord::Parse(Golden("worked_example.SVY")));
+  QuestionnaireExtension e;
+  e.Form(1).capitalise = true;
+  WriteAll("A.SVY", Golden("worked_example.SVY"));
+  WriteAll("B.SVY", BuildDefinitionRecordWith(q, e).Bytes());  // marked for a B.SVX it lacks
+  const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "askwrite: B.SVX is missing; the script is written without the questions' kinds, conditions and steps\n"
+            "askwrite: A.SVY and B.SVY both hold the output name \"FILENAME\"; nothing was written\n");
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {

@@ -86,7 +86,7 @@ struct Drive {
 // or "other: TEXT" for anything else.
 std::string Said(const std::string& out) {
   if (out.empty()) return "nothing";
-  if (out.find("\n") != out.size() - 1) return "other: " + out;
+  if (out.find('\n') != out.size() - 1) return "other: " + out;
   if (out.find("was finished; the new files are in place") != std::string::npos) return "finished";
   if (out.find("was rolled back; the old files are in place") != std::string::npos ||
       out.find("cut off before it replaced a file was rolled back") != std::string::npos)

@@ -64,6 +64,11 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
        "Not changed: asking: an If on answer 3, which is asked only later", false},
       {"a change under the review on ProBoard", Board::ProBoard, 1, "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
        "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it", true},
+      {"a flag before its answer", Board::RemoteAccess, 0, "<Down><Down><Down><Down><Down><Down><Down><Enter>A1 ON<Enter>",
+       "Give the answer first (If answer is)", false},
+      {"a flag that isn't one", Board::RemoteAccess, 0,
+       "<Down><Down><Down><Down><Down><Enter>Y<Enter><Down><Down><Enter>E9 ON<Enter>",
+       "A flag is A1 to D8, then ON or OFF: \"A1 ON\"", false},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -103,6 +108,46 @@ TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
     const std::string message = Row(said, 15, 5, 77) + Row(said, 16, 5, 77);
     EXPECT_EQ(message.find("reads answers 1 to 20 only") != std::string::npos, board == Board::RemoteAccess) << message;
   }
+}
+
+// Each setting's field is edited on its own row, at its value's column, and
+// the other settings stay as they were drawn.
+TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
+  struct Case {
+    const char* label;
+    const char* keys;  // on question 3's settings, ending inside the field
+    int row;           // the setting's screen row
+  };
+  const Case cases[] = {
+      {"Asked when    :", "<Down><Down><Down><Enter>2", 9},
+      {"Asked when    :", "<Down><Down><Down><Enter>2<Enter>X", 9},
+      {"Step before   :", "<Down><Down><Down><Down><Enter><Enter>N", 10},
+      {"If answer is  :", "<Down><Down><Down><Down><Down><Enter>X", 11},
+      {"Set security  :", "<Down><Down><Down><Down><Down><Down><Enter>5", 12},
+      {"Set flag      :", "<Down><Down><Down><Down><Down><Down><Down><Enter>A", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3>") + c.keys + "<Esc><Esc><Esc>", QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const TextScreen& shown = run.Before(run.screens.size() - 4);  // while the field is edited
+    EXPECT_EQ(shown.cursorRow, c.row);
+    EXPECT_EQ(Row(shown, c.row, 5, 19), c.label);
+    for (int row = 6; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
+    EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
+  }
+  // A choice's second option, in the options' window: its text is typed
+  // where it is drawn, after its key.
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Enter><Down><Down><Enter><Down><Enter>A<Esc><Esc><Esc><Esc>", QuestionEditor,
+                  ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 5);
+  EXPECT_EQ(Row(shown, 7, 5, 6), "2)");
+  EXPECT_EQ(shown.cursorRow, 7);
+  EXPECT_EQ(shown.cursorCol, 10);
+  EXPECT_EQ(Row(shown, 7, 9, 9), "A");
 }
 
 }  // namespace
