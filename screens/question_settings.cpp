@@ -223,8 +223,9 @@ class Window {
     if (c.answer > 0) {
       CountedText<20> value(c.value);
       ClearValue(5);
-      WriteXY(run_.screen, kValueColumn, 5, "answer " + std::to_string(c.answer) + " is");
-      StartFieldEdit(run_.screen, run_.palette, kValueColumn + 12, 5);
+      const std::string prompt = "answer " + std::to_string(c.answer) + " is";
+      WriteXY(run_.screen, kValueColumn, 5, prompt);
+      StartFieldEdit(run_.screen, run_.palette, kValueColumn + static_cast<int>(prompt.size()) + 1, 5);
       const bool cancelled = EditField(run_.screen, value, kValueChars, 20, true, false, kFill);
       SetBackground(run_.screen, run_.palette.windowBack);
       if (cancelled) return;

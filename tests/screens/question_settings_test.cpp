@@ -137,6 +137,16 @@ TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
     for (int row = 6; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
     EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
   }
+  // The value a condition tests is typed after "answer N is" and a blank,
+  // for a one- and a two-digit answer.
+  for (const char* answer : {"2", "12"}) {
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3><Down><Down><Down><Enter>") + answer + "<Enter>X<Esc><Esc><Esc>",
+                    QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const std::string shown = Row(run.Before(run.screens.size() - 4), 9, 21, 40);
+    EXPECT_EQ(shown.substr(0, shown.find('\xFA')), std::string("answer ") + answer + " is X") << shown;
+  }
   // A choice's second option, in the options' window: its text is typed
   // where it is drawn, after its key.
   HeadlessRun run;
