@@ -146,7 +146,8 @@ class Window {
         consequence.value.empty() ? "(no change)" : "\"" + consequence.value + "\"",
         consequence.security == 0 ? "" : std::to_string(consequence.security),
         FlagText(consequence),
-        std::to_string(e.moreQuestions.size()) + " more questions (21 on; PgDn in the editor reaches them)",
+        // Whole inside the frame also for a two-digit count.
+        std::to_string(e.moreQuestions.size()) + " more questions (21 on), reached with PgDn",
     };
     for (std::size_t i = 0; i < kItems.size(); ++i) {
       const int row = static_cast<int>(i) + 2;

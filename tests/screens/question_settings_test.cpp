@@ -107,6 +107,11 @@ TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
     const TextScreen& said = run.Before(6);  // before the Esc that closes it
     const std::string message = Row(said, 15, 5, 77) + Row(said, 16, 5, 77);
     EXPECT_EQ(message.find("reads answers 1 to 20 only") != std::string::npos, board == Board::RemoteAccess) << message;
+    // The count stands whole inside the frame, a blank before its border.
+    const std::string past = Row(said, 14, 5, 78);
+    EXPECT_EQ(past.substr(0, 15), "Past 20       :") << past;
+    EXPECT_NE(past.find(": 10 more questions "), std::string::npos) << past;
+    EXPECT_EQ(past.substr(past.size() - 2), " \xB3") << past;
   }
 }
 
