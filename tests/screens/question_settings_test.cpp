@@ -86,6 +86,29 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
   }
 }
 
+// Long values (a loaded file brings a file name of 64 characters; options'
+// texts add up) are shortened with "..." inside the frame, a blank before
+// its border; nothing runs on into the row below.
+TEST(QuestionSettingsTest, LongValuesStayInsideTheFrame) {
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Esc><Esc>", QuestionEditor, [](::Run& r) {
+    ThreeQuestions(r);
+    r.extension.Form(3).kind = QuestionKind::Choice;
+    r.extension.Form(3).options = {Option('1', "The first option, long enough"),
+                                   Option('2', "The second option, long as well")};
+    SetStepBefore(r.extension, 3, {ItemKind::DisplayFile, 0, false, std::string(60, 'F')});
+  });
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 3);
+  for (int row = 5; row <= 15; ++row) {
+    SCOPED_TRACE(Row(shown, row));
+    EXPECT_EQ(Row(shown, row, 4, 4), " ");
+    EXPECT_EQ(Row(shown, row, 77, 78), " \xB3");
+  }
+  EXPECT_NE(Row(shown, 8).find("1) The first option"), std::string::npos) << Row(shown, 8);
+  EXPECT_NE(Row(shown, 10).find("show file FFFF"), std::string::npos) << Row(shown, 10);
+}
+
 TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
   for (const Board board : {Board::ProBoard, Board::RemoteAccess}) {
     HeadlessRun run;
