@@ -17,6 +17,9 @@
 
 #include "config/config_file.h"
 #include "questionnaire/answer_file.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire_extension.h"
+#include "questionnaire/sidecar_file.h"
 #include "report/answer_tally.h"
 #include "report/report_formats.h"
 #include "report/report_input.h"
@@ -139,6 +142,23 @@ TEST(ReportCommandTest, WorkedExampleInEachFormWhereverItGoes) {
   const Ran unjustified = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(unjustified.status, 0);
   EXPECT_EQ(unjustified.out, Golden("worked_example_report.txt"));
+}
+
+// A definition saved with settings whose NAME.SVX went missing: the report
+// says so in its own terms (every question counted as free text), not as
+// a script would.
+TEST(ReportCommandTest, AMissingSidecarIsNamedForTheReport) {
+  ScratchDir dir;
+  WorkedExampleFiles();
+  const Questionnaire q = QuestionnaireFromRecord(*DefinitionRecord::Parse(Golden("worked_example.SVY")));
+  QuestionnaireExtension e;
+  e.Form(1).capitalise = true;
+  WriteBytes("SURVEY.SVY", BuildDefinitionRecordWith(q, e).Bytes());  // marked for a SURVEY.SVX it lacks
+  const Ran ran = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, std::string("askwrite: SURVEY.SVX is missing; the report counts every question as free text\n"
+                                 "askwrite: ") +
+                         kForeignLine);
 }
 
 // The text fits COLUMNS, and a locale that isn't UTF-8 gets ASCII: '#'
