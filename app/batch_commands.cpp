@@ -165,6 +165,15 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
 
 }  // namespace
 
+bool ConfigFileMissing() {
+  struct stat st {};
+  return ::stat(kConfigFileName, &st) != 0 && errno == ENOENT;
+}
+
+std::string SwitchesSource() {
+  return ConfigFileMissing() ? "the default switches (no ASKWRITE.CFG here)" : "ASKWRITE.CFG's switches";
+}
+
 ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
   struct stat st {};
@@ -295,7 +304,8 @@ bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const S
   Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
        " matched a label of " + InputName(line.files[0]) + " with labels " +
        (switches.justifyLabels ? "justified" : "not justified") +
-       " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
+       (ConfigFileMissing() ? " (the default; no ASKWRITE.CFG here)" : " (as ASKWRITE.CFG says)") +
+       ": is it this questionnaire's answer file, written with the same switch?");
   return true;
 }
 

@@ -52,3 +52,9 @@ bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const S
 // when there is none. A file that is there but can't be used gives the
 // defaults too, with warning saying why (empty otherwise).
 ScriptSwitches SwitchesFromConfigFile(std::string& warning);
+// True when the current directory has no ASKWRITE.CFG (the switches are
+// the defaults). SwitchesSource says where the switches come from, for a
+// message: "ASKWRITE.CFG's switches", or "the default switches (no
+// ASKWRITE.CFG here)".
+bool ConfigFileMissing();
+std::string SwitchesSource();

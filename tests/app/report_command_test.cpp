@@ -133,10 +133,14 @@ TEST(ReportCommandTest, WorkedExampleInEachFormWhereverItGoes) {
   const Ran wrongSwitch = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(wrongSwitch.status, 1);
   EXPECT_TRUE(wrongSwitch.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels "
-                                        "justified (as ASKWRITE.CFG says): is it this questionnaire's answer file, "
-                                        "written with the same switch?\n"))
+                                        "justified (the default; no ASKWRITE.CFG here): is it this questionnaire's "
+                                        "answer file, written with the same switch?\n"))
       << wrongSwitch.err;
   ConfigRecord config = ConfigRecord::Defaults();
+  // With the file, the message names it.
+  WriteBytes(kConfigFileName, config.Bytes());
+  EXPECT_NE(Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"}).err.find("justified (as ASKWRITE.CFG says): is it"),
+            std::string::npos);
   config.justifyLabels = 0;
   WriteBytes(kConfigFileName, config.Bytes());
   const Ran unjustified = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
