@@ -81,7 +81,7 @@ CommandLine Validate(CommandLine line, int modes) {
   if (!line.format.empty() && line.command != Command::Report) return Refused("--format goes with --report");
   switch (line.command) {
     case Command::Interactive:
-      if (output) return Refused("-o and -d go with --script and --import");
+      if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
       if (line.files.size() > 1)
         return Refused("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
@@ -95,7 +95,7 @@ CommandLine Validate(CommandLine line, int modes) {
         return Refused("--script with several .SVY files needs -d DIR");
       break;
     case Command::Answers:
-      if (output) return Refused("-o and -d go with --script and --import");
+      if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
       if (line.files.size() < 2) return Refused("--answers needs FILE.SVY and an answer file");
       break;
     case Command::Report:
@@ -103,7 +103,7 @@ CommandLine Validate(CommandLine line, int modes) {
       if (line.files.size() < 2) return Refused("--report needs FILE.SVY and an answer file");
       break;
     case Command::Check:
-      if (output) return Refused("-o and -d go with --script and --import");
+      if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
       if (line.files.empty()) return Refused("--check needs a .Q-A file");
       break;
     case Command::Import:
@@ -257,23 +257,25 @@ std::string UsageText() {
          "       askwrite --report [--format F] [-o FILE] FILE.SVY ANSWERFILE...\n"
          "Design questionnaires for RemoteAccess and QuickBBS boards.\n"
          "\n"
-         "  (no option)          the full-screen program, with FILE.SVY loaded when given,\n"
-         "                       or the questionnaire a FILE.Q-A script holds\n"
+         "  (no option)          the full-screen program, with FILE.SVY loaded when\n"
+         "                       given, or the questionnaire a FILE.Q-A script holds\n"
          "      --script         write the .Q-A script that Save would write, to standard\n"
          "                       output, with the switches of ./ASKWRITE.CFG\n"
-         "  -o, --output=FILE    with --script: write the script to FILE instead (-: standard\n"
-         "                       output); with --import: the definition file; with\n"
-         "                       --report: the report\n"
+         "  -o, --output=FILE    with --script: write the script to FILE instead (-:\n"
+         "                       standard output); with --import: the definition\n"
+         "                       file; with --report: the report\n"
          "  -d, --directory=DIR  with --script: write NAME.Q-A into DIR for each .SVY;\n"
          "                       with --import: write NAME.SVY into DIR\n"
-         "      --answers        print the answer files' entries as CSV, one row per caller\n"
+         "      --answers        print the answer files' entries as CSV, a row per caller\n"
          "      --raw-cells      with --answers: write cells as typed, also those that a\n"
          "                       spreadsheet would run as formulas (=, +, -, @)\n"
          "      --iso-dates      with --answers: dates as YYYY-MM-DD, times as HH:MM\n"
-         "      --report         tally the answer files: per question what callers answered,\n"
-         "                       with bars, and callers over time; a text report to standard\n"
-         "                       output, or with -o a page (.html) or JSON (.json)\n"
-         "      --format=F       with --report: text, html or json, whatever -o's name says\n"
+         "      --report         tally the answer files: per question what callers\n"
+         "                       answered, with bars, and callers over time; a text\n"
+         "                       report to standard output, or with -o a page (.html)\n"
+         "                       or JSON (.json)\n"
+         "      --format=F       with --report: text, html or json, whatever -o's name\n"
+         "                       says\n"
          "      --check          list each line of the scripts that a board would read\n"
          "                       otherwise than its writer meant (exit 1 on an error)\n"
          "      --board=NAME     the board the scripts are for: ra (the default), elebbs\n"
@@ -282,14 +284,16 @@ std::string UsageText() {
          "                       --check, boards separated by commas, or all\n"
          "      --import         write the .SVY definition file of the questionnaire a\n"
          "                       .Q-A script holds, as NAME.SVY in the current directory\n"
-         "                       (NAME from the script's file name), to -o FILE or into -d DIR;\n"
-         "                       lines it can't keep are listed on standard error\n"
+         "                       (NAME from the script's file name), to -o FILE or\n"
+         "                       into -d DIR; lines it can't keep are listed on\n"
+         "                       standard error\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"
          "A FILE of - is standard input; -- ends the options.\n"
          "Exit status: 0 done, 1 a file could not be read or written (--check: or an\n"
-         "error was listed; --answers, --report: or not one line matched), 2 a usage error.\n"
+         "error was listed; --answers, --report: or not one line matched), 2 a usage\n"
+         "error.\n"
          "See askwrite(1).\n";
 }
 

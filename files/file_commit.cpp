@@ -51,12 +51,14 @@ struct Entry {
   volatile sig_atomic_t keptOnDisk = 0;  // the old target is linked under its kept name
   const char* target = nullptr;          // in the commit's NameStore: never moves
   std::uint64_t newIno = 0;
-  std::uint64_t oldIno = 0;  // 0: the target had no old file
+  std::uint64_t newTime = 0;  // modification time, nanoseconds
+  std::uint64_t oldIno = 0;   // 0: the target had no old file
+  std::uint64_t oldTime = 0;
   std::uint16_t dir = 0;
-  char suffix[kSuffixLength] = {};  // without a NUL: 40 bytes a target
+  char suffix[kSuffixLength] = {};  // without a NUL: 56 bytes a target
   bool hadOld() const { return oldIno != 0; }
 };
-static_assert(sizeof(Entry) <= 40);
+static_assert(sizeof(Entry) <= 56);
 
 struct LiveCommit {
   Entry* entries = nullptr;
@@ -115,7 +117,7 @@ void Undo(LiveCommit& c) {
       if (e.state != kReplaced) continue;
       const int fd = c.dirFds[e.dir];
       const int done = e.hadOld() ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
-                                : ::unlinkat(fd, e.target, 0);
+                                  : ::unlinkat(fd, e.target, 0);
       if (done != 0) return;  // the journal stays: the next run puts the old file back
       e.keptOnDisk = 0;
       e.state = kSettled;
@@ -183,8 +185,9 @@ int OpenDirectory(const std::string& dir, const std::string& root) {
     if (part.empty() || part == ".") continue;
     const int next = ::openat(fd, part.c_str(), kFlags | O_NOFOLLOW);
     int error = errno;
-    struct stat st{};
-    if (next < 0 && error == ENOTDIR && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    struct stat st {};
+    if (next < 0 && error == ENOTDIR && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
       error = ELOOP;
     ::close(fd);
     if (next < 0) return -error;
@@ -216,9 +219,9 @@ int LockDirectory(int fd) {
 int CopyOld(int dirFd, const char* target, const char* kept) {
   const int from = ::openat(dirFd, target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (from < 0) return errno;
-  struct stat st{};
-  const int to = ::fstat(from, &st) == 0 ? ::openat(dirFd, kept, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)
-                                         : -1;
+  struct stat st {};
+  const int to =
+      ::fstat(from, &st) == 0 ? ::openat(dirFd, kept, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777) : -1;
   if (to < 0) {
     const int error = errno;
     ::close(from);
@@ -257,6 +260,8 @@ struct HeldDirectory {
   std::string shown;  // how messages name it: "C:\RA\", "out/", "./"
   // Targets here that a journal left in place names: no commit writes them.
   std::set<std::string, std::less<>> blocked;
+  // Their temporary files, which the tidying leaves for that journal.
+  std::set<std::string, std::less<>> keptTemps;
 };
 
 constexpr char kHowToClear[] = "remove it to clear it";
@@ -268,13 +273,18 @@ constexpr char kHowToClear[] = "remove it to clear it";
 Result<std::string> ReadTrustedJournal(int dirFd, const std::string& name) {
   const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Error{errno, errno == ELOOP ? "it is a symbolic link" : Reason(errno)};
-  struct stat st{};
+  struct stat st {};
   std::string reason;
-  if (::fstat(fd, &st) != 0) reason = Reason(errno);
-  else if (!S_ISREG(st.st_mode)) reason = "it is not a regular file";
-  else if (st.st_uid != ::geteuid()) reason = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-  else if ((st.st_mode & 022) != 0) reason = "group or others may write it";
-  else if (st.st_nlink != 1) reason = "it has more than one name";
+  if (::fstat(fd, &st) != 0)
+    reason = Reason(errno);
+  else if (!S_ISREG(st.st_mode))
+    reason = "it is not a regular file";
+  else if (st.st_uid != ::geteuid())
+    reason = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  else if ((st.st_mode & 022) != 0)
+    reason = "group or others may write it";
+  else if (st.st_nlink != 1)
+    reason = "it has more than one name";
   else if (static_cast<std::uint64_t>(st.st_size) > kLargestJournal)
     reason = "it is " + std::to_string(st.st_size) + " bytes, more than a journal of this program's holds";
   std::string bytes;
@@ -295,17 +305,24 @@ Result<std::string> ReadTrustedJournal(int dirFd, const std::string& name) {
   return bytes;
 }
 
+// A file's modification time in nanoseconds: with its inode, what tells it
+// from a later file that got the same inode number.
+std::uint64_t TimeOf(const struct stat& st) {
+  return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+}
+
 struct FileStat {
   bool exists = false;
   bool regular = false;
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
+  std::uint64_t time = 0;
 };
 
 FileStat StatName(int dirFd, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino};
+  return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, TimeOf(st)};
 }
 
 // Deals with one journal found in held[here]: acts on it when it can be
@@ -326,13 +343,33 @@ class JournalRecovery {
   // Returns true: the journal is dealt with.
   bool Leave(const std::string& reason, const std::string& clear = kHowToClear) {
     said_.push_back(here_.shown + name_ + ": not acted on: " + reason + "; " + clear);
-    for (const JournalFile& f : journal_.files)
-      if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    Block();
     return true;
+  }
+  // The journal stays: no commit replaces its targets here, and their
+  // temporary files stay for it.
+  void Block() {
+    for (const JournalFile& f : journal_.files)
+      if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) {
+        here_.blocked.insert(f.target);
+        here_.keptTemps.insert(TempName(f.target, f.suffix));
+      }
   }
   bool IsNew(const JournalFile& f) const {
     const FileStat st = StatName(fds_[f.directory], f.target);
-    return st.regular && st.ino == f.newIno && st.dev == journal_.directories[f.directory].dev;
+    return st.regular && st.ino == f.newIno && st.time == f.newTime && st.dev == journal_.directories[f.directory].dev;
+  }
+  // Its temporary file is gone and the target doesn't hold its old file
+  // (or, with none, is there): renamed, though the target's identity no
+  // longer says it is the new file (another program changed it since, or
+  // the file system numbered it anew when it was mounted again).
+  bool Renamed(const JournalFile& f) const {
+    const int fd = fds_[f.directory];
+    if (StatName(fd, TempName(f.target, f.suffix)).exists) return false;
+    const FileStat target = StatName(fd, f.target);
+    const bool untouched = f.oldIno != 0 ? target.exists && target.ino == f.oldIno && target.time == f.oldTime
+                                         : !target.exists;
+    return !untouched;
   }
   std::string Shown(const JournalFile& f) const {
     return journal_.directories.size() > 1 ? journal_.directories[f.directory].shown + f.target : f.target;
@@ -340,7 +377,7 @@ class JournalRecovery {
   void RemoveTemp(int fd, const JournalFile& f) const {
     const std::string temp = TempName(f.target, f.suffix);
     const FileStat st = StatName(fd, temp);
-    if (st.regular && st.ino == f.newIno) ::unlinkat(fd, temp.c_str(), 0);
+    if (st.regular && st.ino == f.newIno && st.time == f.newTime) ::unlinkat(fd, temp.c_str(), 0);
   }
   void CutOff(bool quiet);
   void Act();
@@ -363,7 +400,8 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
   if (!parsed) return Leave(parsed.error().text);
   journal_ = std::move(parsed->journal);
   for (std::size_t d = 0; d < journal_.directories.size(); ++d)
-    if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
+    if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino)
+      self_ = static_cast<int>(d);
   const bool named = !journal_.directories.empty();
   if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)");
   if (parsed->cutOff) {
@@ -372,14 +410,15 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
   }
   std::string missing;
   for (const JournalDirectory& d : journal_.directories) {
-    const auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldDirectory& h) { return h.dev == d.dev && h.ino == d.ino; });
+    const auto at = std::find_if(held_.begin(), held_.end(),
+                                 [&](const HeldDirectory& h) { return h.dev == d.dev && h.ino == d.ino; });
     fds_.push_back(at == held_.end() ? -1 : at->fd);
     if (at == held_.end() && missing.empty()) missing = d.shown;
   }
   if (!missing.empty())
-    return Leave("it names another directory too, " + missing +
-                     ", which this run does not write in (or which no longer exists)",
-                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
+    return Leave(
+        "it names another directory too, " + missing + ", which this run does not write in (or which no longer exists)",
+        "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
   Act();
   return true;
 }
@@ -395,12 +434,19 @@ void JournalRecovery::CutOff(bool quiet) {
 }
 
 // Finishes the commit when its last target holds the new file (the last
-// rename was done), else rolls it back; then says what the targets hold,
-// as read from the disk.
+// rename was done), or holds neither its new nor its old file while its
+// temporary file is gone (renamed, then changed by another program), else
+// rolls it back; then says what the targets hold, as read from the disk.
 void JournalRecovery::Act() {
-  const bool forward = IsNew(journal_.files.back());
+  const JournalFile& last = journal_.files.back();
+  const bool forward = IsNew(last) || Renamed(last);
   std::string failed;
-  if (!forward) {
+  // A target renamed but no longer the file this save wrote is someone
+  // else's now: nothing is put back over it, and the journal stays.
+  for (const JournalFile& f : journal_.files)
+    if (!forward && failed.empty() && !IsNew(f) && Renamed(f))
+      failed = Shown(f) + ": it is no longer the file this save wrote";
+  if (!forward && failed.empty()) {
     for (std::size_t i = journal_.files.size(); i-- > 0;) {
       const JournalFile& f = journal_.files[i];
       if (!IsNew(f)) continue;
@@ -414,20 +460,26 @@ void JournalRecovery::Act() {
     }
     for (const int fd : fds_) ::fsync(fd);
   }
+  // The last target, replaced and then changed by another program, is
+  // that program's: neither new nor old, and no reason to roll back.
+  const bool lastChanged = forward && !IsNew(last);
   std::string newOnes, oldOnes, all;
-  for (const JournalFile& f : journal_.files) {
+  for (std::size_t i = 0; i + (lastChanged ? 1 : 0) < journal_.files.size(); ++i) {
+    const JournalFile& f = journal_.files[i];
     std::string& list = IsNew(f) ? newOnes : oldOnes;
     list += (list.empty() ? "" : ", ") + Shown(f);
-    if (all.size() < 200) all += (all.empty() ? "" : ", ") + Shown(f);
-    else if (!all.ends_with("...")) all += ", ...";
+    if (all.size() < 200)
+      all += (all.empty() ? "" : ", ") + Shown(f);
+    else if (!all.ends_with("..."))
+      all += ", ...";
   }
+  const std::string changed = lastChanged ? Shown(last) + " was changed by another program since" : "";
   const std::string where = here_.shown.empty() ? "./" : here_.shown;
   if (!failed.empty() || (!newOnes.empty() && !oldOnes.empty())) {
-    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") +
-                    ": " + newOnes + " hold the new files, " + oldOnes + " the old ones" +
-                    (failed.empty() ? "" : " (" + failed + ")") + "; " + here_.shown + name_ + " stays");
-    for (const JournalFile& f : journal_.files)
-      if (f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") + " (" +
+                    (failed.empty() ? newOnes + " hold the new files, " + oldOnes + " the old ones" : failed) + "); " +
+                    here_.shown + name_ + " stays; remove it to leave the files as they are");
+    Block();
     return;
   }
   for (const JournalFile& f : journal_.files) {
@@ -440,22 +492,27 @@ void JournalRecovery::Act() {
   }
   for (const int fd : fds_) ::unlinkat(fd, name_.c_str(), 0);
   for (const int fd : fds_) ::fsync(fd);
-  said_.push_back(where + ": a save that was cut off was " +
-                  (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
-                  all + ")");
+  if (all.empty())
+    said_.push_back(where + ": a save that was cut off was finished; " + changed);
+  else
+    said_.push_back(
+        where + ": a save that was cut off was " +
+        (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
+        all + ")" + (changed.empty() ? "" : "; " + changed));
 }
 
-// Every journal in the held directories, after their stale temporary
-// files. The whole journals go first: acting on one removes its copies, also
-// one cut off in another directory; a commit cut off while its journals
-// were written is told of once.
+// Every journal in the held directories, then their stale temporary files.
+// The whole journals go first: acting on one removes its copies, also one
+// cut off in another directory; a commit cut off while its journals were
+// written is told of once.
 void RecoverHeld(std::vector<HeldDirectory>& held, std::vector<std::string>& said) {
   std::vector<std::pair<std::size_t, std::string>> cutOff;
   for (std::size_t here = 0; here < held.size(); ++here)
-    for (const std::string& name : RemoveStaleTemps(held[here].fd))
+    for (const std::string& name : ListJournals(held[here].fd))
       if (!JournalRecovery(held, here, name, said).Run(false, false)) cutOff.emplace_back(here, name);
   std::set<std::string> told;
   for (const auto& [here, name] : cutOff) JournalRecovery(held, here, name, said).Run(true, !told.insert(name).second);
+  for (const HeldDirectory& h : held) RemoveStaleTemps(h.fd, h.keptTemps);
 }
 
 // Each directory locked once, in one order, so two commits never wait for
@@ -501,7 +558,7 @@ class NameStore {
 };
 
 struct Directory {
-  std::string path;   // as the targets name it
+  std::string path;  // as the targets name it
   std::string root;
   std::string shown;  // the directory part of the first target's shown path
   int fd = -1;
@@ -598,7 +655,7 @@ bool Commit::OpenDirectories() {
   for (Directory& d : planned) {
     const int fd = OpenDirectory(d.path, d.root);
     if (fd < 0) return Fail(CommitStep::Lock, d.firstFile, -fd);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
       const int error = errno;
       ::close(fd);
@@ -623,8 +680,8 @@ bool Commit::OpenDirectories() {
 
 bool Commit::LockDirectories() {
   int error = 0;
-  const std::size_t failed = LockInOrder<Directory>(
-      dirs_, error, [this](const Directory& d) { return Fault(CommitStep::Lock, d.firstFile); });
+  const std::size_t failed =
+      LockInOrder<Directory>(dirs_, error, [this](const Directory& d) { return Fault(CommitStep::Lock, d.firstFile); });
   if (failed == dirs_.size()) return true;
   if (error == EWOULDBLOCK)
     return Fail(CommitStep::Lock, dirs_[failed].firstFile, error, "another program is saving in this directory");
@@ -636,7 +693,7 @@ bool Commit::LockDirectories() {
 // files of killed runs go.
 bool Commit::RecoverEarlier() {
   std::vector<HeldDirectory> held;
-  for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino, d.shown.empty() ? "./" : d.shown, {}});
+  for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino, d.shown.empty() ? "./" : d.shown, {}, {}});
   for (std::size_t i = 0; i < dirs_.size(); ++i)
     if (const int error = Fault(CommitStep::Recover, dirs_[i].firstFile); error != 0)
       return Fail(CommitStep::Recover, dirs_[i].firstFile, error);
@@ -664,7 +721,7 @@ bool Commit::Inspect(std::size_t i) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   mode_ = 0666 & ~mask;
-  struct stat old{};
+  struct stat old {};
   int error = Fault(CommitStep::Inspect, i);
   if (error == 0 && ::fstatat(fd, e.target, &old, 0) != 0) error = errno;
   if (error == ENOENT) return true;
@@ -676,6 +733,7 @@ bool Commit::Inspect(std::size_t i) {
   if (!S_ISREG(old.st_mode)) return Fail(CommitStep::Create, i, EINVAL, "not a regular file");
   if (::faccessat(fd, e.target, W_OK, 0) != 0) return Fail(CommitStep::Create, i, errno);
   e.oldIno = old.st_ino;
+  e.oldTime = TimeOf(old);
   mode_ = old.st_mode & 07777;
   return true;
 }
@@ -695,10 +753,7 @@ bool Commit::CreateTemp(std::size_t i) {
     if (error == 0) e.state = kStaged;
     break;
   }
-  struct stat st{};
   if (error == 0 && ::fchmod(tempFd_, mode_) != 0) error = errno;
-  if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
-  e.newIno = st.st_ino;
   return error == 0 || Fail(CommitStep::Create, i, error);
 }
 
@@ -712,7 +767,12 @@ bool Commit::WriteTemp(std::size_t i) {
   }
   error = Fault(CommitStep::Fsync, i);
   if (error == 0 && ::fsync(tempFd_) != 0) error = errno;
+  // Its identity for the journal, once its last write is done.
+  struct stat st {};
+  if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
   if (error != 0) return Fail(CommitStep::Fsync, i, error);
+  entries_[i].newIno = st.st_ino;
+  entries_[i].newTime = TimeOf(st);
   error = Fault(CommitStep::Close, i);
   if (::close(tempFd_) != 0 && error == 0) error = errno;
   tempFd_ = -1;
@@ -740,7 +800,8 @@ bool Commit::StageOne(std::size_t i) {
   }
   if (!IsPlainTarget(name_)) return Fail(CommitStep::Create, i, EINVAL, "not a plain file name");
   if (dirs_[dir].blocked.contains(name_))
-    return Fail(CommitStep::Recover, i, EBUSY, "a journal that was not acted on (above) names it; nothing was replaced");
+    return Fail(CommitStep::Recover, i, EBUSY,
+                "a journal that was not acted on (above) names it; nothing was replaced");
   return Inspect(i) && CreateTemp(i) && WriteTemp(i);
 }
 
@@ -807,7 +868,8 @@ bool Commit::WriteJournals() {
   };
   for (std::size_t i = 0; i < entries_.size() && error == 0; ++i) {
     const Entry& e = entries_[i];
-    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.oldIno});
+    piece += JournalFileLine(
+        {e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.newTime, e.oldIno, e.oldTime});
     if (piece.size() >= (1 << 16)) flush();
   }
   piece += JournalEnd(entries_.size());
@@ -823,9 +885,9 @@ bool Commit::WriteJournals() {
       failedDir = d;
     }
   if (error == 0) return true;
-  return Fail(CommitStep::Journal, dirs_[failedDir].firstFile, error,
-              dirs_[failedDir].shown + name + ": " +
-                  (error == EFBIG ? "too many files for one journal" : Reason(error)));
+  return Fail(
+      CommitStep::Journal, dirs_[failedDir].firstFile, error,
+      dirs_[failedDir].shown + name + ": " + (error == EFBIG ? "too many files for one journal" : Reason(error)));
 }
 
 // The old target kept under its kept name: a hard link, or a copy where the
@@ -971,7 +1033,8 @@ void Commit::Finish() {
     liveCommit.exchange(nullptr);
   }
   if (error != 0 && result_.error == 0)
-    Fail(CommitStep::Finish, file, error, "the new files are in place, but " + what + " could not be removed: " + Reason(error));
+    Fail(CommitStep::Finish, file, error,
+         "the new files are in place, but " + what + " could not be removed: " + Reason(error));
 }
 
 CommitResult Commit::Run() {
@@ -1092,7 +1155,7 @@ std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
   for (const CommitPlace& place : places) {
     const int fd = OpenDirectory(DirectoryOf(place.hostPath), place.root);
     if (fd < 0) continue;  // nothing there to recover; the caller reports its own errors
-    struct stat st{};
+    struct stat st {};
     const bool known = ::fstat(fd, &st) != 0 || std::any_of(opened.begin(), opened.end(), [&](const HeldDirectory& h) {
                          return h.dev == st.st_dev && h.ino == st.st_ino;
                        });
@@ -1101,16 +1164,19 @@ std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
       continue;
     }
     const std::string shown = ShownDirectory(place.hostPath, place.shownPath);
-    opened.push_back({fd, st.st_dev, st.st_ino, shown.empty() ? "./" : shown, {}});
+    opened.push_back({fd, st.st_dev, st.st_ino, shown.empty() ? "./" : shown, {}, {}});
   }
   // All locked at once, in one order; one whose lock can't be had is its
   // writer's to deal with.
-  std::sort(opened.begin(), opened.end(),
-            [](const HeldDirectory& a, const HeldDirectory& b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+  std::sort(opened.begin(), opened.end(), [](const HeldDirectory& a, const HeldDirectory& b) {
+    return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino;
+  });
   std::vector<HeldDirectory> held;
   for (HeldDirectory& h : opened) {
-    if (LockDirectory(h.fd) == 0) held.push_back(std::move(h));
-    else ::close(h.fd);
+    if (LockDirectory(h.fd) == 0)
+      held.push_back(std::move(h));
+    else
+      ::close(h.fd);
   }
   std::vector<std::string> said;
   RecoverHeld(held, said);
@@ -1125,7 +1191,7 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
 }
 
 void EndCommitsOnSignals() {
-  struct sigaction ending{};
+  struct sigaction ending {};
   ending.sa_handler = EndingSignal;
   sigfillset(&ending.sa_mask);
   ending.sa_flags = 0;
@@ -1133,8 +1199,8 @@ void EndCommitsOnSignals() {
     if (sig == SIGKILL || sig == SIGSTOP || sig == SIGCHLD || sig == SIGCONT || sig == SIGTSTP || sig == SIGTTIN ||
         sig == SIGTTOU || sig == SIGURG || sig == SIGWINCH || sig == SIGXFSZ)
       continue;
-    struct sigaction old{};
-    if (::sigaction(sig, &ending, &old) != 0) continue;  // not a signal, or reserved by the C library
+    struct sigaction old {};
+    if (::sigaction(sig, &ending, &old) != 0) continue;              // not a signal, or reserved by the C library
     if (old.sa_handler == SIG_IGN) ::sigaction(sig, &old, nullptr);  // the caller ignores it (nohup)
   }
   ::signal(SIGXFSZ, SIG_IGN);

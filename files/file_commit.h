@@ -95,9 +95,9 @@ struct CommitOptions {
 };
 
 struct CommitResult {
-  int error = 0;        // 0 on success, else the system's error number
-  std::string message;  // for people: "PATH: reason", and which file now
-                        // holds what when a failure left a mixed state
+  int error = 0;                       // 0 on success, else the system's error number
+  std::string message;                 // for people: "PATH: reason", and which file now
+                                       // holds what when a failure left a mixed state
   CommitStep step = CommitStep::None;  // the step that failed
   std::size_t file = 0;                // the file (index) it failed on
   // For EEXIST at step Create: the earlier file with the same target.
@@ -155,7 +155,8 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
 // Undoes the commit under way: before its last rename the replaced targets
 // get their old files back; after it nothing is put back. Temporary files,
 // kept old files and the journals go. Async-signal safe (renameat and
-// unlinkat on names fixed before they are listed); for the end clean-up of
+// unlinkat on names built without allocating, from targets stored before
+// they are listed); for the end clean-up of
 // the console, which runs it on every way out that skips main.
 void RemoveLiveTemporaries();
 

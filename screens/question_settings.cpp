@@ -14,16 +14,18 @@
 
 namespace {
 
-constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 17;
+constexpr int kLeft = 3, kTop = 4, kRight = 78, kBottom = 17;
 constexpr int kValueColumn = 18;
-constexpr int kMessageRow = 10;  // and the row below it
+constexpr std::size_t kValueWidth = 56;  // to the blank before the frame
+constexpr int kMessageRow = 11;  // and the row below it
 constexpr std::size_t kMessageWidth = 72;
 constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
 constexpr std::uint8_t kFill = 250;
 
-constexpr std::array<std::string_view, 8> kItems = {
+constexpr std::array<std::string_view, 9> kItems = {
     "Kind          :", "Capitalise    :", "Options       :", "Asked when    :",
     "Step before   :", "If answer is  :", "Set security  :", "Set flag      :",
+    "Past 20       :",
 };
 
 // What a condition value, an answer key or a flag may hold: printable, no
@@ -97,11 +99,12 @@ std::string FlagText(const AnswerConsequence& c) {
   return c.flag == 0 ? "" : FlagName(c.flag) + (c.on ? " ON" : " OFF");
 }
 
-// Edits a short text at the value column of a row; true with the text on Enter.
+// Edits a short text at the value column of a row of the window; true with
+// the text on Enter.
 template <std::size_t N>
 bool EditAt(Run& run, int row, CountedText<N>& text, const CharSet& chars, int capacity, bool upper) {
   DosScreen& s = run.screen;
-  StartFieldEdit(s, run.palette, kLeft + kValueColumn, kTop + row);
+  StartFieldEdit(s, run.palette, kValueColumn, row);
   const bool cancelled = EditField(s, text, chars, capacity, upper, false, kFill);
   SetBackground(s, run.palette.windowBack);
   return !cancelled;
@@ -135,7 +138,7 @@ class Window {
     WriteAtCursor(s, "Question " + std::to_string(number_) + ": ");
     WriteGlyphsAtCursor(s, QuestionAt(run_.questionnaire, e, number_).questionText.View());
     const AnswerConsequence& consequence = consequence_;
-    const std::array<std::string, 8> values = {
+    const std::array<std::string, 9> values = {
         KindName(form.kind),
         form.kind != QuestionKind::FreeText ? "-" : form.capitalise ? "Yes" : "No",
         OptionsSummary(form),
@@ -144,6 +147,8 @@ class Window {
         consequence.value.empty() ? "(no change)" : "\"" + consequence.value + "\"",
         consequence.security == 0 ? "" : std::to_string(consequence.security),
         FlagText(consequence),
+        // Whole inside the frame also for a two-digit count.
+        std::to_string(e.moreQuestions.size()) + " more questions (21 on), reached with PgDn",
     };
     for (std::size_t i = 0; i < kItems.size(); ++i) {
       const int row = static_cast<int>(i) + 2;
@@ -151,7 +156,9 @@ class Window {
       SetForeground(s, run_.palette.itemFore);
       GotoCell(s, kValueColumn, row);
       ClearToLineEnd(s);
-      WriteGlyphsXY(s, kValueColumn, row, values[i]);
+      // A blank before the frame: a longer value ends in "...".
+      const std::string& value = values[i];
+      WriteGlyphsXY(s, kValueColumn, row, value.size() > kValueWidth ? value.substr(0, kValueWidth - 3) + "..." : value);
     }
     WriteMessage(run_, message_);
     DrawMenuItem(s, 2, selected + 1, kItems[selected - 1], run_.palette.selectFore, run_.palette.selectFore,
@@ -161,7 +168,6 @@ class Window {
   // Keeps a change the questionnaire can hold, and says what the board
   // will make of it; puts back one it can't hold, and says why.
   void Settle(const QuestionnaireExtension& before) {
-    run_.extension.Normalise();
     if (const std::string problem = ExtensionProblem(run_.questionnaire, run_.extension); !problem.empty()) {
       run_.extension = before;
       message_ = "Not changed: " + problem;
@@ -170,7 +176,8 @@ class Window {
     }
     const std::vector<std::string> refusals =
         ScriptRefusals(run_.questionnaire, run_.extension, ScriptSwitchesOf(run_.settings), run_.board);
-    message_ = refusals.empty() ? "" : refusals.front() + "; Save would refuse it";
+    // A field's own message ("Give the answer first") stays when the board has none.
+    if (!refusals.empty()) message_ = refusals.front() + "; Save would refuse it";
   }
 
   void Act(std::uint8_t item) {
@@ -205,6 +212,7 @@ class Window {
       case 6:
       case 7:
       case 8: EditConsequence(item); break;
+      case 9: EditMoreQuestions(); break;
       default: break;
     }
     Settle(before);
@@ -219,8 +227,9 @@ class Window {
     if (c.answer > 0) {
       CountedText<20> value(c.value);
       ClearValue(5);
-      WriteXY(run_.screen, kLeft + kValueColumn, kTop + 5, "answer " + std::to_string(c.answer) + " is");
-      StartFieldEdit(run_.screen, run_.palette, kLeft + kValueColumn + 12, kTop + 5);
+      const std::string prompt = "answer " + std::to_string(c.answer) + " is";
+      WriteXY(run_.screen, kValueColumn, 5, prompt);
+      StartFieldEdit(run_.screen, run_.palette, kValueColumn + static_cast<int>(prompt.size()) + 1, 5);
       const bool cancelled = EditField(run_.screen, value, kValueChars, 20, true, false, kFill);
       SetBackground(run_.screen, run_.palette.windowBack);
       if (cancelled) return;
@@ -251,7 +260,7 @@ class Window {
   // The answer is kept while no change goes with it yet.
   void EditConsequence(std::uint8_t item) {
     AnswerConsequence c = consequence_;
-    const int row = item - 1;
+    const int row = item + 1;  // the setting's row, as Draw puts it
     ClearValue(row);
     if (item == 6) {
       CountedText<20> value(c.value);
@@ -285,6 +294,37 @@ class Window {
     }
     consequence_ = c;
     SetConsequence(run_.extension, number_, c);
+  }
+
+  // How many questions past 20: more are added empty, fewer take the last
+  // ones away (refused while a condition looks at one).
+  void EditMoreQuestions() {
+    QuestionnaireExtension& e = run_.extension;
+    CountedText<2> count(e.moreQuestions.empty() ? "" : std::to_string(e.moreQuestions.size()));
+    ClearValue(10);
+    if (!EditAt(run_, 10, count, DigitChars, 2, false)) return;
+    const int wanted = count.Empty() ? 0 : std::stoi(count.Str());
+    if (wanted > kMostQuestions - kQuestionSlots) {
+      message_ = "At most " + std::to_string(kMostQuestions - kQuestionSlots) + " questions past 20";
+      return Beep(run_.screen);
+    }
+    std::vector<SequenceItem> asking = e.AskingSequence();
+    while (static_cast<int>(e.moreQuestions.size()) > wanted) {
+      const int last = e.QuestionCount();
+      std::erase(asking, SequenceItem{ItemKind::Question, last, false, {}});
+      e.Form(last) = {};
+      e.moreQuestions.pop_back();
+    }
+    while (static_cast<int>(e.moreQuestions.size()) < wanted) {
+      e.moreQuestions.emplace_back();
+      asking.push_back({ItemKind::Question, e.QuestionCount(), false, {}});
+    }
+    e.asking = std::move(asking);
+    e.Normalise();
+    const BoardDescription& d = DescriptionOf(run_.board);
+    if (e.QuestionCount() > d.mostQuestions)
+      message_ = std::string(d.name) + " reads answers 1 to " + std::to_string(d.mostQuestions) +
+                 " only; Save would refuse a question past them";
   }
 
   void ClearValue(int row) {
@@ -332,7 +372,7 @@ class Window {
       if (k == Key::Enter && count > 0) {
         CountedText<55>& text = options[static_cast<std::size_t>(selected - 1)].text;
         CountedText<55> working = text;
-        StartFieldEdit(s, run_.palette, kLeft + 6, kTop + 1 + selected - top + 1);
+        StartFieldEdit(s, run_.palette, 6, selected - top + 2);  // where its text is drawn
         if (!EditField(s, working, QuotedTextChars, 55, false, false, kFill)) text = working;
         SetBackground(s, run_.palette.windowBack);
         continue;

@@ -119,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ScriptOutputAndDirectory", {"--script", "-o", "x", "-d", "y", "A.SVY"}, Command::UsageError, {}, "",
                   "", "-o and -d can't be used together"},
         ParseCase{"OutputWithoutScript", {"-o", "x", "A.SVY"}, Command::UsageError, {}, "", "",
-                  "-o and -d go with --script and --import"},
+                  "-o goes with --script, --import and --report, -d with --script and --import"},
         ParseCase{"DirectoryWithAnswers", {"--answers", "-d", "x", "A.SVY", "A.ASW"}, Command::UsageError, {}, "", "",
-                  "-o and -d go with --script and --import"},
+                  "-o goes with --script, --import and --report, -d with --script and --import"},
         ParseCase{"OutputWithCheck", {"--check", "-o", "x", "A.Q-A"}, Command::UsageError, {}, "", "",
-                  "-o and -d go with --script and --import"},
+                  "-o goes with --script, --import and --report, -d with --script and --import"},
         ParseCase{"AnswersOneFile", {"--answers", "A.SVY"}, Command::UsageError, {}, "", "",
                   "--answers needs FILE.SVY and an answer file"},
         ParseCase{"CheckWithoutFile", {"--check"}, Command::UsageError, {}, "", "", "--check needs a .Q-A file"},
@@ -240,6 +240,14 @@ TEST(UsageTextTest, ListsEveryOptionOfTheParser) {
                         usage.find("--" + name + "\n") != std::string::npos;
     EXPECT_TRUE(listed) << "--" << name;
   }
+}
+
+// --help is read in an 80-column terminal: no line wraps there.
+TEST(UsageTextTest, EveryLineFitsAnEightyColumnTerminal) {
+  const std::string usage = UsageText();
+  std::size_t start = 0;
+  for (std::size_t end = usage.find('\n'); end != std::string::npos; start = end + 1, end = usage.find('\n', start))
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
 }
 
 }  // namespace
