@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "questionnaire/questionnaire_extension.h"
+#include "script/script_import.h"
+#include "script/script_writer.h"
 #include "support/extension_fixture.h"
 
 namespace {
@@ -49,6 +55,106 @@ TEST(QuestionnaireExtension, InsertAndDeleteMoveFormsConditionsAndChanges) {
   DeleteQuestionSlot(x.e, 2, x.q.questionLimit);
   EXPECT_EQ(ExtensionProblem(x.q, x.e), "");
   EXPECT_EQ(OwnCondition(x.e, 2), QuestionCondition{});
+}
+
+// Questions 1 to 6 of a plain questionnaire with a sequence; question 2
+// asked when answer 1 is "x".
+QuestionnaireExtension SixAsked(std::vector<SequenceItem> asking) {
+  QuestionnaireExtension e;
+  e.asking = std::move(asking);
+  for (int n = 7; n <= kQuestionSlots; ++n) e.asking.push_back(AskItem(n));
+  return e;
+}
+
+TEST(QuestionnaireExtension, AConditionEndsAfterTheQuestionGiven) {
+  const SequenceItem x = IfItem(1, "x"), end = EndIfItem();
+  struct Case {
+    const char* what;
+    std::vector<SequenceItem> before;
+    int number, last;
+    std::vector<SequenceItem> after;  // empty: refused, unchanged
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the run grows over the questions and the steps between them",
+       {AskItem(1), x, AskItem(2), end, PauseItem(), AskItem(3), AskItem(4), AskItem(5), AskItem(6)}, 2, 4,
+       {AskItem(1), x, AskItem(2), PauseItem(), AskItem(3), AskItem(4), end, AskItem(5), AskItem(6)}, ""},
+      {"the run shrinks from any question in it; the step of the first left out stays with it",
+       {AskItem(1), x, AskItem(2), AskItem(3), PauseItem(), AskItem(4), AskItem(5), end, AskItem(6)}, 4, 3,
+       {AskItem(1), x, AskItem(2), AskItem(3), end, PauseItem(), AskItem(4), AskItem(5), AskItem(6)}, ""},
+      {"a question with a condition of its own joins the run nested",
+       {AskItem(1), x, AskItem(2), end, AskItem(3), IfItem(3, "y"), AskItem(4), end, AskItem(5), AskItem(6)}, 2, 4,
+       {AskItem(1), x, AskItem(2), AskItem(3), IfItem(3, "y"), AskItem(4), end, end, AskItem(5), AskItem(6)}, ""},
+      {"an end inside another run is refused",
+       {AskItem(1), x, AskItem(2), end, IfItem(1, "y"), AskItem(3), AskItem(4), end, AskItem(5), AskItem(6)}, 2, 3, {},
+       "question 3 has a condition going on to question 4"},
+      {"an end past the condition around the run is refused",
+       {AskItem(1), IfItem(1, "y"), x, AskItem(2), end, AskItem(3), end, AskItem(4), AskItem(5), AskItem(6)}, 2, 4, {},
+       "would cut across another"},
+      {"an end before the run is refused",
+       {AskItem(1), x, AskItem(2), AskItem(3), end, AskItem(4), AskItem(5), AskItem(6)}, 3, 1, {},
+       "the condition starts at question 2"},
+      {"a question asked always has no condition to end",
+       {AskItem(1), x, AskItem(2), end, AskItem(3), AskItem(4), AskItem(5), AskItem(6)}, 3, 4, {}, "asked always"},
+      {"a question in an Else has no condition of its own",
+       {AskItem(1), x, AskItem(2), ElseItem(), AskItem(3), end, AskItem(4), AskItem(5), AskItem(6)}, 3, 4, {},
+       "asked always"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuestionnaireExtension e = SixAsked(c.before);
+    const QuestionnaireExtension original = e;
+    const std::string reason = SetConditionEnd(e, c.number, c.last);
+    if (c.after.empty()) {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      EXPECT_TRUE(e == original);
+      continue;
+    }
+    EXPECT_EQ(reason, "");
+    EXPECT_TRUE(e == SixAsked(c.after));
+  }
+}
+
+TEST(QuestionnaireExtension, TheQuestionsOfARunShareOneCondition) {
+  Extended x = EverythingFor(Board::RemoteAccess);
+  for (int n = 6; n <= 8; ++n) SetQuestion(x.q.Slot(n), "More?", "More", "5");
+  SetOwnCondition(x.e, 6, {3, "Y"});
+  ASSERT_EQ(SetConditionEnd(x.e, 6, 8), "");
+  SetStepBefore(x.e, 6, PauseItem());
+  SetStepBefore(x.e, 7, FileItem("SEVEN.ANS"));
+  EXPECT_EQ(ExtensionProblem(x.q, x.e), "");
+  for (int n = 6; n <= 8; ++n) {
+    EXPECT_EQ(OwnCondition(x.e, n), (QuestionCondition{3, "Y"})) << n;
+    EXPECT_EQ(ConditionRun(x.e, n), (QuestionRun{6, 8})) << n;
+    EXPECT_FALSE(InOuterCondition(x.e, n)) << n;
+  }
+  // The first question's step runs either way; a later one's inside the run.
+  const std::vector<SequenceItem> run = {PauseItem(), IfItem(3, "Y"), AskItem(6), FileItem("SEVEN.ANS"), AskItem(7),
+                                         AskItem(8), EndIfItem()};
+  EXPECT_NE(std::search(x.e.asking.begin(), x.e.asking.end(), run.begin(), run.end()), x.e.asking.end());
+  EXPECT_EQ(StepBefore(x.e, 6).kind, ItemKind::WaitEnter);
+  // The script holds the run in one If, and reads back as the same.
+  const std::string script = ScriptBytes(x.q, x.e, ScriptSwitches{}, Board::RemoteAccess);
+  EXPECT_NE(script.find("If 3 = \"Y\"\r\n"), std::string::npos);
+  const ScriptImport back = ImportScript(script, ScriptSwitches{}, Board::RemoteAccess);
+  ASSERT_TRUE(back.ok) << back.refusal;
+  EXPECT_TRUE(back.notKept.empty());
+  EXPECT_TRUE(back.extension == x.e) << script;
+
+  // Changed from any question of the run, it changes for all of it.
+  SetOwnCondition(x.e, 7, {3, "N"});
+  EXPECT_EQ(OwnCondition(x.e, 8), (QuestionCondition{3, "N"}));
+  EXPECT_EQ(ConditionRun(x.e, 6), (QuestionRun{6, 8}));
+  // F1 on the run's first question: the new one stands before it, outside.
+  InsertQuestionSlot(x.e, 6, x.q.questionLimit);
+  EXPECT_EQ(OwnCondition(x.e, 6), QuestionCondition{});
+  EXPECT_EQ(ConditionRun(x.e, 7), (QuestionRun{7, 9}));
+  EXPECT_EQ(StepBefore(x.e, 7).kind, ItemKind::WaitEnter);
+  DeleteQuestionSlot(x.e, 6, x.q.questionLimit);
+  // Taken away from one, it goes from all.
+  SetOwnCondition(x.e, 8, {});
+  for (int n = 6; n <= 8; ++n) EXPECT_EQ(ConditionRun(x.e, n), QuestionRun{}) << n;
+  EXPECT_EQ(ExtensionProblem(x.q, x.e), "");
 }
 
 }  // namespace

@@ -105,4 +105,53 @@ TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
   }
 }
 
+// Whether some screen of the run showed the text on the settings' message rows.
+bool SaidOnce(const HeadlessRun& run, const std::string& text) {
+  for (const TextScreen& shown : run.screens) {
+    std::string message = Row(shown, 15, 5, 77);
+    message = message.substr(0, message.find_last_not_of(' ') + 1) + " " + Row(shown, 16, 5, 77);
+    if (message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(QuestionSettingsTest, AConditionCoversARunOfQuestions) {
+  struct Case {
+    Board board;
+    bool refusedNested;  // the board reads no If inside an If
+  };
+  for (const Case c : {Case{Board::RemoteAccess, true}, Case{Board::ProBoard, true}, Case{Board::EleBBS, false}}) {
+    SCOPED_TRACE(DescriptionOf(c.board).key);
+    HeadlessRun run;
+    run.board = c.board;
+    // Question 4 asked when answer 3 is Y; then question 2 when answer 1
+    // is X, through question 4; question 3's window shows the run.
+    RunEditorScreen(run,
+                    "<PgDn><PgDn><PgDn><F3><Down><Down><Down><Enter>3<Enter>Y<Enter><Esc>"
+                    "<PgUp><PgUp><F3><Down><Down><Down><Enter>1<Enter>X<Enter><Down><Down><Down><Down><Down><Enter><BS>4<Enter>"
+                    "<Enter><BS>1<Enter><Esc>"
+                    "<PgDn><F3><Esc><Esc>",
+                    QuestionEditor, [](::Run& r) {
+                      ThreeQuestions(r);
+                      SetQuestion(r.questionnaire.Slot(4), "Which friend?", "Friend", "20");
+                    });
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const QuestionnaireExtension& e = run.extension;
+    EXPECT_EQ(ConditionRun(e, 2), (QuestionRun{2, 4}));
+    EXPECT_EQ(ConditionRun(e, 3), (QuestionRun{2, 4}));
+    EXPECT_EQ(ConditionRun(e, 4), (QuestionRun{4, 4})) << "its own, nested";
+    EXPECT_EQ(OwnCondition(e, 3), (QuestionCondition{1, "X"}));
+    EXPECT_EQ(OwnCondition(e, 4), (QuestionCondition{3, "Y"})) << "its own, nested";
+    EXPECT_EQ(ExtensionProblem(run.questionnaire, e), "");
+    EXPECT_EQ(SaidOnce(run, "a condition inside a condition: " + std::string(DescriptionOf(c.board).name) +
+                                " reads no If inside an If; Save would refuse it"),
+              c.refusedNested);
+    EXPECT_TRUE(SaidOnce(run, "Not changed: the condition starts at question 2"));
+    const TextScreen& third = run.Before(run.screens.size() - 3);  // before the Esc of question 3's window
+    EXPECT_NE(Row(third, 13).find("Until question: 4 (questions 2 to 4 share the condition)"), std::string::npos)
+        << ScreenDump(third);
+    EXPECT_NE(Row(third, 8).find("Asked when    : answer 1 is \"X\""), std::string::npos) << ScreenDump(third);
+  }
+}
+
 }  // namespace
