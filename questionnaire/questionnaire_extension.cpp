@@ -491,3 +491,46 @@ void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
   e.Form(limit) = {};
   e.Normalise();
 }
+
+namespace {
+
+// Drops every If on the answer: in the asking sequence the If with its Else
+// and EndIf (what stands inside stays), after the answers the whole block.
+void DropConditionsOn(QuestionnaireExtension& e, int number) {
+  if (!e.asking.empty()) {
+    std::vector<SequenceItem> items;
+    std::vector<bool> dropped;  // per open If: whether it is dropped
+    for (const SequenceItem& item : e.asking) {
+      if (item.kind == ItemKind::If) dropped.push_back(item.number == number);
+      const bool mine = item.kind == ItemKind::If || item.kind == ItemKind::Else || item.kind == ItemKind::EndIf;
+      const bool drop = mine && !dropped.empty() && dropped.back();
+      if (item.kind == ItemKind::EndIf && !dropped.empty()) dropped.pop_back();
+      if (!drop) items.push_back(item);
+    }
+    e.asking = std::move(items);
+  }
+  std::vector<SequenceItem> after;
+  for (std::size_t i = 0; i < e.afterAnswers.size(); ++i) {
+    if (e.afterAnswers[i].kind == ItemKind::If && e.afterAnswers[i].number == number) {
+      for (int depth = 0; i < e.afterAnswers.size(); ++i) {
+        if (e.afterAnswers[i].kind == ItemKind::If) ++depth;
+        if (e.afterAnswers[i].kind == ItemKind::EndIf && --depth == 0) break;
+      }
+      continue;
+    }
+    after.push_back(e.afterAnswers[i]);
+  }
+  e.afterAnswers = std::move(after);
+}
+
+}  // namespace
+
+void ClearQuestionSettings(QuestionnaireExtension& e, int number) {
+  if (number < 1 || number > e.QuestionCount()) return;
+  e.Form(number) = {};
+  SetStepBefore(e, number, {});
+  if (const QuestionRun run = ConditionRun(e, number); run.first == number && run.last == number)
+    SetOwnCondition(e, number, {});
+  DropConditionsOn(e, number);
+  e.Normalise();
+}

@@ -185,6 +185,14 @@ char OptionKeyAt(std::size_t index);
 void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
 void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
 
+// The question editor's Ctrl-X on question number: its form and its step
+// go, and its condition when that covers it alone (a run keeps its
+// condition, the question its place in the run); so does every condition
+// on its answer: an If in the asking sequence goes with its Else and EndIf
+// (the questions inside stay, asked always), a block of changes after the
+// answers goes whole.
+void ClearQuestionSettings(QuestionnaireExtension& e, int number);
+
 // "A1" for 1 to "D8" for 32.
 std::string FlagName(int flag);
 // True for the characters a condition value or file name may

@@ -202,10 +202,10 @@ void DeleteQuestion(Run& run, std::uint8_t slot) {
 }
 
 void ClearQuestion(Run& run, std::uint8_t slot) {
-  if (slot > kQuestionSlots && slot <= run.extension.QuestionCount())
-    return EmptySlot(QuestionAt(run.questionnaire, run.extension, slot));
-  if (!Usable(run, slot)) return;
-  EmptySlot(run.questionnaire.Slot(slot));
+  const bool past20 = slot > kQuestionSlots && slot <= run.extension.QuestionCount();
+  if (!past20 && !Usable(run, slot)) return;
+  ClearQuestionSettings(run.extension, slot);
+  EmptySlot(QuestionAt(run.questionnaire, run.extension, slot));
 }
 
 void QuestionEditor(Run& run) {

@@ -157,4 +157,51 @@ TEST(QuestionnaireExtension, TheQuestionsOfARunShareOneCondition) {
   EXPECT_EQ(ExtensionProblem(x.q, x.e), "");
 }
 
+// Whether an If anywhere tests the answer.
+bool Tested(const QuestionnaireExtension& e, int number) {
+  for (const std::vector<SequenceItem>* items : {&e.asking, &e.afterAnswers})
+    for (const SequenceItem& item : *items)
+      if (item.kind == ItemKind::If && item.number == number) return true;
+  return false;
+}
+
+TEST(QuestionnaireExtension, AClearedQuestionTakesItsSettingsAndTheConditionsOnItsAnswer) {
+  for (Board board : kBoards) {
+    for (int n = 1; n <= 8; ++n) {
+      SCOPED_TRACE(std::string(DescriptionOf(board).key) + " question " + std::to_string(n));
+      Extended x = EverythingFor(board);
+      const QuestionnaireExtension before = x.e;
+      x.q.Slot(n) = Question{};
+      ClearQuestionSettings(x.e, n);
+      EXPECT_EQ(ExtensionProblem(x.q, x.e), "") << "nothing left dangling";
+      EXPECT_TRUE(x.e.Form(n).IsDefault());
+      EXPECT_EQ(StepBefore(x.e, n).kind, ItemKind::Question);
+      EXPECT_EQ(OwnCondition(x.e, n), QuestionCondition{});
+      EXPECT_EQ(ConsequenceOf(x.e, n), AnswerConsequence{});
+      EXPECT_FALSE(Tested(x.e, n));
+      // What belongs to other questions stays.
+      for (int other = 1; other <= 8; ++other) {
+        if (other == n) continue;
+        EXPECT_TRUE(x.e.Form(other) == before.Form(other)) << other;
+        if (OwnCondition(before, other).answer != n) {
+          EXPECT_EQ(OwnCondition(x.e, other), OwnCondition(before, other)) << other;
+        }
+        // Changes inside a block on the cleared answer go with it, never
+        // applied more widely: EleBBS's If 3 = "N" holds question 2's.
+        const bool inside = n == 3 && other == 2 && DescriptionOf(board).writesNestedIf;
+        EXPECT_EQ(ConsequenceOf(x.e, other), inside ? AnswerConsequence{} : ConsequenceOf(before, other)) << other;
+      }
+    }
+  }
+  // In a run the question keeps its place, and the run its condition.
+  Extended x = EverythingFor(Board::RemoteAccess);
+  SetQuestion(x.q.Slot(6), "More?", "More", "5");
+  SetOwnCondition(x.e, 4, {2, "1"});
+  ASSERT_EQ(SetConditionEnd(x.e, 4, 6), "");
+  x.q.Slot(5) = Question{};
+  ClearQuestionSettings(x.e, 5);
+  EXPECT_EQ(ConditionRun(x.e, 4), (QuestionRun{4, 6}));
+  EXPECT_EQ(ExtensionProblem(x.q, x.e), "");
+}
+
 }  // namespace

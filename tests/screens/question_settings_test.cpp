@@ -10,6 +10,7 @@
 #include "screens/editor_test_support.h"
 #include "screens/question_editor.h"
 #include "screens/save_fixture.h"
+#include "script/script_writer.h"
 #include "support/extension_fixture.h"
 
 namespace {
@@ -152,6 +153,24 @@ TEST(QuestionSettingsTest, AConditionCoversARunOfQuestions) {
         << ScreenDump(third);
     EXPECT_NE(Row(third, 8).find("Asked when    : answer 1 is \"X\""), std::string::npos) << ScreenDump(third);
   }
+}
+
+TEST(QuestionSettingsTest, CtrlXClearsTheSettingsAndTheConditionsOnTheAnswer) {
+  HeadlessRun run;
+  // kMakeAll leaves the editor on question 3; Ctrl-X on question 2, the
+  // choice question 3 is asked under, then on question 3.
+  std::string keys = kMakeAll;
+  keys.resize(keys.size() - 5);  // the editor stays open
+  RunEditorScreen(run, keys + "<PgUp><CtrlX><PgDn><CtrlX><Esc>", QuestionEditor, ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const QuestionnaireExtension& e = run.extension;
+  EXPECT_TRUE(e.Form(2).IsDefault());
+  EXPECT_TRUE(e.Form(3).IsDefault());
+  EXPECT_EQ(OwnCondition(e, 3), QuestionCondition{});
+  EXPECT_EQ(ConsequenceOf(e, 3), AnswerConsequence{});
+  EXPECT_EQ(StepBefore(e, 1).kind, ItemKind::WaitEnter) << "question 1's own stays";
+  EXPECT_EQ(ExtensionProblem(run.questionnaire, e), "");
+  EXPECT_TRUE(ScriptRefusals(run.questionnaire, e, ScriptSwitchesOf(run.settings), run.board).empty());
 }
 
 }  // namespace
