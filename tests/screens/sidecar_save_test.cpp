@@ -158,4 +158,24 @@ TEST_F(SidecarSaveTest, ASidecarThatCantBeUsedIsShownAndTheRecordStillLoads) {
   }
 }
 
+// The note after Save names every question whose Ask the board's length
+// cut, past 20 too, and no choice (its GetChoice reads one key).
+TEST_F(SidecarSaveTest, TheNoteOnCutLengthsNamesQuestionsPast20) {
+  Extended x = EverythingFor(Board::ProBoard);
+  x.q.Slot(5).answerLength.Assign("99");
+  x.q.Slot(2).answerLength.Assign("99");  // the choice
+  x.e.moreQuestions[1] = x.e.moreQuestions.back();
+  x.e.moreQuestions[1].answerLength.Assign("80");
+  x.e.moreQuestions.back().answerLength.Assign("99");
+  Use(x);
+  run.board = Board::ProBoard;
+  Save();
+  ASSERT_TRUE(run.ended);
+  EXPECT_NE(run.ended->message.find("askwrite: for ProBoard, the answer lengths of questions 5, 22 and 30 were written "
+                                    "as 79, the longest it reads safely"),
+            std::string::npos)
+      << run.ended->message;
+  EXPECT_NE(ReadBytes(dir.path() / "FILENAME.Q-A").find("\r\nAsk 79 30\r\n"), std::string::npos);
+}
+
 }  // namespace
