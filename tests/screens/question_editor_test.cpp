@@ -239,4 +239,39 @@ TEST(QuestionEditorTest, ReopeningKeepsTheFieldAndShowsTheFirstSlot) {
   EXPECT_EQ(AttrAt(s, 5, kFieldRows[2]), Attr(again.palette.selectFore, again.palette.selectBack));
 }
 
+// With "Ask user before saving" on, answer 20 holds the caller's Y or N:
+// the editor steps from question 19 to the questions past 20 and back,
+// and never shows slot 20.
+TEST(QuestionEditorTest, PgDnAndPgUpSkipSlot20WhileAskingBeforeSaving) {
+  std::string toNineteen;
+  for (int i = 1; i < 19; ++i) toNineteen += "<PgDn>";
+  const std::vector<MoveCase> cases = {
+      {"PgDn on 19 reaches 21", 19, toNineteen + "<PgDn>", 21, 1, "Question 21 of 22", 0},
+      {"PgUp on 21 reaches 19", 19, "<CtrlPgDn><PgUp><PgUp>", 19, 1, "Question 19 of 22", 0},
+      {"PgUp on 1 wraps to 22", 19, "<PgUp>", 22, 1, "Question 22 of 22", 0},
+      {"PgDn on 22 wraps to 1", 19, "<CtrlPgDn><PgDn>", 1, 1, "Question  1 of 22", 0},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessRun run;
+    run.settings.askBeforeSaving = 1;
+    RunEditorScreen(run, c.keys + "<Esc>", QuestionEditor, [&] {
+      FillAllSlots(run);
+      run.questionnaire.questionLimit = static_cast<std::uint8_t>(c.limit);
+      run.extension.moreQuestions.resize(2);
+      run.extension.moreQuestions[0].questionText.Assign("Q21");
+      run.extension.moreQuestions[1].questionText.Assign("Q22");
+    });
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    EXPECT_EQ(run.currentQuestion, c.question);
+    const TextScreen& s = BeforeLastKey(run);
+    EXPECT_EQ(Row(s, kCounterRow, 5, 21), c.counter);
+    EXPECT_EQ(Row(s, kFieldRows[1], kValueCol, kValueCol + 3), Numbered('Q', c.question) + (c.question < 10 ? "  " : " "));
+    for (const TextScreen& shown : run.screens) {
+      EXPECT_EQ(Row(shown, kCounterRow, 5, 21).find("Question 20"), std::string::npos);
+      EXPECT_NE(Row(shown, kFieldRows[1], kValueCol, kValueCol + 3), "Q20 ");
+    }
+  }
+}
+
 }  // namespace
