@@ -91,7 +91,7 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
@@ -101,13 +101,13 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
 namespace {
 
-std::string TrimBlanks(std::string text) {
+std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -148,7 +148,8 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
   const CommitResult result = CommitBatch(batch, options);
   if (result.ok()) return 0;
   if (result.step == CommitStep::Create && result.error == EEXIST) {
-    const Result<Questionnaire> q = load(result.file);
+    // Only its name is wanted: its sidecar was reported as it was read.
+    const Result<Questionnaire> q = LoadQuestionnaire(line.files[result.file], switches);
     const std::string name = q ? q->outputName.Str() : std::string();
     Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
          "\"; nothing was written");

@@ -106,11 +106,12 @@ std::string FlagText(const AnswerConsequence& c) {
   return c.flag == 0 ? "" : FlagName(c.flag) + (c.on ? " ON" : " OFF");
 }
 
-// Edits a short text at the value column of a row; true with the text on Enter.
+// Edits a short text at the value column of a row of the window; true with
+// the text on Enter.
 template <std::size_t N>
 bool EditAt(Run& run, int row, CountedText<N>& text, const CharSet& chars, int capacity, bool upper) {
   DosScreen& s = run.screen;
-  StartFieldEdit(s, run.palette, kLeft + kValueColumn, kTop + row);
+  StartFieldEdit(s, run.palette, kValueColumn, row);
   const bool cancelled = EditField(s, text, chars, capacity, upper, false, kFill);
   SetBackground(s, run.palette.windowBack);
   return !cancelled;
@@ -180,7 +181,8 @@ class Window {
     }
     const std::vector<std::string> refusals =
         ScriptRefusals(run_.questionnaire, run_.extension, ScriptSwitchesOf(run_.settings), run_.board);
-    // A change refused keeps its own reason on the message rows.
+    // A field's own message ("Give the answer first", "Not changed: ...")
+    // stays; the board's reason shows when there is none.
     if (!refusals.empty() && message_.empty()) message_ = refusals.front() + "; Save would refuse it";
   }
 
@@ -232,8 +234,8 @@ class Window {
     if (c.answer > 0) {
       CountedText<20> value(c.value);
       ClearValue(5);
-      WriteXY(run_.screen, kLeft + kValueColumn, kTop + 5, "answer " + std::to_string(c.answer) + " is");
-      StartFieldEdit(run_.screen, run_.palette, kLeft + kValueColumn + 12, kTop + 5);
+      WriteXY(run_.screen, kValueColumn, 5, "answer " + std::to_string(c.answer) + " is");
+      StartFieldEdit(run_.screen, run_.palette, kValueColumn + 12, 5);
       const bool cancelled = EditField(run_.screen, value, kValueChars, 20, true, false, kFill);
       SetBackground(run_.screen, run_.palette.windowBack);
       if (cancelled) return;
@@ -264,7 +266,7 @@ class Window {
   // The answer is kept while no change goes with it yet.
   void EditConsequence(std::uint8_t item) {
     AnswerConsequence c = consequence_;
-    const int row = item - 1;
+    const int row = item + 1;  // the setting's row, as Draw puts it
     ClearValue(row);
     if (item == 6) {
       CountedText<20> value(c.value);
@@ -393,7 +395,7 @@ class Window {
       if (k == Key::Enter && count > 0) {
         CountedText<55>& text = options[static_cast<std::size_t>(selected - 1)].text;
         CountedText<55> working = text;
-        StartFieldEdit(s, run_.palette, kLeft + 6, kTop + 1 + selected - top + 1);
+        StartFieldEdit(s, run_.palette, 6, selected - top + 2);  // where its text is drawn
         if (!EditField(s, working, QuotedTextChars, 55, false, false, kFill)) text = working;
         SetBackground(s, run_.palette.windowBack);
         continue;

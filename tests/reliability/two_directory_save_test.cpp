@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ struct Drive {
 // or "other: TEXT" for anything else.
 std::string Said(const std::string& out) {
   if (out.empty()) return "nothing";
-  if (out.find("\n") != out.size() - 1) return "other: " + out;
+  if (out.find('\n') != out.size() - 1) return "other: " + out;
   if (out.find("was finished; the new files are in place") != std::string::npos) return "finished";
   if (out.find("was rolled back; the old files are in place") != std::string::npos ||
       out.find("cut off before it replaced a file was rolled back") != std::string::npos)
@@ -156,6 +157,76 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
   EXPECT_GT(finished, 0);
   EXPECT_GT(rolledBack, 0);
   EXPECT_EQ(wrong, 0);
+}
+
+// Killed once both files are in place but before its journals go, and the
+// script then changed by another program (an editor writes a new file):
+// the save had passed its last rename, so the next start finishes it and
+// puts no old definition file back over the new one.
+TEST(TwoDirectorySaveTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBack) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  ScratchDir dir;
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "C").string());
+  const Drive drive(dir.path() / "C");
+  WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
+  // The removal of the kept old definition file, the first of the clean-up.
+  drive.OldPair();
+  ASSERT_EQ(Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "calls.log", "-e", "trace=unlinkat",
+                   ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"}),
+            0);
+  const std::string newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
+  int keptRemoval = 0;
+  {
+    std::ifstream log("calls.log");
+    int n = 0;
+    for (std::string line; std::getline(log, line);)
+      if (line.starts_with("unlinkat(") && ++n && line.find(".askwrite-old-") != std::string::npos) keptRemoval = n;
+  }
+  fs::remove("calls.log");
+  ASSERT_GT(keptRemoval, 0);
+  drive.OldPair();
+  const int status = Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
+                            "inject=unlinkat:signal=KILL:when=" + std::to_string(keptRemoval), ASKWRITE_SAVE_PROBE,
+                            "save", "NEWUSER.SVY"});
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  WriteAll(drive.ra / "edited", "edited script\r\n");
+  fs::rename(drive.ra / "edited", drive.ra / "FILENAME.Q-A");
+  std::string out;
+  ASSERT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
+  EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), newRecord);
+  EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), "edited script\r\n");
+  EXPECT_EQ(drive.OnDisk("edited script\r\n", newRecord), "new");
+  EXPECT_NE(out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
+                     "changed by another program since"),
+            std::string::npos)
+      << out;
+}
+
+// Killed between its two renames, and the new definition file then
+// changed by another program: rolling back would put the old one over that
+// program's, so the next start leaves both files and the journal as they
+// are and says why.
+TEST(TwoDirectorySaveTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBackOver) {
+  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+  ScratchDir dir;
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "C").string());
+  const Drive drive(dir.path() / "C");
+  WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
+  drive.OldPair();
+  const int status = Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
+                            "inject=renameat:signal=KILL:when=2", ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"});
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  WriteAll(drive.askwrite / "edited", "another program's definition");
+  fs::rename(drive.askwrite / "edited", drive.askwrite / "FILENAME.SVY");
+  std::string out;
+  ASSERT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
+  EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), "another program's definition");
+  EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), kOldScript);
+  EXPECT_NE(out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
+                     "the file this save wrote)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("stays; remove it to leave the files as they are"), std::string::npos) << out;
 }
 
 }  // namespace

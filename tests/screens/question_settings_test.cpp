@@ -65,6 +65,11 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
        "Not changed: asking: an If on answer 3, which is asked only later", false},
       {"a change under the review on ProBoard", Board::ProBoard, 1, "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
        "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it", true},
+      {"a flag before its answer", Board::RemoteAccess, 0, "<Down><Down><Down><Down><Down><Down><Down><Enter>A1 ON<Enter>",
+       "Give the answer first (If answer is)", false},
+      {"a flag that isn't one", Board::RemoteAccess, 0,
+       "<Down><Down><Down><Down><Down><Enter>Y<Enter><Down><Down><Enter>E9 ON<Enter>",
+       "A flag is A1 to D8, then ON or OFF: \"A1 ON\"", false},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -104,6 +109,48 @@ TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
     const std::string message = Row(said, 15, 5, 77) + Row(said, 16, 5, 77);
     EXPECT_EQ(message.find("reads answers 1 to 20 only") != std::string::npos, board == Board::RemoteAccess) << message;
   }
+}
+
+// Each setting's field is edited on its own row, at its value's column, and
+// the other settings stay as they were drawn.
+TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
+  struct Case {
+    const char* label;
+    const char* keys;  // on question 3's settings, ending inside the field
+    int row;           // the setting's screen row
+  };
+  const Case cases[] = {
+      {"Asked when    :", "<Down><Down><Down><Enter>2", 8},
+      {"Asked when    :", "<Down><Down><Down><Enter>2<Enter>X", 8},
+      {"Step before   :", "<Down><Down><Down><Down><Enter><Enter>N", 9},
+      {"If answer is  :", "<Down><Down><Down><Down><Down><Enter>X", 10},
+      {"Set security  :", "<Down><Down><Down><Down><Down><Down><Enter>5", 11},
+      {"Set flag      :", "<Down><Down><Down><Down><Down><Down><Down><Enter>A", 12},
+      {"Until question:", "<Down><Down><Down><Enter>2<Enter>X<Enter><Down><Down><Down><Down><Down><Enter>4", 13},
+      {"Past 20       :", "<Up><Enter>1", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3>") + c.keys + "<Esc><Esc><Esc>", QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const TextScreen& shown = run.Before(run.screens.size() - 4);  // while the field is edited
+    EXPECT_EQ(shown.cursorRow, c.row);
+    EXPECT_EQ(Row(shown, c.row, 5, 19), c.label);
+    for (int row = 5; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
+    EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
+  }
+  // A choice's second option, in the options' window: its text is typed
+  // where it is drawn, after its key.
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Enter><Down><Down><Enter><Down><Enter>A<Esc><Esc><Esc><Esc>", QuestionEditor,
+                  ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 5);
+  EXPECT_EQ(Row(shown, 6, 5, 6), "2)");
+  EXPECT_EQ(shown.cursorRow, 6);
+  EXPECT_EQ(shown.cursorCol, 10);
+  EXPECT_EQ(Row(shown, 6, 9, 9), "A");
 }
 
 // Whether some screen of the run showed the text on the settings' message rows.
