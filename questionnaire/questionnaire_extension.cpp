@@ -300,7 +300,7 @@ std::string SetConditionEnd(QuestionnaireExtension& e, int number, int last) {
   const QuestionRun run = ConditionRun(e, number);
   if (last < run.first) return "the condition starts at question " + std::to_string(run.first);
   if (last > e.QuestionCount()) return "there is no question " + std::to_string(last);
-  const std::string across = "a condition ending after question " + std::to_string(last) + " would cut across another";
+  std::string across = "a condition ending after question " + std::to_string(last) + " would cut across another";
   items.erase(items.begin() + static_cast<long>(close));
   // The EndIf goes after the question, at the level of the If (after the
   // block of a condition of its own, when that ends with it).
@@ -310,7 +310,7 @@ std::string SetConditionEnd(QuestionnaireExtension& e, int number, int last) {
   for (std::size_t i = open + 1; i < items.size() && end == items.size(); ++i) {
     const SequenceItem& item = items[i];
     if (item.kind == ItemKind::If) ++depth;
-    if ((item.kind == ItemKind::Else && depth == 0) || (item.kind == ItemKind::EndIf && depth == 0)) return across;
+    if ((item.kind == ItemKind::Else || item.kind == ItemKind::EndIf) && depth == 0) return across;
     if (item.kind == ItemKind::EndIf) --depth;
     if (item.kind == ItemKind::Question && item.number == last) seen = true;
     if (seen && depth == 0) end = i + 1;

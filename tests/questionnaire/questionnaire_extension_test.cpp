@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "questionnaire/questionnaire_extension.h"
+#include "script/script_check.h"
 #include "script/script_import.h"
 #include "script/script_writer.h"
 #include "support/extension_fixture.h"
@@ -133,13 +134,20 @@ TEST(QuestionnaireExtension, TheQuestionsOfARunShareOneCondition) {
                                          AskItem(8), EndIfItem()};
   EXPECT_NE(std::search(x.e.asking.begin(), x.e.asking.end(), run.begin(), run.end()), x.e.asking.end());
   EXPECT_EQ(StepBefore(x.e, 6).kind, ItemKind::WaitEnter);
-  // The script holds the run in one If, and reads back as the same.
-  const std::string script = ScriptBytes(x.q, x.e, ScriptSwitches{}, Board::RemoteAccess);
-  EXPECT_NE(script.find("If 3 = \"Y\"\r\n"), std::string::npos);
-  const ScriptImport back = ImportScript(script, ScriptSwitches{}, Board::RemoteAccess);
-  ASSERT_TRUE(back.ok) << back.refusal;
-  EXPECT_TRUE(back.notKept.empty());
-  EXPECT_TRUE(back.extension == x.e) << script;
+  // Each board's script holds the run in one If, is clean for the board,
+  // and reads back as the same.
+  for (Board board : kBoards) {
+    SCOPED_TRACE(DescriptionOf(board).key);
+    ASSERT_TRUE(ScriptRefusals(x.q, x.e, ScriptSwitches{}, board).empty());
+    const std::string script = ScriptBytes(x.q, x.e, ScriptSwitches{}, board);
+    EXPECT_NE(script.find("If 3 = \"Y\"\r\n"), std::string::npos);
+    for (const ScriptFinding& f : CheckScript(script, {board}))
+      EXPECT_NE(f.severity, FindingSeverity::Error) << FormatFinding("X.Q-A", f);
+    const ScriptImport back = ImportScript(script, ScriptSwitches{}, board);
+    ASSERT_TRUE(back.ok) << back.refusal;
+    EXPECT_TRUE(back.notKept.empty());
+    EXPECT_TRUE(back.extension == x.e) << script;
+  }
 
   // Changed from any question of the run, it changes for all of it.
   SetOwnCondition(x.e, 7, {3, "N"});
