@@ -76,9 +76,9 @@ int RunImportCommand(const CommandLine& line) {
   }
   // Save and --script write what ASKWRITE.CFG's switches say.
   if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
-    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
+    Warn(shown + ": " + note + " (" + SwitchesSource() + ")");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
-    Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ, so Save would write another script");
+    Warn(shown + ": written with " + differences + "; " + SwitchesSource() + " differ, so Save would write another script");
   FileToWrite file;
   const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
   file.bytes = record.Bytes();

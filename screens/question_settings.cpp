@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kLeft = 3, kTop = 3, kRight = 78, kBottom = 17;
 constexpr int kValueColumn = 18;
+constexpr std::size_t kValueWidth = 56;  // to the blank before the frame
 constexpr int kMessageRow = 12;  // and the row below it
 constexpr std::size_t kMessageWidth = 72;
 constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
@@ -155,7 +156,8 @@ class Window {
         consequence.security == 0 ? "" : std::to_string(consequence.security),
         FlagText(consequence),
         RunText(ConditionRun(e, number_)),
-        std::to_string(e.moreQuestions.size()) + " more questions (21 on; PgDn in the editor reaches them)",
+        // Whole inside the frame also for a two-digit count.
+        std::to_string(e.moreQuestions.size()) + " more questions (21 on), reached with PgDn",
     };
     for (std::size_t i = 0; i < kItems.size(); ++i) {
       const int row = static_cast<int>(i) + 2;
@@ -163,7 +165,9 @@ class Window {
       SetForeground(s, run_.palette.itemFore);
       GotoCell(s, kValueColumn, row);
       ClearToLineEnd(s);
-      WriteGlyphsXY(s, kValueColumn, row, values[i]);
+      // A blank before the frame: a longer value ends in "...".
+      const std::string& value = values[i];
+      WriteGlyphsXY(s, kValueColumn, row, value.size() > kValueWidth ? value.substr(0, kValueWidth - 3) + "..." : value);
     }
     WriteMessage(run_, message_);
     DrawMenuItem(s, 2, selected + 1, kItems[selected - 1], run_.palette.selectFore, run_.palette.selectFore,
@@ -234,8 +238,9 @@ class Window {
     if (c.answer > 0) {
       CountedText<20> value(c.value);
       ClearValue(5);
-      WriteXY(run_.screen, kValueColumn, 5, "answer " + std::to_string(c.answer) + " is");
-      StartFieldEdit(run_.screen, run_.palette, kValueColumn + 12, 5);
+      const std::string prompt = "answer " + std::to_string(c.answer) + " is";
+      WriteXY(run_.screen, kValueColumn, 5, prompt);
+      StartFieldEdit(run_.screen, run_.palette, kValueColumn + static_cast<int>(prompt.size()) + 1, 5);
       const bool cancelled = EditField(run_.screen, value, kValueChars, 20, true, false, kFill);
       SetBackground(run_.screen, run_.palette.windowBack);
       if (cancelled) return;

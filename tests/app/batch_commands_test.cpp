@@ -816,6 +816,15 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
             "askwrite: wrote MINE.SVY\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
+  // Without ASKWRITE.CFG the switches compared are the defaults, and the
+  // message says so rather than name a file that isn't there.
+  fs::remove(kConfigFileName);
+  EXPECT_EQ(Askwrite({"--import", "MINE.Q-A", "-o", "MINE.SVY"}).err,
+            "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
+            "askwrite: MINE.Q-A: written with markoffs off, justified labels off; the default switches (no "
+            "ASKWRITE.CFG here) differ, so Save would write another script\n"
+            "askwrite: wrote MINE.SVY\n");
+
   WriteAll("NOTES.Q-A", "hello\r\n");
   const ProgramRun notes = Askwrite({"--import", "NOTES.Q-A"});
   EXPECT_EQ(notes.status, 1);

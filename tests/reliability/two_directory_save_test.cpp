@@ -110,7 +110,8 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
   std::vector<std::string> traced = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "calls.log"};
   traced.insert(traced.end(), save.begin(), save.end());
   ASSERT_EQ(Spawn(traced), 0);
-  const std::string newScript = ReadAll(drive.ra / "FILENAME.Q-A"), newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
+  const std::string newScript = ReadAll(drive.ra / "FILENAME.Q-A"),
+                    newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
   ASSERT_NE(newScript, kOldScript);
   std::map<std::string, int> calls;
   {
@@ -127,7 +128,12 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
     if (call == "execve" || call == "exit_group") continue;
     for (int n = 1; n <= count; ++n) {
       drive.OldPair();
-      std::vector<std::string> killed = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
+      std::vector<std::string> killed = {"env",
+                                         "ASAN_OPTIONS=detect_leaks=0",
+                                         "strace",
+                                         "-o",
+                                         "/dev/null",
+                                         "-e",
                                          "inject=" + call + ":signal=KILL:when=" + std::to_string(n)};
       killed.insert(killed.end(), save.begin(), save.end());
       const int status = Spawn(killed);
@@ -159,21 +165,46 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
   EXPECT_EQ(wrong, 0);
 }
 
-// Killed once both files are in place but before its journals go, and the
-// script then changed by another program (an editor writes a new file):
-// the save had passed its last rename, so the next start finishes it and
-// puts no old definition file back over the new one.
-TEST(TwoDirectorySaveTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBack) {
-  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+// A Save killed where strace injects the kill, its old pair on drive C, and
+// a file then replaced as another program (an editor) replaces it: a new
+// file under the name.
+struct ChangedAfterAKillTest : ::testing::Test {
   ScratchDir dir;
-  ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "C").string());
-  const Drive drive(dir.path() / "C");
-  WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
+  ScopedEnv driveC{"ASKWRITE_DRIVE_C", (dir.path() / "C").string()};
+  Drive drive{dir.path() / "C"};
+  void SetUp() override {
+    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+    WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
+    drive.OldPair();
+  }
+  static int Save(const std::vector<std::string>& strace) {
+    std::vector<std::string> all = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+    all.insert(all.end(), strace.begin(), strace.end());
+    all.insert(all.end(), {ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"});
+    return Spawn(all);
+  }
+  void SaveKilledAt(const std::string& call, int n) {
+    drive.OldPair();
+    const int status = Save({"-o", "/dev/null", "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)});
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+  static void Replace(const fs::path& file, const std::string& bytes) {
+    WriteAll(file.string() + ".edited", bytes);
+    fs::rename(file.string() + ".edited", file);
+  }
+  static std::string Start() {
+    std::string out;
+    EXPECT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
+    return out;
+  }
+};
+
+// Killed once both files are in place but before its journals go, and the
+// script then changed: the save had passed its last rename, so the next
+// start finishes it and puts no old definition file back over the new one.
+TEST_F(ChangedAfterAKillTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBack) {
   // The removal of the kept old definition file, the first of the clean-up.
-  drive.OldPair();
-  ASSERT_EQ(Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "calls.log", "-e", "trace=unlinkat",
-                   ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"}),
-            0);
+  ASSERT_EQ(Save({"-o", "calls.log", "-e", "trace=unlinkat"}), 0);
   const std::string newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
   int keptRemoval = 0;
   {
@@ -184,47 +215,30 @@ TEST(TwoDirectorySaveTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBack)
   }
   fs::remove("calls.log");
   ASSERT_GT(keptRemoval, 0);
-  drive.OldPair();
-  const int status = Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
-                            "inject=unlinkat:signal=KILL:when=" + std::to_string(keptRemoval), ASKWRITE_SAVE_PROBE,
-                            "save", "NEWUSER.SVY"});
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  WriteAll(drive.ra / "edited", "edited script\r\n");
-  fs::rename(drive.ra / "edited", drive.ra / "FILENAME.Q-A");
-  std::string out;
-  ASSERT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
-  EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), newRecord);
-  EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), "edited script\r\n");
+  SaveKilledAt("unlinkat", keptRemoval);
+  Replace(drive.ra / "FILENAME.Q-A", "edited script\r\n");
+  const std::string out = Start();
   EXPECT_EQ(drive.OnDisk("edited script\r\n", newRecord), "new");
-  EXPECT_NE(out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
-                     "changed by another program since"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
+               "changed by another program since"),
+      std::string::npos)
       << out;
 }
 
 // Killed between its two renames, and the new definition file then
-// changed by another program: rolling back would put the old one over that
-// program's, so the next start leaves both files and the journal as they
-// are and says why.
-TEST(TwoDirectorySaveTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBackOver) {
-  ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
-  ScratchDir dir;
-  ScopedEnv driveC("ASKWRITE_DRIVE_C", (dir.path() / "C").string());
-  const Drive drive(dir.path() / "C");
-  WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
-  drive.OldPair();
-  const int status = Spawn({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
-                            "inject=renameat:signal=KILL:when=2", ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"});
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  WriteAll(drive.askwrite / "edited", "another program's definition");
-  fs::rename(drive.askwrite / "edited", drive.askwrite / "FILENAME.SVY");
-  std::string out;
-  ASSERT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
+// changed: rolling back would put the old one over that program's, so the
+// next start leaves both files and the journal as they are and says why.
+TEST_F(ChangedAfterAKillTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBackOver) {
+  SaveKilledAt("renameat", 2);
+  Replace(drive.askwrite / "FILENAME.SVY", "another program's definition");
+  const std::string out = Start();
   EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), "another program's definition");
   EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), kOldScript);
-  EXPECT_NE(out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
-                     "the file this save wrote)"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
+               "the file this save wrote)"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("stays; remove it to leave the files as they are"), std::string::npos) << out;
 }

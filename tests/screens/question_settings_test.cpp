@@ -87,6 +87,29 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
   }
 }
 
+// Long values (a loaded file brings a file name of 64 characters; options'
+// texts add up) are shortened with "..." inside the frame, a blank before
+// its border; nothing runs on into the row below.
+TEST(QuestionSettingsTest, LongValuesStayInsideTheFrame) {
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Esc><Esc>", QuestionEditor, [](::Run& r) {
+    ThreeQuestions(r);
+    r.extension.Form(3).kind = QuestionKind::Choice;
+    r.extension.Form(3).options = {Option('1', "The first option, long enough"),
+                                   Option('2', "The second option, long as well")};
+    SetStepBefore(r.extension, 3, {ItemKind::DisplayFile, 0, false, std::string(60, 'F')});
+  });
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 3);
+  for (int row = 5; row <= 15; ++row) {
+    SCOPED_TRACE(Row(shown, row));
+    EXPECT_EQ(Row(shown, row, 4, 4), " ");
+    EXPECT_EQ(Row(shown, row, 77, 78), " \xB3");
+  }
+  EXPECT_NE(Row(shown, 7).find("1) The first option"), std::string::npos) << Row(shown, 7);
+  EXPECT_NE(Row(shown, 9).find("show file FFFF"), std::string::npos) << Row(shown, 9);
+}
+
 TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
   for (const Board board : {Board::ProBoard, Board::RemoteAccess}) {
     HeadlessRun run;
@@ -108,6 +131,11 @@ TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
     const TextScreen& said = run.Before(6);  // before the Esc that closes it
     const std::string message = Row(said, 15, 5, 77) + Row(said, 16, 5, 77);
     EXPECT_EQ(message.find("reads answers 1 to 20 only") != std::string::npos, board == Board::RemoteAccess) << message;
+    // The count stands whole inside the frame, a blank before its border.
+    const std::string past = Row(said, 14, 5, 78);
+    EXPECT_EQ(past.substr(0, 15), "Past 20       :") << past;
+    EXPECT_NE(past.find(": 10 more questions "), std::string::npos) << past;
+    EXPECT_EQ(past.substr(past.size() - 2), " \xB3") << past;
   }
 }
 
@@ -139,6 +167,16 @@ TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
     EXPECT_EQ(Row(shown, c.row, 5, 19), c.label);
     for (int row = 5; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
     EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
+  }
+  // The value a condition tests is typed after "answer N is" and a blank,
+  // for a one- and a two-digit answer.
+  for (const char* answer : {"2", "12"}) {
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3><Down><Down><Down><Enter>") + answer + "<Enter>X<Esc><Esc><Esc>",
+                    QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const std::string shown = Row(run.Before(run.screens.size() - 4), 8, 21, 40);
+    EXPECT_EQ(shown.substr(0, shown.find('\xFA')), std::string("answer ") + answer + " is X") << shown;
   }
   // A choice's second option, in the options' window: its text is typed
   // where it is drawn, after its key.
