@@ -201,6 +201,8 @@ void DeleteQuestion(Run& run, std::uint8_t slot) {
   EmptySlot(run.questionnaire.Slot(run.questionnaire.questionLimit));
 }
 
+// The question's fields and its settings go, and the conditions on its
+// answer (ClearQuestionSettings).
 void ClearQuestion(Run& run, std::uint8_t slot) {
   const bool past20 = slot > kQuestionSlots && slot <= run.extension.QuestionCount();
   if (!past20 && !Usable(run, slot)) return;
