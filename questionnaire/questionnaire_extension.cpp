@@ -199,15 +199,46 @@ std::size_t QuestionIndex(const std::vector<SequenceItem>& items, int number) {
 
 bool IsStep(const SequenceItem& item) { return item.kind == ItemKind::WaitEnter || item.kind == ItemKind::DisplayFile; }
 
-// The If right before the question's item (past a step) and the EndIf right
-// after it: the question's own block, as [if, endif] indexes.
-bool OwnBlock(const std::vector<SequenceItem>& items, std::size_t at, std::size_t& open, std::size_t& close) {
-  if (at == 0 || at + 1 >= items.size()) return false;
-  const std::size_t before = at - 1;
-  if (items[before].kind != ItemKind::If || items[at + 1].kind != ItemKind::EndIf) return false;
-  open = before;
-  close = at + 1;
-  return true;
+// The EndIf that closes the If at open, and whether an Else stands at its
+// level; false when the If is not closed.
+bool BlockEnd(const std::vector<SequenceItem>& items, std::size_t open, std::size_t& close, bool& hasElse) {
+  hasElse = false;
+  int depth = 0;
+  for (std::size_t i = open + 1; i < items.size(); ++i) {
+    if (items[i].kind == ItemKind::If) ++depth;
+    if (items[i].kind == ItemKind::Else && depth == 0) hasElse = true;
+    if (items[i].kind == ItemKind::EndIf && depth-- == 0) {
+      close = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The block the question's item at stands in directly, when it is a plain
+// one (If ... EndIf without Else): the question's condition, which it may
+// share with a run of questions. As [if, endif] indexes.
+bool ConditionBlock(const std::vector<SequenceItem>& items, std::size_t at, std::size_t& open, std::size_t& close) {
+  if (at >= items.size()) return false;
+  int depth = 0;
+  for (std::size_t i = at; i-- > 0;) {
+    if (items[i].kind == ItemKind::EndIf) ++depth;
+    if (items[i].kind == ItemKind::Else && depth == 0) return false;  // in an Else: no condition of its own
+    if (items[i].kind != ItemKind::If) continue;
+    if (depth-- > 0) continue;
+    bool hasElse = false;
+    if (!BlockEnd(items, i, close, hasElse) || hasElse) return false;
+    open = i;
+    return true;
+  }
+  return false;
+}
+
+// The If of the question's condition when the question is the first item
+// inside it: its step stands before that If.
+bool BeginsBlock(const std::vector<SequenceItem>& items, std::size_t at, std::size_t& open) {
+  std::size_t close = 0;
+  return at > 0 && ConditionBlock(items, at, open, close) && open == at - 1;
 }
 
 }  // namespace
@@ -221,27 +252,78 @@ char OptionKeyAt(std::size_t index) {
 QuestionCondition OwnCondition(const QuestionnaireExtension& e, int number) {
   const std::vector<SequenceItem> items = e.AskingSequence();
   std::size_t open = 0, close = 0;
-  if (!OwnBlock(items, QuestionIndex(items, number), open, close)) return {};
+  if (!ConditionBlock(items, QuestionIndex(items, number), open, close)) return {};
   return {items[open].number, items[open].text};
 }
 
 void SetOwnCondition(QuestionnaireExtension& e, int number, const QuestionCondition& condition) {
   std::vector<SequenceItem> items = e.AskingSequence();
-  std::size_t at = QuestionIndex(items, number);
+  const std::size_t at = QuestionIndex(items, number);
   if (at == items.size()) return;
   std::size_t open = 0, close = 0;
-  if (OwnBlock(items, at, open, close)) {
-    items.erase(items.begin() + static_cast<long>(close));
-    items.erase(items.begin() + static_cast<long>(open));
-    at = QuestionIndex(items, number);
-  }
-  if (condition.answer > 0) {
+  if (ConditionBlock(items, at, open, close)) {
+    // The condition of the question's run changes, or goes for all of it.
+    if (condition.answer > 0) {
+      items[open].number = condition.answer;
+      items[open].text = condition.value;
+    } else {
+      items.erase(items.begin() + static_cast<long>(close));
+      items.erase(items.begin() + static_cast<long>(open));
+    }
+  } else if (condition.answer > 0) {
     // The step before the question stays before the If, so it runs either way.
     items.insert(items.begin() + static_cast<long>(at) + 1, SequenceItem{ItemKind::EndIf, 0, false, {}});
     items.insert(items.begin() + static_cast<long>(at), SequenceItem{ItemKind::If, condition.answer, false, condition.value});
   }
   e.asking = std::move(items);
   e.Normalise();
+}
+
+QuestionRun ConditionRun(const QuestionnaireExtension& e, int number) {
+  const std::vector<SequenceItem> items = e.AskingSequence();
+  std::size_t open = 0, close = 0;
+  if (!ConditionBlock(items, QuestionIndex(items, number), open, close)) return {};
+  QuestionRun run;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    if (items[i].kind != ItemKind::Question) continue;
+    if (run.first == 0) run.first = items[i].number;
+    run.last = items[i].number;
+  }
+  return run;
+}
+
+std::string SetConditionEnd(QuestionnaireExtension& e, int number, int last) {
+  std::vector<SequenceItem> items = e.AskingSequence();
+  std::size_t open = 0, close = 0;
+  if (!ConditionBlock(items, QuestionIndex(items, number), open, close))
+    return "question " + std::to_string(number) + " is asked always";
+  const QuestionRun run = ConditionRun(e, number);
+  if (last < run.first) return "the condition starts at question " + std::to_string(run.first);
+  if (last > e.QuestionCount()) return "there is no question " + std::to_string(last);
+  std::string across = "a condition ending after question " + std::to_string(last) + " would cut across another";
+  items.erase(items.begin() + static_cast<long>(close));
+  // The EndIf goes after the question, at the level of the If (after the
+  // block of a condition of its own, when that ends with it).
+  int depth = 0;
+  bool seen = false;
+  std::size_t end = items.size();
+  for (std::size_t i = open + 1; i < items.size() && end == items.size(); ++i) {
+    const SequenceItem& item = items[i];
+    if (item.kind == ItemKind::If) ++depth;
+    if ((item.kind == ItemKind::Else || item.kind == ItemKind::EndIf) && depth == 0) return across;
+    if (item.kind == ItemKind::EndIf) --depth;
+    if (item.kind == ItemKind::Question && item.number == last) seen = true;
+    if (seen && depth == 0) end = i + 1;
+  }
+  if (end == items.size() && !seen) return across;
+  items.insert(items.begin() + static_cast<long>(end), SequenceItem{ItemKind::EndIf, 0, false, {}});
+  QuestionnaireExtension changed = e;
+  changed.asking = std::move(items);
+  if (const int reached = ConditionRun(changed, run.first).last; reached != last)
+    return "question " + std::to_string(last) + " has a condition going on to question " + std::to_string(reached);
+  e = std::move(changed);
+  e.Normalise();
+  return "";
 }
 
 bool InOuterCondition(const QuestionnaireExtension& e, int number) {
@@ -253,14 +335,14 @@ bool InOuterCondition(const QuestionnaireExtension& e, int number) {
     if (items[i].kind == ItemKind::EndIf) --depth;
   }
   std::size_t open = 0, close = 0;
-  return depth > (OwnBlock(items, at, open, close) ? 1 : 0);
+  return depth > (ConditionBlock(items, at, open, close) ? 1 : 0);
 }
 
 SequenceItem StepBefore(const QuestionnaireExtension& e, int number) {
   const std::vector<SequenceItem> items = e.AskingSequence();
   std::size_t at = QuestionIndex(items, number);
-  std::size_t open = 0, close = 0;
-  if (OwnBlock(items, at, open, close)) at = open;
+  std::size_t open = 0;
+  if (BeginsBlock(items, at, open)) at = open;
   if (at > 0 && at < items.size() && IsStep(items[at - 1])) return items[at - 1];
   return {};
 }
@@ -269,8 +351,8 @@ void SetStepBefore(QuestionnaireExtension& e, int number, const SequenceItem& st
   std::vector<SequenceItem> items = e.AskingSequence();
   std::size_t at = QuestionIndex(items, number);
   if (at == items.size()) return;
-  std::size_t open = 0, close = 0;
-  if (OwnBlock(items, at, open, close)) at = open;
+  std::size_t open = 0;
+  if (BeginsBlock(items, at, open)) at = open;
   if (at > 0 && IsStep(items[at - 1])) {
     items.erase(items.begin() + static_cast<long>(at) - 1);
     --at;
@@ -380,8 +462,8 @@ void PlaceQuestion(QuestionnaireExtension& e, int number) {
       at = i;
       break;
     }
-  std::size_t open = 0, close = 0;
-  if (at < e.asking.size() && OwnBlock(e.asking, at, open, close)) at = open;
+  std::size_t open = 0;
+  if (at < e.asking.size() && BeginsBlock(e.asking, at, open)) at = open;
   if (at > 0 && at <= e.asking.size() && IsStep(e.asking[at - 1])) --at;
   e.asking.insert(e.asking.begin() + static_cast<long>(at), SequenceItem{ItemKind::Question, number, false, {}});
 }
@@ -407,5 +489,48 @@ void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
   }
   for (int i = slot; i < limit; ++i) e.Form(i) = e.Form(i + 1);
   e.Form(limit) = {};
+  e.Normalise();
+}
+
+namespace {
+
+// Drops every If on the answer: in the asking sequence the If with its Else
+// and EndIf (what stands inside stays), after the answers the whole block.
+void DropConditionsOn(QuestionnaireExtension& e, int number) {
+  if (!e.asking.empty()) {
+    std::vector<SequenceItem> items;
+    std::vector<bool> dropped;  // per open If: whether it is dropped
+    for (const SequenceItem& item : e.asking) {
+      if (item.kind == ItemKind::If) dropped.push_back(item.number == number);
+      const bool mine = item.kind == ItemKind::If || item.kind == ItemKind::Else || item.kind == ItemKind::EndIf;
+      const bool drop = mine && !dropped.empty() && dropped.back();
+      if (item.kind == ItemKind::EndIf && !dropped.empty()) dropped.pop_back();
+      if (!drop) items.push_back(item);
+    }
+    e.asking = std::move(items);
+  }
+  std::vector<SequenceItem> after;
+  for (std::size_t i = 0; i < e.afterAnswers.size(); ++i) {
+    if (e.afterAnswers[i].kind == ItemKind::If && e.afterAnswers[i].number == number) {
+      for (int depth = 0; i < e.afterAnswers.size(); ++i) {
+        if (e.afterAnswers[i].kind == ItemKind::If) ++depth;
+        if (e.afterAnswers[i].kind == ItemKind::EndIf && --depth == 0) break;
+      }
+      continue;
+    }
+    after.push_back(e.afterAnswers[i]);
+  }
+  e.afterAnswers = std::move(after);
+}
+
+}  // namespace
+
+void ClearQuestionSettings(QuestionnaireExtension& e, int number) {
+  if (number < 1 || number > e.QuestionCount()) return;
+  e.Form(number) = {};
+  SetStepBefore(e, number, {});
+  if (const QuestionRun run = ConditionRun(e, number); run.first == number && run.last == number)
+    SetOwnCondition(e, number, {});
+  DropConditionsOn(e, number);
   e.Normalise();
 }

@@ -126,15 +126,34 @@ std::string ExtensionProblem(const Questionnaire& q, const QuestionnaireExtensio
 // Each works on the asking sequence (made explicit first) and on the
 // block after the answers, and normalises the extension afterwards.
 //
-// The condition around the question alone: an If right before it and its
-// EndIf right after it. answer 0 means none.
+// The question's condition: the If block it stands in directly, when that
+// has no Else. It may cover a run of questions (and the steps between
+// them); the question's own step stands before the If when the question
+// is the first inside it. answer 0 means none.
 struct QuestionCondition {
   int answer = 0;
   std::string value;
   bool operator==(const QuestionCondition&) const = default;
 };
 QuestionCondition OwnCondition(const QuestionnaireExtension& e, int number);
+// Changes the condition (of the whole run the question shares it with),
+// takes it away (answer 0: from the whole run), or puts one around the
+// question alone.
 void SetOwnCondition(QuestionnaireExtension& e, int number, const QuestionCondition& condition);
+// The first and last question the question's condition covers; {0, 0}
+// when it has none.
+struct QuestionRun {
+  int first = 0;
+  int last = 0;
+  bool operator==(const QuestionRun&) const = default;
+};
+QuestionRun ConditionRun(const QuestionnaireExtension& e, int number);
+// Ends the question's condition after question last (from the first one
+// it covers on): later questions join the run, or leave it. A question
+// with a condition of its own inside the run stays inside, nested. ""
+// when done, else why not (no condition, a last before the run, an end
+// that would cut across another condition), and nothing changes.
+std::string SetConditionEnd(QuestionnaireExtension& e, int number, int last);
 // True when the question stands inside an If other than its own.
 bool InOuterCondition(const QuestionnaireExtension& e, int number);
 // The step right before the question: a WaitEnter or DisplayFile item, or
@@ -165,6 +184,14 @@ char OptionKeyAt(std::size_t index);
 // block of changes after the answers that tests it.
 void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
 void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
+
+// The question editor's Ctrl-X on question number: its form and its step
+// go, and its condition when that covers it alone (a run keeps its
+// condition, the question its place in the run); so does every condition
+// on its answer: an If in the asking sequence goes with its Else and EndIf
+// (the questions inside stay, asked always), a block of changes after the
+// answers goes whole.
+void ClearQuestionSettings(QuestionnaireExtension& e, int number);
 
 // "A1" for 1 to "D8" for 32.
 std::string FlagName(int flag);

@@ -37,7 +37,7 @@ std::string SavedFilesMessage(const std::vector<SavedFile>& saved) {
 // "askwrite: for ProBoard, the answer lengths of questions 3 and 7 were
 // written as 79, the longest it reads safely", on a line of its own.
 std::string CutLengthsMessage(const Run& run) {
-  const std::vector<int> cut = CutAnswerLengths(run.questionnaire, run.board);
+  const std::vector<int> cut = CutAnswerLengths(run.questionnaire, run.extension, run.board);
   if (cut.empty()) return "";
   const BoardDescription& d = DescriptionOf(run.board);
   std::string slots;

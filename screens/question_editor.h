@@ -25,5 +25,6 @@ void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot);
 void InsertQuestion(Run& run, std::uint8_t slot);
 // Moves slots k+1 .. limit one up and empties the last usable slot.
 void DeleteQuestion(Run& run, std::uint8_t slot);
-// Empties the three fields of the slot.
+// Empties the three fields of the slot (or of a question past 20) and its
+// settings; a condition on its answer goes too (ClearQuestionSettings).
 void ClearQuestion(Run& run, std::uint8_t slot);

@@ -14,19 +14,19 @@
 
 namespace {
 
-constexpr int kLeft = 3, kTop = 4, kRight = 78, kBottom = 17;
+constexpr int kLeft = 3, kTop = 3, kRight = 78, kBottom = 17;
 constexpr int kValueColumn = 18;
 // The value's cells, to the blank before the frame.
 constexpr std::size_t kValueWidth = 56;
-constexpr int kMessageRow = 11;  // and the row below it
+constexpr int kMessageRow = 12;  // and the row below it
 constexpr std::size_t kMessageWidth = 72;
 constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
 constexpr std::uint8_t kFill = 250;
 
-constexpr std::array<std::string_view, 9> kItems = {
+constexpr std::array<std::string_view, 10> kItems = {
     "Kind          :", "Capitalise    :", "Options       :", "Asked when    :",
     "Step before   :", "If answer is  :", "Set security  :", "Set flag      :",
-    "Past 20       :",
+    "Until question:", "Past 20       :",
 };
 
 // What a condition value, an answer key or a flag may hold: printable, no
@@ -90,6 +90,14 @@ std::string ConditionText(const QuestionCondition& c, bool outer) {
   return outer ? text + " (inside another condition)" : text;
 }
 
+// The last question the condition covers, and the run when it covers more.
+std::string RunText(const QuestionRun& run) {
+  if (run.first == 0) return "-";
+  if (run.first == run.last) return std::to_string(run.last) + " (this question only)";
+  return std::to_string(run.last) + " (questions " + std::to_string(run.first) + " to " + std::to_string(run.last) +
+         " share the condition)";
+}
+
 std::string StepText(const SequenceItem& step) {
   if (step.kind == ItemKind::WaitEnter) return "a pause (WaitEnter)";
   if (step.kind == ItemKind::DisplayFile) return "show file " + step.text;
@@ -139,7 +147,7 @@ class Window {
     WriteAtCursor(s, "Question " + std::to_string(number_) + ": ");
     WriteGlyphsAtCursor(s, QuestionAt(run_.questionnaire, e, number_).questionText.View());
     const AnswerConsequence& consequence = consequence_;
-    const std::array<std::string, 9> values = {
+    const std::array<std::string, 10> values = {
         KindName(form.kind),
         form.kind != QuestionKind::FreeText ? "-" : form.capitalise ? "Yes" : "No",
         OptionsSummary(form),
@@ -148,6 +156,7 @@ class Window {
         consequence.value.empty() ? "(no change)" : "\"" + consequence.value + "\"",
         consequence.security == 0 ? "" : std::to_string(consequence.security),
         FlagText(consequence),
+        RunText(ConditionRun(e, number_)),
         // Whole inside the frame also for a two-digit count.
         std::to_string(e.moreQuestions.size()) + " more questions (21 on), reached with PgDn",
     };
@@ -178,8 +187,9 @@ class Window {
     }
     const std::vector<std::string> refusals =
         ScriptRefusals(run_.questionnaire, run_.extension, ScriptSwitchesOf(run_.settings), run_.board);
-    // A field's own message ("Give the answer first") stays when the board has none.
-    if (!refusals.empty()) message_ = refusals.front() + "; Save would refuse it";
+    // A field's own message ("Give the answer first", "Not changed: ...")
+    // stays; the board's reason shows when there is none.
+    if (!refusals.empty() && message_.empty()) message_ = refusals.front() + "; Save would refuse it";
   }
 
   void Act(std::uint8_t item) {
@@ -214,7 +224,8 @@ class Window {
       case 6:
       case 7:
       case 8: EditConsequence(item); break;
-      case 9: EditMoreQuestions(); break;
+      case 9: EditConditionEnd(); break;
+      case 10: EditMoreQuestions(); break;
       default: break;
     }
     Settle(before);
@@ -298,13 +309,30 @@ class Window {
     SetConsequence(run_.extension, number_, c);
   }
 
+  // The last question the condition covers: the questions after this one
+  // up to it share the condition, or those after it leave it.
+  void EditConditionEnd() {
+    const QuestionRun run = ConditionRun(run_.extension, number_);
+    if (run.first == 0) {
+      message_ = "Give the condition first (Asked when)";
+      return Beep(run_.screen);
+    }
+    CountedText<2> last(std::to_string(run.last));
+    ClearValue(10);
+    if (!EditAt(run_, 10, last, DigitChars, 2, false) || last.Empty()) return;
+    if (const std::string problem = SetConditionEnd(run_.extension, number_, std::stoi(last.Str())); !problem.empty()) {
+      message_ = "Not changed: " + problem;
+      Beep(run_.screen);
+    }
+  }
+
   // How many questions past 20: more are added empty, fewer take the last
   // ones away (refused while a condition looks at one).
   void EditMoreQuestions() {
     QuestionnaireExtension& e = run_.extension;
     CountedText<2> count(e.moreQuestions.empty() ? "" : std::to_string(e.moreQuestions.size()));
-    ClearValue(10);
-    if (!EditAt(run_, 10, count, DigitChars, 2, false)) return;
+    ClearValue(11);
+    if (!EditAt(run_, 11, count, DigitChars, 2, false)) return;
     const int wanted = count.Empty() ? 0 : std::stoi(count.Str());
     if (wanted > kMostQuestions - kQuestionSlots) {
       message_ = "At most " + std::to_string(kMostQuestions - kQuestionSlots) + " questions past 20";

@@ -2,7 +2,8 @@
 // Screens layer (screens/): may include screens, text-screen, terminal and core headers.
 // The question editor's settings window (F3): what the .SVY record can't
 // hold about the question shown: its kind (free text, a choice among
-// options, yes/no), Capitalise, the condition it is asked under, a step
+// options, yes/no), Capitalise, the condition it is asked under (and the
+// last question that condition covers), a step
 // before it (a pause, a file shown) and a security or flag change when its
 // answer equals a value. A choice's options have a window of their own.
 // A setting the questionnaire can't hold is not made, and the window says

@@ -262,12 +262,16 @@ std::string ScriptBytes(const std::vector<std::string>& lines) {
 }
 
 std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board) {
+  return CutAnswerLengths(q, QuestionnaireExtension{}, board);
+}
+
+std::vector<int> CutAnswerLengths(const Questionnaire& q, const QuestionnaireExtension& ext, Board board) {
   std::vector<int> cut;
-  const int limit = q.questionLimit < kQuestionSlots ? q.questionLimit : kQuestionSlots;
-  for (int slot = 1; slot <= limit; ++slot) {
-    const Question& question = q.Slot(slot);
-    if (IsComplete(question) && BoardAskLength(board, question.answerLength.View()) < BoardAnswerLength(question.answerLength.View()))
-      cut.push_back(slot);
+  for (int number : AskedQuestions(q, ext)) {
+    const Question& question = QuestionAt(q, ext, number);
+    if (ext.Form(number).kind == QuestionKind::FreeText &&
+        BoardAskLength(board, question.answerLength.View()) < BoardAnswerLength(question.answerLength.View()))
+      cut.push_back(number);
   }
   return cut;
 }

@@ -73,6 +73,9 @@ std::string ScriptBytes(const std::vector<std::string>& lines);
 // The complete slots whose answer length the board cuts (ProBoard: over
 // 79), in slot order; empty for every questionnaire on RemoteAccess.
 std::vector<int> CutAnswerLengths(const Questionnaire& q, Board board);
+// The same over the questions the script asks, past 20 too: those it
+// writes an Ask for (a choice reads one key) with a length the board cuts.
+std::vector<int> CutAnswerLengths(const Questionnaire& q, const QuestionnaireExtension& ext, Board board);
 
 // When the caller is asked before saving, answer 20 holds the Y or N, so
 // slot 20 is never written: for a complete question there, the note that

@@ -33,11 +33,16 @@ void FillAllSlots(Run& run) {
 }
 
 // The editor on every slot filled, with the question limit, the keys and
-// then Esc.
-void RunFullEditor(HeadlessRun& run, const std::string& keys, int limit) {
+// then Esc; questions past 20 hold "Q21" on.
+void RunFullEditor(HeadlessRun& run, const std::string& keys, int limit, int past20 = 0) {
   RunEditorScreen(run, keys + "<Esc>", QuestionEditor, [&] {
     FillAllSlots(run);
     run.questionnaire.questionLimit = static_cast<std::uint8_t>(limit);
+    run.settings.askBeforeSaving = limit == 19 ? 1 : 0;
+    for (int n = kQuestionSlots + 1; n <= kQuestionSlots + past20; ++n) {
+      run.extension.moreQuestions.emplace_back();
+      run.extension.moreQuestions.back().questionText.Assign(Numbered('Q', n));
+    }
   });
 }
 
@@ -88,9 +93,12 @@ struct MoveCase {
   int field;
   std::string counter;  // screen row 8 from column 5
   int beeps;
+  int past20 = 0;  // questions past 20
 };
 
 TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
+  std::string toNineteen;
+  for (int i = 1; i < 19; ++i) toNineteen += "<PgDn>";
   const std::vector<MoveCase> cases = {
       {"PgDn steps forward", 20, "<PgDn><PgDn>", 3, 1, "Question  3 of 20", 0},
       {"PgUp on 1 wraps to 20", 20, "<PgUp>", 20, 1, "Question 20 of 20", 0},
@@ -102,14 +110,23 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
       {"Down on the last field wraps", 20, "<End><Down><Down>", 1, 2, "Question  1 of 20", 0},
       {"Home and End", 20, "<End><Home>", 1, 1, "Question  1 of 20", 0},
       {"keys without a meaning only beep", 20, "<Left><Right><Tab>a<Ext:62><PgDn>", 2, 1, "Question  2 of 20", 5},
+      // Asking before saving, answer 20 holds the caller's Y or N: the
+      // questions past 20 follow 19.
+      {"PgDn on 19 reaches 21", 19, toNineteen + "<PgDn>", 21, 1, "Question 21 of 22", 0, 2},
+      {"PgUp on 21 reaches 19", 19, "<CtrlPgDn><PgUp><PgUp>", 19, 1, "Question 19 of 22", 0, 2},
+      {"PgUp on 1 wraps to 22", 19, "<PgUp>", 22, 1, "Question 22 of 22", 0, 2},
+      {"PgDn on 22 wraps to 1", 19, "<CtrlPgDn><PgDn>", 1, 1, "Question  1 of 22", 0, 2},
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessRun run;
-    RunFullEditor(run, c.keys, c.limit);
+    RunFullEditor(run, c.keys, c.limit, c.past20);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     EXPECT_EQ(run.currentQuestion, c.question);
     EXPECT_EQ(run.currentField, c.field);
+    if (c.limit == 19) {  // slot 20 is never shown
+      for (const TextScreen& shown : run.screens) EXPECT_NE(Row(shown, kFieldRows[1], kValueCol, kValueCol + 3), "Q20 ");
+    }
     EXPECT_EQ(run.console.beeps, c.beeps);
     const TextScreen& s = BeforeLastKey(run);
     EXPECT_EQ(Row(s, kCounterRow, 5, 21), c.counter);

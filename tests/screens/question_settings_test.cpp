@@ -10,6 +10,7 @@
 #include "screens/editor_test_support.h"
 #include "screens/question_editor.h"
 #include "screens/save_fixture.h"
+#include "script/script_writer.h"
 #include "support/extension_fixture.h"
 
 namespace {
@@ -105,8 +106,8 @@ TEST(QuestionSettingsTest, LongValuesStayInsideTheFrame) {
     EXPECT_EQ(Row(shown, row, 4, 4), " ");
     EXPECT_EQ(Row(shown, row, 77, 78), " \xB3");
   }
-  EXPECT_NE(Row(shown, 8).find("1) The first option"), std::string::npos) << Row(shown, 8);
-  EXPECT_NE(Row(shown, 10).find("show file FFFF"), std::string::npos) << Row(shown, 10);
+  EXPECT_NE(Row(shown, 7).find("1) The first option"), std::string::npos) << Row(shown, 7);
+  EXPECT_NE(Row(shown, 9).find("show file FFFF"), std::string::npos) << Row(shown, 9);
 }
 
 // Ctrl-X clears a question with its kind, options and Capitalise: a new
@@ -160,12 +161,14 @@ TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
     int row;           // the setting's screen row
   };
   const Case cases[] = {
-      {"Asked when    :", "<Down><Down><Down><Enter>2", 9},
-      {"Asked when    :", "<Down><Down><Down><Enter>2<Enter>X", 9},
-      {"Step before   :", "<Down><Down><Down><Down><Enter><Enter>N", 10},
-      {"If answer is  :", "<Down><Down><Down><Down><Down><Enter>X", 11},
-      {"Set security  :", "<Down><Down><Down><Down><Down><Down><Enter>5", 12},
-      {"Set flag      :", "<Down><Down><Down><Down><Down><Down><Down><Enter>A", 13},
+      {"Asked when    :", "<Down><Down><Down><Enter>2", 8},
+      {"Asked when    :", "<Down><Down><Down><Enter>2<Enter>X", 8},
+      {"Step before   :", "<Down><Down><Down><Down><Enter><Enter>N", 9},
+      {"If answer is  :", "<Down><Down><Down><Down><Down><Enter>X", 10},
+      {"Set security  :", "<Down><Down><Down><Down><Down><Down><Enter>5", 11},
+      {"Set flag      :", "<Down><Down><Down><Down><Down><Down><Down><Enter>A", 12},
+      {"Until question:", "<Down><Down><Down><Enter>2<Enter>X<Enter><Down><Down><Down><Down><Down><Enter>4", 13},
+      {"Past 20       :", "<Up><Enter>1", 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -175,7 +178,7 @@ TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
     const TextScreen& shown = run.Before(run.screens.size() - 4);  // while the field is edited
     EXPECT_EQ(shown.cursorRow, c.row);
     EXPECT_EQ(Row(shown, c.row, 5, 19), c.label);
-    for (int row = 6; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
+    for (int row = 5; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
     EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
   }
   // The value a condition tests is typed after "answer N is" and a blank,
@@ -185,7 +188,7 @@ TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
     RunEditorScreen(run, std::string("<PgDn><PgDn><F3><Down><Down><Down><Enter>") + answer + "<Enter>X<Esc><Esc><Esc>",
                     QuestionEditor, ThreeQuestions);
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
-    const std::string shown = Row(run.Before(run.screens.size() - 4), 9, 21, 40);
+    const std::string shown = Row(run.Before(run.screens.size() - 4), 8, 21, 40);
     EXPECT_EQ(shown.substr(0, shown.find('\xFA')), std::string("answer ") + answer + " is X") << shown;
   }
   // A choice's second option, in the options' window: its text is typed
@@ -195,10 +198,77 @@ TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
                   ThreeQuestions);
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   const TextScreen& shown = run.Before(run.screens.size() - 5);
-  EXPECT_EQ(Row(shown, 7, 5, 6), "2)");
-  EXPECT_EQ(shown.cursorRow, 7);
+  EXPECT_EQ(Row(shown, 6, 5, 6), "2)");
+  EXPECT_EQ(shown.cursorRow, 6);
   EXPECT_EQ(shown.cursorCol, 10);
-  EXPECT_EQ(Row(shown, 7, 9, 9), "A");
+  EXPECT_EQ(Row(shown, 6, 9, 9), "A");
+}
+
+// Whether some screen of the run showed the text on the settings' message rows.
+bool SaidOnce(const HeadlessRun& run, const std::string& text) {
+  for (const TextScreen& shown : run.screens) {
+    std::string message = Row(shown, 15, 5, 77);
+    message = message.substr(0, message.find_last_not_of(' ') + 1) + " " + Row(shown, 16, 5, 77);
+    if (message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(QuestionSettingsTest, AConditionCoversARunOfQuestions) {
+  struct Case {
+    Board board;
+    bool refusedNested;  // the board reads no If inside an If
+  };
+  for (const Case c : {Case{Board::RemoteAccess, true}, Case{Board::ProBoard, true}, Case{Board::EleBBS, false}}) {
+    SCOPED_TRACE(DescriptionOf(c.board).key);
+    HeadlessRun run;
+    run.board = c.board;
+    // Question 4 asked when answer 3 is Y; then question 2 when answer 1
+    // is X, through question 4; question 3's window shows the run.
+    RunEditorScreen(run,
+                    "<PgDn><PgDn><PgDn><F3><Down><Down><Down><Enter>3<Enter>Y<Enter><Esc>"
+                    "<PgUp><PgUp><F3><Down><Down><Down><Enter>1<Enter>X<Enter><Down><Down><Down><Down><Down><Enter><BS>4<Enter>"
+                    "<Enter><BS>1<Enter><Esc>"
+                    "<PgDn><F3><Esc><Esc>",
+                    QuestionEditor, [](::Run& r) {
+                      ThreeQuestions(r);
+                      SetQuestion(r.questionnaire.Slot(4), "Which friend?", "Friend", "20");
+                    });
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const QuestionnaireExtension& e = run.extension;
+    EXPECT_EQ(ConditionRun(e, 2), (QuestionRun{2, 4}));
+    EXPECT_EQ(ConditionRun(e, 3), (QuestionRun{2, 4}));
+    EXPECT_EQ(ConditionRun(e, 4), (QuestionRun{4, 4})) << "its own, nested";
+    EXPECT_EQ(OwnCondition(e, 3), (QuestionCondition{1, "X"}));
+    EXPECT_EQ(OwnCondition(e, 4), (QuestionCondition{3, "Y"})) << "its own, nested";
+    EXPECT_EQ(ExtensionProblem(run.questionnaire, e), "");
+    EXPECT_EQ(SaidOnce(run, "a condition inside a condition: " + std::string(DescriptionOf(c.board).name) +
+                                " reads no If inside an If; Save would refuse it"),
+              c.refusedNested);
+    EXPECT_TRUE(SaidOnce(run, "Not changed: the condition starts at question 2"));
+    const TextScreen& third = run.Before(run.screens.size() - 3);  // before the Esc of question 3's window
+    EXPECT_NE(Row(third, 13).find("Until question: 4 (questions 2 to 4 share the condition)"), std::string::npos)
+        << ScreenDump(third);
+    EXPECT_NE(Row(third, 8).find("Asked when    : answer 1 is \"X\""), std::string::npos) << ScreenDump(third);
+  }
+}
+
+TEST(QuestionSettingsTest, CtrlXClearsTheSettingsAndTheConditionsOnTheAnswer) {
+  HeadlessRun run;
+  // kMakeAll leaves the editor on question 3; Ctrl-X on question 2, the
+  // choice question 3 is asked under, then on question 3.
+  std::string keys = kMakeAll;
+  keys.resize(keys.size() - 5);  // the editor stays open
+  RunEditorScreen(run, keys + "<PgUp><CtrlX><PgDn><CtrlX><Esc>", QuestionEditor, ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const QuestionnaireExtension& e = run.extension;
+  EXPECT_TRUE(e.Form(2).IsDefault());
+  EXPECT_TRUE(e.Form(3).IsDefault());
+  EXPECT_EQ(OwnCondition(e, 3), QuestionCondition{});
+  EXPECT_EQ(ConsequenceOf(e, 3), AnswerConsequence{});
+  EXPECT_EQ(StepBefore(e, 1).kind, ItemKind::WaitEnter) << "question 1's own stays";
+  EXPECT_EQ(ExtensionProblem(run.questionnaire, e), "");
+  EXPECT_TRUE(ScriptRefusals(run.questionnaire, e, ScriptSwitchesOf(run.settings), run.board).empty());
 }
 
 }  // namespace

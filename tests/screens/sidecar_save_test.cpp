@@ -158,4 +158,53 @@ TEST_F(SidecarSaveTest, ASidecarThatCantBeUsedIsShownAndTheRecordStillLoads) {
   }
 }
 
+// The note after Save names every question whose Ask the board's length
+// cut, past 20 too, and no choice (its GetChoice reads one key).
+TEST_F(SidecarSaveTest, TheNoteOnCutLengthsNamesQuestionsPast20) {
+  Extended x = EverythingFor(Board::ProBoard);
+  x.q.Slot(5).answerLength.Assign("99");
+  x.q.Slot(2).answerLength.Assign("99");  // the choice
+  x.e.moreQuestions[1] = x.e.moreQuestions.back();
+  x.e.moreQuestions[1].answerLength.Assign("80");
+  x.e.moreQuestions.back().answerLength.Assign("99");
+  Use(x);
+  run.board = Board::ProBoard;
+  Save();
+  ASSERT_TRUE(run.ended);
+  EXPECT_NE(run.ended->message.find("askwrite: for ProBoard, the answer lengths of questions 5, 22 and 30 were written "
+                                    "as 79, the longest it reads safely"),
+            std::string::npos)
+      << run.ended->message;
+  EXPECT_NE(ReadBytes(dir.path() / "FILENAME.Q-A").find("\r\nAsk 79 30\r\n"), std::string::npos);
+}
+
+// A double quote in an option text stays in NAME.SVX (as %22) through a
+// load, an edit in the options window and a Save; only the script shows it
+// as an apostrophe, where the board would end its text.
+TEST_F(SidecarSaveTest, AQuoteInAnOptionTextComesBackFromTheSidecar) {
+  Extended x = EverythingFor(Board::RemoteAccess);
+  x.e.Form(2).options[1].text.Assign("A \"BBS\" list");
+  Use(x);
+  Save();
+  ASSERT_TRUE(run.ended);
+  const std::string svx = ReadBytes(dir.path() / "FILENAME.SVX");
+  EXPECT_NE(svx.find("option 2 2 \"A %22BBS%22 list\"\n"), std::string::npos) << svx;
+  EXPECT_NE(Script().find("\r\nDisplay \"2) A 'BBS' list|\"\r\n"), std::string::npos) << Script();
+
+  // Loaded, the option edited (an ! added), saved again, loaded again.
+  HeadlessRun editing;
+  SetSwitches(editing, 0, 0, 0);
+  editing.settings.qaPath.Clear();
+  editing.settings.svyPath.Clear();
+  RunScreenHeadless(editing, "", [&] { LoadDefinition(editing, "FILENAME"); });
+  ASSERT_EQ(editing.extension.Form(2).options[1].text.Str(), "A \"BBS\" list");
+  RunScreenHeadless(editing, "E<Enter><PgDn><F3><Down><Down><Enter><Down><Enter>!<Enter><Esc><Esc><Esc>S<Enter>", EntryMenu);
+  ASSERT_TRUE(editing.ended) << editing.exhausted;
+  EXPECT_NE(ReadBytes(dir.path() / "FILENAME.SVX").find("option 2 2 \"A %22BBS%22 list!\"\n"), std::string::npos);
+  HeadlessRun loading;
+  loading.settings.svyPath.Clear();
+  RunScreenHeadless(loading, "", [&] { LoadDefinition(loading, "FILENAME"); });
+  EXPECT_EQ(loading.extension.Form(2).options[1].text.Str(), "A \"BBS\" list!");
+}
+
 }  // namespace
