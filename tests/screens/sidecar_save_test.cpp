@@ -103,7 +103,7 @@ TEST_F(SidecarSaveTest, AFailedCommitKeepsTheOldSvyAndSidecar) {
 
 TEST_F(SidecarSaveTest, ASidecarTheLoadCouldntUseOutlivesASaveWithoutExtension) {
   SetUpWorkedExample(run);
-  const std::string newer = "askwrite sidecar 2\nwhatever comes\n";
+  const std::string newer = "askwrite sidecar 3\nwhatever comes\n";
   WriteBytes(dir.path() / "FILENAME.SVY", BuildDefinitionRecord(run.questionnaire).Bytes());
   WriteBytes(dir.path() / "FILENAME.SVX", newer);
   RunScreenHeadless(run, " ", [&] { LoadDefinition(run, "FILENAME"); });
