@@ -81,7 +81,7 @@ CommandLine Validate(CommandLine line, int modes) {
   if (!line.format.empty() && line.command != Command::Report) return Refused("--format goes with --report");
   switch (line.command) {
     case Command::Interactive:
-      if (output) return Refused("-o and -d go with --script and --import");
+      if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
       if (line.files.size() > 1)
         return Refused("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
@@ -95,7 +95,7 @@ CommandLine Validate(CommandLine line, int modes) {
         return Refused("--script with several .SVY files needs -d DIR");
       break;
     case Command::Answers:
-      if (output) return Refused("-o and -d go with --script and --import");
+      if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
       if (line.files.size() < 2) return Refused("--answers needs FILE.SVY and an answer file");
       break;
     case Command::Report:
@@ -103,7 +103,7 @@ CommandLine Validate(CommandLine line, int modes) {
       if (line.files.size() < 2) return Refused("--report needs FILE.SVY and an answer file");
       break;
     case Command::Check:
-      if (output) return Refused("-o and -d go with --script and --import");
+      if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
       if (line.files.empty()) return Refused("--check needs a .Q-A file");
       break;
     case Command::Import:

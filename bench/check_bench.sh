@@ -30,8 +30,10 @@ generate() {  # megabytes, file
 generate "$mb" BIG.Q-A
 generate "$(( mb / 10 > 0 ? mb / 10 : 1 ))" TENTH.Q-A
 
-findings=$("$askwrite" --check BIG.Q-A | wc -l)
-[ "$findings" -eq 0 ] || { echo "check_bench: $findings findings on a clean script" >&2; exit 1; }
+# Clean of errors: the repeated block does pass EleBBS's 100 answer-file
+# lines between Commits, which is a note for RemoteAccess.
+findings=$("$askwrite" --check BIG.Q-A | grep -c ': error: ' || true)
+[ "$findings" -eq 0 ] || { echo "check_bench: $findings errors on a clean script" >&2; exit 1; }
 
 wc_ms=$(median_ms "$runs" wc -l BIG.Q-A)
 check_ms=$(median_ms "$runs" "$askwrite" --check BIG.Q-A)

@@ -135,17 +135,6 @@ std::vector<SequenceItem> QuestionnaireExtension::AskingSequence() const {
 }
 
 void QuestionnaireExtension::Normalise() {
-  while (!moreQuestions.empty()) {
-    const int last = QuestionCount();
-    if (moreQuestions.back() != Question{} || !Form(last).IsDefault()) break;
-    // The question's own item goes with it; an If on it keeps it.
-    const auto tests = [last](const SequenceItem& i) { return i.kind == ItemKind::If && i.number == last; };
-    if (std::any_of(asking.begin(), asking.end(), tests) || std::any_of(afterAnswers.begin(), afterAnswers.end(), tests))
-      break;
-    const auto own = std::find(asking.begin(), asking.end(), SequenceItem{ItemKind::Question, last, false, {}});
-    if (own != asking.end()) asking.erase(own);
-    moreQuestions.pop_back();
-  }
   std::vector<SequenceItem> plain;
   for (int n = 1; n <= QuestionCount(); ++n) plain.push_back({ItemKind::Question, n, false, {}});
   if (asking == plain) asking.clear();
@@ -342,5 +331,81 @@ void SetConsequence(QuestionnaireExtension& e, int number, const AnswerConsequen
     block.push_back({ItemKind::EndIf, 0, false, {}});
     items.insert(items.begin() + static_cast<long>(at), block.begin(), block.end());
   }
+  e.Normalise();
+}
+
+namespace {
+
+// Renumbers the questions and the answers the Ifs test by map (0: the
+// question is gone), dropping what belonged to a question that is gone.
+void Renumber(QuestionnaireExtension& e, int (*map)(int, int, int), int slot, int limit) {
+  if (!e.asking.empty()) {
+    std::vector<SequenceItem> items;
+    std::vector<bool> dropped;  // per open If: whether it was dropped
+    for (const SequenceItem& item : e.asking) {
+      SequenceItem moved = item;
+      if (item.kind == ItemKind::Question || item.kind == ItemKind::If) moved.number = map(item.number, slot, limit);
+      if (item.kind == ItemKind::If) dropped.push_back(moved.number == 0);
+      const bool drop = (item.kind == ItemKind::Question && moved.number == 0) ||
+                        ((item.kind == ItemKind::If || item.kind == ItemKind::Else || item.kind == ItemKind::EndIf) &&
+                         !dropped.empty() && dropped.back());
+      if (item.kind == ItemKind::EndIf && !dropped.empty()) dropped.pop_back();
+      if (!drop) items.push_back(moved);
+    }
+    e.asking = std::move(items);
+  }
+  std::vector<SequenceItem> after;
+  for (std::size_t i = 0; i < e.afterAnswers.size(); ++i) {
+    SequenceItem item = e.afterAnswers[i];
+    if (item.kind == ItemKind::If) item.number = map(item.number, slot, limit);
+    if (item.kind == ItemKind::If && item.number == 0) {  // the block goes, whatever it holds
+      for (int depth = 0; i < e.afterAnswers.size(); ++i) {
+        if (e.afterAnswers[i].kind == ItemKind::If) ++depth;
+        if (e.afterAnswers[i].kind == ItemKind::EndIf && --depth == 0) break;
+      }
+      continue;
+    }
+    after.push_back(item);
+  }
+  e.afterAnswers = std::move(after);
+}
+
+// Puts the question's plain item back into the asking sequence, before the
+// item of the next question listed (and before its block and step).
+void PlaceQuestion(QuestionnaireExtension& e, int number) {
+  if (e.asking.empty()) return;
+  std::size_t at = e.asking.size();
+  for (std::size_t i = 0; i < e.asking.size(); ++i)
+    if (e.asking[i].kind == ItemKind::Question && e.asking[i].number > number) {
+      at = i;
+      break;
+    }
+  std::size_t open = 0, close = 0;
+  if (at < e.asking.size() && OwnBlock(e.asking, at, open, close)) at = open;
+  if (at > 0 && at <= e.asking.size() && IsStep(e.asking[at - 1])) --at;
+  e.asking.insert(e.asking.begin() + static_cast<long>(at), SequenceItem{ItemKind::Question, number, false, {}});
+}
+
+}  // namespace
+
+void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
+  if (slot < 1 || slot > limit || limit > kQuestionSlots) return;
+  if (!e.asking.empty() || !e.afterAnswers.empty()) {
+    Renumber(e, [](int n, int k, int last) { return n < k || n > last ? n : n == last ? 0 : n + 1; }, slot, limit);
+    PlaceQuestion(e, slot);
+  }
+  for (int i = limit; i > slot; --i) e.Form(i) = e.Form(i - 1);
+  e.Form(slot) = {};
+  e.Normalise();
+}
+
+void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
+  if (slot < 1 || slot > limit || limit > kQuestionSlots) return;
+  if (!e.asking.empty() || !e.afterAnswers.empty()) {
+    Renumber(e, [](int n, int k, int last) { return n < k || n > last ? n : n == k ? 0 : n - 1; }, slot, limit);
+    PlaceQuestion(e, limit);
+  }
+  for (int i = slot; i < limit; ++i) e.Form(i) = e.Form(i + 1);
+  e.Form(limit) = {};
   e.Normalise();
 }

@@ -120,8 +120,8 @@ struct QuestionnaireExtension {
   QuestionForm& Form(int number) { return forms[static_cast<std::size_t>(number - 1)]; }
   // True when it holds nothing beyond the record (after Normalise).
   bool Empty() const;
-  // Drops what says nothing: trailing empty questions past 20 with the
-  // plain form, and an asking sequence that is just the questions in order.
+  // Drops an asking sequence that is just the questions in order. Questions
+  // past 20 stay, empty ones too: the sysop asked for them.
   void Normalise();
   // The asking sequence as it runs: the stored one, or the questions 1 to
   // QuestionCount in order.
@@ -194,6 +194,15 @@ void SetConsequence(QuestionnaireExtension& e, int number, const AnswerConsequen
 // The key of the option at index i (0-based) as the editor gives keys:
 // 1 to 9, then A to Z, then 0.
 char OptionKeyAt(std::size_t index);
+
+// The question editor's F1 and F2 on the slots 1 to limit: what belongs to
+// a question (its form, the conditions on its answer, the blocks and step
+// around it) moves with it. The question pushed out past the limit by an
+// insert, and the one deleted, take theirs along: a condition on its
+// answer is dropped (the questions inside stay, asked always), and so is a
+// block of changes after the answers that tests it.
+void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
+void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
 
 // "A1" for 1 to "D8" for 32.
 std::string FlagName(int flag);

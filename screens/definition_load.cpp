@@ -43,7 +43,10 @@ std::string LoadSidecar(Run& run, const std::string& definitionHostPath, const D
 
 void ShowSidecarNotice(Run& run, const std::string& message) {
   if (message.empty()) return;
-  ShowLoadNotice(run, " " + VisibleControls(message) + " ",
+  std::string shown = " ";
+  shown += VisibleControls(message);
+  shown += ' ';
+  ShowLoadNotice(run, shown,
                  " The rest loaded, without the questions' kinds, conditions and steps ");
 }
 

@@ -6,6 +6,7 @@
 #include "screens/question_settings.h"
 #include "screens/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_extension.h"
 #include "textscreen/drawing.h"
 #include "textscreen/field_editor.h"
 #include "textscreen/menu_keys.h"
@@ -56,6 +57,24 @@ void WriteTwoColumns(Run& run, int number) {
   WriteNumberAtCursor(s, number);
 }
 
+// The last question the editor reaches: questionLimit, or the last of the
+// questions past 20 that the settings window added.
+int LastQuestion(const Run& run) {
+  return run.extension.moreQuestions.empty() ? run.questionnaire.questionLimit : run.extension.QuestionCount();
+}
+
+// The next or previous question the editor reaches (slots 1 to
+// questionLimit, then 21 on), wrapping at both ends.
+std::uint8_t Step(const Run& run, int question, int by) {
+  const int limit = run.questionnaire.questionLimit, last = LastQuestion(run);
+  int next = question + by;
+  if (by > 0 && next > limit && next <= kQuestionSlots) next = kQuestionSlots + 1;
+  if (by < 0 && next > limit && next <= kQuestionSlots) next = limit;
+  if (next > last) next = 1;
+  if (next < 1) next = last;
+  return static_cast<std::uint8_t>(next);
+}
+
 void DrawPass(Run& run) {
   DosScreen& s = run.screen;
   HideCursor(s);
@@ -65,13 +84,13 @@ void DrawPass(Run& run) {
   WriteAtCursor(s, "Question ");
   WriteTwoColumns(run, run.currentQuestion);
   WriteAtCursor(s, " of ");
-  WriteTwoColumns(run, run.questionnaire.questionLimit);
+  WriteTwoColumns(run, LastQuestion(run));
 
   for (const QuestionField& f : kFields)
     DrawMenuItem(s, 2, f.row, f.label, run.palette.valueFore, run.palette.valueFore, run.palette.windowBack);
 
   SetForeground(s, run.palette.itemFore);
-  const Question& q = run.questionnaire.Slot(run.currentQuestion);
+  const Question& q = QuestionAt(run.questionnaire, run.extension, run.currentQuestion);
   for (int field = 1; field <= 3; ++field) {
     const int row = kFields[field - 1].row;
     GotoCell(s, kValueColumn, row);
@@ -102,10 +121,10 @@ void HandleExtendedKey(Run& run, std::uint8_t scan) {
   std::uint8_t& question = run.currentQuestion;
   std::uint8_t& field = run.currentField;
   switch (scan) {
-    case Key::PgUp: question = static_cast<std::uint8_t>(question - 1); break;
-    case Key::PgDn: question = static_cast<std::uint8_t>(question + 1); break;
+    case Key::PgUp: question = Step(run, question, -1); break;
+    case Key::PgDn: question = Step(run, question, 1); break;
     case Key::CtrlPgUp: question = 1; break;
-    case Key::CtrlPgDn: question = run.questionnaire.questionLimit; break;
+    case Key::CtrlPgDn: question = static_cast<std::uint8_t>(LastQuestion(run)); break;
     case Key::Up: field = static_cast<std::uint8_t>(field - 1); break;
     case Key::Down: field = static_cast<std::uint8_t>(field + 1); break;
     case Key::Home: field = 1; break;
@@ -150,10 +169,10 @@ void EmptySlot(Question& q) { q = Question{}; }
 
 void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot) {
   DosScreen& s = run.screen;
-  if (field < 1 || field > 3 || slot < 1 || slot > kQuestionSlots) return;
+  if (field < 1 || field > 3 || slot < 1 || slot > run.extension.QuestionCount()) return;
   const QuestionField& f = kFields[field - 1];
   StartFieldEdit(s, run.palette, kValueColumn, f.row);
-  Question& q = run.questionnaire.Slot(slot);
+  Question& q = QuestionAt(run.questionnaire, run.extension, slot);
   switch (field) {
     case 1:
       EditValue(run, q.questionText, f);
@@ -170,17 +189,21 @@ void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot) {
 
 void InsertQuestion(Run& run, std::uint8_t slot) {
   if (!Usable(run, slot)) return;
+  InsertQuestionSlot(run.extension, slot, run.questionnaire.questionLimit);
   for (int i = run.questionnaire.questionLimit; i > slot; --i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i - 1);
   EmptySlot(run.questionnaire.Slot(slot));
 }
 
 void DeleteQuestion(Run& run, std::uint8_t slot) {
   if (!Usable(run, slot)) return;
+  DeleteQuestionSlot(run.extension, slot, run.questionnaire.questionLimit);
   for (int i = slot; i < run.questionnaire.questionLimit; ++i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i + 1);
   EmptySlot(run.questionnaire.Slot(run.questionnaire.questionLimit));
 }
 
 void ClearQuestion(Run& run, std::uint8_t slot) {
+  if (slot > kQuestionSlots && slot <= run.extension.QuestionCount())
+    return EmptySlot(QuestionAt(run.questionnaire, run.extension, slot));
   if (!Usable(run, slot)) return;
   EmptySlot(run.questionnaire.Slot(slot));
 }
@@ -200,7 +223,7 @@ void QuestionEditor(Run& run) {
     DrawPass(run);
     const bool leave = HandleKey(run);
     WrapSelection(run.currentField, 3);
-    WrapSelection(run.currentQuestion, run.questionnaire.questionLimit);
+    if (run.currentQuestion > LastQuestion(run)) run.currentQuestion = 1;  // questions past 20 taken away
     if (leave) break;
   }
 

@@ -14,16 +14,17 @@
 
 namespace {
 
-constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 17;
+constexpr int kLeft = 3, kTop = 4, kRight = 78, kBottom = 17;
 constexpr int kValueColumn = 18;
-constexpr int kMessageRow = 10;  // and the row below it
+constexpr int kMessageRow = 11;  // and the row below it
 constexpr std::size_t kMessageWidth = 72;
 constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
 constexpr std::uint8_t kFill = 250;
 
-constexpr std::array<std::string_view, 8> kItems = {
+constexpr std::array<std::string_view, 9> kItems = {
     "Kind          :", "Capitalise    :", "Options       :", "Asked when    :",
     "Step before   :", "If answer is  :", "Set security  :", "Set flag      :",
+    "Past 20       :",
 };
 
 // What a condition value, an answer key or a flag may hold: printable, no
@@ -135,7 +136,7 @@ class Window {
     WriteAtCursor(s, "Question " + std::to_string(number_) + ": ");
     WriteGlyphsAtCursor(s, QuestionAt(run_.questionnaire, e, number_).questionText.View());
     const AnswerConsequence& consequence = consequence_;
-    const std::array<std::string, 8> values = {
+    const std::array<std::string, 9> values = {
         KindName(form.kind),
         form.kind != QuestionKind::FreeText ? "-" : form.capitalise ? "Yes" : "No",
         OptionsSummary(form),
@@ -144,6 +145,7 @@ class Window {
         consequence.value.empty() ? "(no change)" : "\"" + consequence.value + "\"",
         consequence.security == 0 ? "" : std::to_string(consequence.security),
         FlagText(consequence),
+        std::to_string(e.moreQuestions.size()) + " more questions (21 on; PgDn in the editor reaches them)",
     };
     for (std::size_t i = 0; i < kItems.size(); ++i) {
       const int row = static_cast<int>(i) + 2;
@@ -161,7 +163,6 @@ class Window {
   // Keeps a change the questionnaire can hold, and says what the board
   // will make of it; puts back one it can't hold, and says why.
   void Settle(const QuestionnaireExtension& before) {
-    run_.extension.Normalise();
     if (const std::string problem = ExtensionProblem(run_.questionnaire, run_.extension); !problem.empty()) {
       run_.extension = before;
       message_ = "Not changed: " + problem;
@@ -170,7 +171,7 @@ class Window {
     }
     const std::vector<std::string> refusals =
         ScriptRefusals(run_.questionnaire, run_.extension, ScriptSwitchesOf(run_.settings), run_.board);
-    message_ = refusals.empty() ? "" : refusals.front() + "; Save would refuse it";
+    if (!refusals.empty()) message_ = refusals.front() + "; Save would refuse it";
   }
 
   void Act(std::uint8_t item) {
@@ -205,6 +206,7 @@ class Window {
       case 6:
       case 7:
       case 8: EditConsequence(item); break;
+      case 9: EditMoreQuestions(); break;
       default: break;
     }
     Settle(before);
@@ -285,6 +287,37 @@ class Window {
     }
     consequence_ = c;
     SetConsequence(run_.extension, number_, c);
+  }
+
+  // How many questions past 20: more are added empty, fewer take the last
+  // ones away (refused while a condition looks at one).
+  void EditMoreQuestions() {
+    QuestionnaireExtension& e = run_.extension;
+    CountedText<2> count(e.moreQuestions.empty() ? "" : std::to_string(e.moreQuestions.size()));
+    ClearValue(10);
+    if (!EditAt(run_, 10, count, DigitChars, 2, false)) return;
+    const int wanted = count.Empty() ? 0 : std::stoi(count.Str());
+    if (wanted > kMostQuestions - kQuestionSlots) {
+      message_ = "At most " + std::to_string(kMostQuestions - kQuestionSlots) + " questions past 20";
+      return Beep(run_.screen);
+    }
+    std::vector<SequenceItem> asking = e.AskingSequence();
+    while (static_cast<int>(e.moreQuestions.size()) > wanted) {
+      const int last = e.QuestionCount();
+      std::erase(asking, SequenceItem{ItemKind::Question, last, false, {}});
+      e.Form(last) = {};
+      e.moreQuestions.pop_back();
+    }
+    while (static_cast<int>(e.moreQuestions.size()) < wanted) {
+      e.moreQuestions.emplace_back();
+      asking.push_back({ItemKind::Question, e.QuestionCount(), false, {}});
+    }
+    e.asking = std::move(asking);
+    e.Normalise();
+    const BoardDescription& d = DescriptionOf(run_.board);
+    if (e.QuestionCount() > d.mostQuestions)
+      message_ = std::string(d.name) + " reads answers 1 to " + std::to_string(d.mostQuestions) +
+                 " only; Save would refuse a question past them";
   }
 
   void ClearValue(int row) {

@@ -637,7 +637,7 @@ std::vector<std::string> Strace(const std::string& log, const std::string& injec
 std::vector<std::string> Definitions(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
-    names.push_back("D" + std::to_string(i) + ".SVY");
+    names.push_back(std::string("D") + std::to_string(i) + ".SVY");
     WriteAll(names.back(), WithOutputName(EmptyDefinition(), std::string("N") + std::to_string(i)));
   }
   return names;

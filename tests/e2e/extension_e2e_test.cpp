@@ -88,7 +88,7 @@ TEST_P(ExtensionE2eTest, MadeWithKeysPreviewedSavedForTheBoardAndReloadedUnchang
     ASSERT_TRUE(s.WaitFor([&] { return Shows(s, " Choice Options "); })) << s.Dump();
     s.Send(std::string("\rA friend\r") + kDown + "\rA list\r");
     ASSERT_TRUE(s.WaitFor([&] { return Shows(s, "A list"); })) << s.Dump();
-    Esc(s, 5, " Question Settings ");
+    Esc(s, 4, " Question Settings ");
     Esc(s, 6, " Questionnaire Entry Mode ");
     // Question 2: yes/no, and for its Yes security 50 and flag A1 on.
     s.Send(std::string(kPgDn) + kF3 + "\r\r" + Downs(5) + "\ry\r" + kDown + "\r50\r" + kDown + "\ra1 on\r");

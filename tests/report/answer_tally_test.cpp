@@ -303,7 +303,7 @@ TEST(AnswerTallyTest, ManyQuestionsShareTheExactBound) {
   EXPECT_EQ(ExactAnswersFor(50), kAnswerCounters / 50);
   EXPECT_EQ(ExactAnswersFor(100), kFewestExactAnswers);
   std::vector<ReportQuestion> questions;
-  for (int i = 1; i <= 50; ++i) questions.push_back(Question(i, "Q" + std::to_string(i), ReportKind::FreeText));
+  for (int i = 1; i <= 50; ++i) questions.push_back(Question(i, std::string("Q") + std::to_string(i), ReportKind::FreeText));
   std::string bytes;
   for (std::size_t c = 0; c <= kAnswerCounters / 50; ++c)
     bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nQ7 " + std::to_string(c) + "x\r\n";

@@ -81,4 +81,28 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
   }
 }
 
+TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
+  for (const Board board : {Board::ProBoard, Board::RemoteAccess}) {
+    HeadlessRun run;
+    run.board = board;
+    // Ten more questions; PgDn from 20 reaches 21, which is filled in; PgDn
+    // from 30 wraps to 1.
+    RunEditorScreen(run,
+                    "<F3><Up><Enter>10<Enter><Wait><Esc><CtrlPgDn><PgUp><PgUp><PgUp><PgUp><PgUp><PgUp><PgUp><PgUp>"
+                    "<PgUp><PgUp><PgDn>"
+                    "<Home><Enter>One more?<Enter><Down><Enter>More<Enter><Down><Enter>5<Enter><CtrlPgDn><PgDn><Esc>",
+                    QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    ASSERT_EQ(run.extension.moreQuestions.size(), 10u);
+    EXPECT_EQ(run.extension.moreQuestions[0].questionText.Str(), "One more?");
+    EXPECT_EQ(run.currentQuestion, 1) << "PgDn from the last wraps";
+    const TextScreen& counted = run.Before(19);  // before the Home on question 21
+    EXPECT_NE(Row(counted, 8).find("Question 21 of 30"), std::string::npos) << Row(counted, 8);
+    // The settings window said at once what RemoteAccess makes of it.
+    const TextScreen& said = run.Before(6);  // before the Esc that closes it
+    const std::string message = Row(said, 15, 5, 77) + Row(said, 16, 5, 77);
+    EXPECT_EQ(message.find("reads answers 1 to 20 only") != std::string::npos, board == Board::RemoteAccess) << message;
+  }
+}
+
 }  // namespace
