@@ -760,8 +760,8 @@ ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback
     first = true;
     importer.Take(parsed);
   }
-  const std::map<int, std::pair<SourceRole, int>> roles = importer.roles_;
   ScriptImport import = importer.Finish();
+  const std::map<int, std::pair<SourceRole, int>>& roles = importer.roles_;
   import.notKept = std::move(lost);
   // A script of nothing the questionnaire holds still opens, its lines kept
   // as written, when it starts as a script does.
