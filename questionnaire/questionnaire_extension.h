@@ -75,9 +75,12 @@ struct SequenceItem {
 // written, so that Save for the same board writes it again: every line as
 // it was, but the lines that hold a text or length the sysop has changed
 // since, which are written again with the new value. A line is kept as
-// written (Kept) unless it holds one of the questionnaire's fields:
+// written (Kept, or Locked for a line the questionnaire doesn't hold at
+// all: the editor shows it as a locked step, to be moved or deleted but
+// not edited) unless it holds one of the questionnaire's fields:
 enum class SourceRole : std::uint8_t {
   Kept,
+  Locked,
   Header,        // number: the header (1 to 3); value: the header as written (centred)
   QuestionText,  // number: the question; value: its text
   Markoff,       // the blanks and "[" over the question; value: its text
@@ -85,6 +88,9 @@ enum class SourceRole : std::uint8_t {
   AskLength,     // the Ask line; value: the answer length
   Label,         // an OutputAnswer; value: the label
 };
+
+// True for a role whose line holds a field (Header to Label).
+constexpr bool HoldsField(SourceRole role) { return role != SourceRole::Kept && role != SourceRole::Locked; }
 
 struct SourceLine {
   SourceRole role = SourceRole::Kept;

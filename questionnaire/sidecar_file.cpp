@@ -23,7 +23,7 @@ struct RoleName {
   std::string_view name;
 };
 constexpr RoleName kRoleNames[] = {
-    {SourceRole::Kept, "kept"},       {SourceRole::Header, "header"}, {SourceRole::QuestionText, "text"},
+    {SourceRole::Kept, "kept"},       {SourceRole::Locked, "locked"},   {SourceRole::Header, "header"}, {SourceRole::QuestionText, "text"},
     {SourceRole::Markoff, "markoff"}, {SourceRole::Dashes, "dashes"}, {SourceRole::AskLength, "length"},
     {SourceRole::Label, "label"},
 };
@@ -184,7 +184,7 @@ class Reader {
       SourceLine line;
       line.role = *role;
       std::size_t i = 1;
-      if (*role != SourceRole::Kept) {
+      if (HoldsField(*role)) {
         const std::optional<int> n = bare(1) ? Number(w[1], 1, kMostQuestions) : std::nullopt;
         if (!n || !text(2) || w[2].size() > 64) return reason = "the form is ROLE N \"VALUE\" \"BYTES\"", false;
         line.number = *n;
@@ -289,7 +289,7 @@ class Reader {
     if (!reason.empty()) return false;
     for (const SourceLine& line : e_.source.lines)
       if ((line.role == SourceRole::Header && line.number > 3) ||
-          (line.role != SourceRole::Kept && line.role != SourceRole::Header && line.number > e_.QuestionCount()))
+          (HoldsField(line.role) && line.role != SourceRole::Header && line.number > e_.QuestionCount()))
         return reason = "a script line for header or question " + std::to_string(line.number) + ", which is not there", false;
     return true;
   }
@@ -380,7 +380,7 @@ std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord
     out += "script " + std::string(DescriptionOf(e.source.board).key) + " " + shape + "\n";
     for (const SourceLine& line : e.source.lines) {
       out += NameOf(line.role);
-      if (line.role != SourceRole::Kept) out += " " + std::to_string(line.number) + " " + Quoted(line.value);
+      if (HoldsField(line.role)) out += " " + std::to_string(line.number) + " " + Quoted(line.value);
       out += " " + Quoted(line.bytes) + (line.end == "\n" ? " lf" : line.end.empty() ? " none" : "") + "\n";
     }
     if (!e.source.tail.empty()) out += "tail " + Quoted(e.source.tail) + "\n";

@@ -26,6 +26,7 @@
 //
 //   script elebbs 0123456789abcdef      the board it was opened for, and its shape
 //   kept "BYTES"                          a line kept as written, ended by CR LF
+//   locked "BYTES"                        one the questionnaire doesn't hold at all
 //   text 3 "VALUE" "BYTES" lf             a line holding a field: header N, text,
 //                                         markoff, dashes, length or label of
 //                                         question N, with the field's value;

@@ -781,6 +781,18 @@ ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback
     kept.role = role.first;
     kept.number = role.second;
   }
+  // A line the questionnaire doesn't hold at all is a locked step: a blank
+  // line, a comment, and each line kept as written that holds no field.
+  for (const LineNotKept& kept : import.keptAsWritten)
+    if (kept.line >= 1 && static_cast<std::size_t>(kept.line) <= source.lines.size()) {
+      SourceLine& line = source.lines[static_cast<std::size_t>(kept.line - 1)];
+      if (line.role == SourceRole::Kept) line.role = SourceRole::Locked;
+    }
+  for (SourceLine& line : source.lines) {
+    const std::size_t first = line.bytes.find_first_not_of(' ');
+    if (line.role == SourceRole::Kept && line.number == 0 && (first == std::string::npos || line.bytes[first] == ';'))
+      line.role = SourceRole::Locked;
+  }
   // A line too long to keep goes; the others stay in their places.
   std::erase_if(source.lines, [](const SourceLine& l) { return l.number < 0; });
   import.extension.source = std::move(source);

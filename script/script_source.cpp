@@ -9,7 +9,7 @@
 
 namespace {
 
-bool HoldsQuestion(SourceRole role) { return role != SourceRole::Kept && role != SourceRole::Header; }
+bool HoldsQuestion(SourceRole role) { return HoldsField(role) && role != SourceRole::Header; }
 
 // The quoted part of a line: from its first double quote to its last.
 struct Quoted {
@@ -61,6 +61,7 @@ std::string Rewritten(const SourceLine& line, const std::string& value, Board bo
       return line.bytes.substr(0, afterCommand) + " " + BoardAskLengthText(board, value) + line.bytes.substr(wordEnd);
     }
     case SourceRole::Kept:
+    case SourceRole::Locked:
       break;
   }
   return line.bytes;
@@ -88,6 +89,7 @@ std::string SourceFieldValue(const Questionnaire& q, const QuestionnaireExtensio
     case SourceRole::Label:
       return QuestionAt(q, e, number).outputLabel.Str();
     case SourceRole::Kept:
+    case SourceRole::Locked:
       break;
   }
   return {};
@@ -95,7 +97,7 @@ std::string SourceFieldValue(const Questionnaire& q, const QuestionnaireExtensio
 
 void SetSourceValues(const Questionnaire& q, QuestionnaireExtension& e) {
   for (SourceLine& line : e.source.lines)
-    if (line.role != SourceRole::Kept && ValidNumber(q, e, line)) line.value = SourceFieldValue(q, e, line.role, line.number);
+    if (HoldsField(line.role) && ValidNumber(q, e, line)) line.value = SourceFieldValue(q, e, line.role, line.number);
   e.source.shape = ScriptShape(q, e);
 }
 
@@ -113,7 +115,7 @@ std::uint64_t ScriptShape(const Questionnaire& q, const QuestionnaireExtension& 
     if (!field.Empty()) field.Assign("x");
   };
   for (const SourceLine& line : e.source.lines) {
-    if (line.role == SourceRole::Kept || !ValidNumber(q, e, line)) continue;
+    if (!HoldsField(line.role) || !ValidNumber(q, e, line)) continue;
     if (line.role == SourceRole::Header) {
       shape.headers[static_cast<std::size_t>(line.number - 1)].Assign("");
       continue;
@@ -153,7 +155,7 @@ WrittenSource WriteSource(const Questionnaire& q, const QuestionnaireExtension& 
   out.source = e.source;
   std::vector<SourceLine> lines;
   for (SourceLine line : e.source.lines) {
-    if (line.role != SourceRole::Kept && ValidNumber(q, e, line)) {
+    if (HoldsField(line.role) && ValidNumber(q, e, line)) {
       const std::string value = SourceFieldValue(q, e, line.role, line.number);
       if (value != line.value) {
         // A header taken out takes its line with it.
@@ -172,4 +174,37 @@ WrittenSource WriteSource(const Questionnaire& q, const QuestionnaireExtension& 
   written.source = out.source;
   out.source.shape = ScriptShape(q, written);
   return out;
+}
+
+bool MoveLockedLine(ScriptSource& source, std::size_t index, int by) {
+  if (index >= source.lines.size() || source.lines[index].role != SourceRole::Locked || (by != -1 && by != 1)) return false;
+  if ((by < 0 && index == 0) || (by > 0 && index + 1 >= source.lines.size())) return false;
+  const std::size_t other = by < 0 ? index - 1 : index + 1;
+  std::swap(source.lines[index], source.lines[other]);
+  // A line without an end stays the last.
+  if (source.lines[index].end.empty() || source.lines[other].end.empty()) std::swap(source.lines[index].end, source.lines[other].end);
+  return true;
+}
+
+bool DeleteLockedLine(ScriptSource& source, std::size_t index) {
+  if (index >= source.lines.size() || source.lines[index].role != SourceRole::Locked) return false;
+  // The last line, when it has no end, gives its want of one to the line before.
+  if (index + 1 == source.lines.size() && index > 0 && source.lines[index].end.empty()) source.lines[index - 1].end.clear();
+  source.lines.erase(source.lines.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
+}
+
+std::string SourceLineTag(const SourceLine& line) {
+  const std::string question = "question " + std::to_string(line.number);
+  switch (line.role) {
+    case SourceRole::Kept: return "held";
+    case SourceRole::Locked: return "locked";
+    case SourceRole::Header: return "header " + std::to_string(line.number);
+    case SourceRole::QuestionText: return question + " text";
+    case SourceRole::Markoff:
+    case SourceRole::Dashes: return question + " markoff";
+    case SourceRole::AskLength: return question + " length";
+    case SourceRole::Label: return question + " label";
+  }
+  return "held";
 }

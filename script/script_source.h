@@ -47,3 +47,16 @@ struct WrittenSource {
   ScriptSource source;
 };
 WrittenSource WriteSource(const Questionnaire& q, const QuestionnaireExtension& e, Board board);
+
+// Editing the kept lines, as the editor's script window offers it: a
+// locked line (SourceRole::Locked) moves one place up (by -1) or down (by
+// 1), past any line, or is deleted; a line of any other role stays where it
+// is. False when nothing changed.
+bool MoveLockedLine(ScriptSource& source, std::size_t index, int by);
+bool DeleteLockedLine(ScriptSource& source, std::size_t index);
+
+// What a line is, for the script window: "locked", "held" (a line the
+// questionnaire holds in a setting of its own: PostInfo, an If, a
+// GetChoice ...), "header 1", "question 3 text", "question 3 markoff",
+// "question 3 length", "question 3 label".
+std::string SourceLineTag(const SourceLine& line);

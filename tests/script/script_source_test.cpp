@@ -265,3 +265,36 @@ TEST(ScriptSource, ALineTooLongToKeepIsListedAndTheRestStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A locked line moved or deleted: the others keep their order, a line that
+// holds a field or a setting doesn't move, and the script still ends as it
+// did (here without a last line end).
+TEST(ScriptSource, ALockedLineMovesAndGoesButNoOtherLine) {
+  const std::string script = "PostInfo\r\nDisplay \"Name? \"\r\nAsk 9 1\r\nOutputAnswer \"N: \" 1\r\nGoto X\r\n:X";
+  struct Case {
+    const char* name;
+    bool (*change)(ScriptSource&);
+    bool changed;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"the last line up", [](ScriptSource& s) { return MoveLockedLine(s, 5, -1); }, true,
+       "PostInfo\r\nDisplay \"Name? \"\r\nAsk 9 1\r\nOutputAnswer \"N: \" 1\r\n:X\r\nGoto X"},
+      {"a line down past the end", [](ScriptSource& s) { return MoveLockedLine(s, 5, 1); }, false, script},
+      {"a question's line", [](ScriptSource& s) { return MoveLockedLine(s, 2, 1); }, false, script},
+      {"PostInfo", [](ScriptSource& s) { return DeleteLockedLine(s, 0); }, false, script},
+      {"the last line deleted", [](ScriptSource& s) { return DeleteLockedLine(s, 5); }, true,
+       "PostInfo\r\nDisplay \"Name? \"\r\nAsk 9 1\r\nOutputAnswer \"N: \" 1\r\nGoto X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptImport in = ImportScript(script, ScriptSwitches{}, Board::EleBBS);
+    ASSERT_TRUE(in.ok);
+    EXPECT_EQ(c.change(in.extension.source), c.changed);
+    EXPECT_EQ(ScriptBytes(in.questionnaire, in.extension, ScriptSwitches{}, Board::EleBBS), c.after);
+  }
+}
+
+}  // namespace
