@@ -51,8 +51,11 @@ void WriteReports(std::string& reports) {
 // LoadForScript's questionnaire, or why not ("PATH: reason"). With an
 // extension to fill, the sidecar beside a named file comes with it; one
 // that can't be used is reported, and the record's part goes on alone.
+constexpr std::string_view kScriptWithoutSidecar = "the script is written without the questions' kinds, conditions and steps";
+
 Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches,
-                                        QuestionnaireExtension* extension = nullptr) {
+                                        QuestionnaireExtension* extension = nullptr,
+                                        std::string_view withoutSidecar = kScriptWithoutSidecar) {
   const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
   const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
   if (!record) return Error{record.error().number, InputName(path) + ": " + record.error().text};
@@ -63,7 +66,7 @@ Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwi
       SidecarLoad load = LoadSidecarBeside(path, *record, q);
       *extension = std::move(load.extension);
       if (!load.message.empty())
-        Warn(load.message + "; the script is written without the questions' kinds, conditions and steps");
+        Warn(load.message + "; " + std::string(withoutSidecar));
     }
   }
   q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
@@ -91,23 +94,24 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
-bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e) {
-  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e);
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e,
+                   std::string_view withoutSidecar) {
+  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e, withoutSidecar.empty() ? kScriptWithoutSidecar : withoutSidecar);
   if (!loaded) {
     Warn(loaded.error().text);
     return false;
   }
-  q = std::move(*loaded);
+  q = *loaded;
   return true;
 }
 
 namespace {
 
-std::string TrimBlanks(std::string text) {
+std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -148,7 +152,8 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
   const CommitResult result = CommitBatch(batch, options);
   if (result.ok()) return 0;
   if (result.step == CommitStep::Create && result.error == EEXIST) {
-    const Result<Questionnaire> q = load(result.file);
+    // Only its name is wanted: its sidecar was reported as it was read.
+    const Result<Questionnaire> q = LoadQuestionnaire(line.files[result.file], switches);
     const std::string name = q ? q->outputName.Str() : std::string();
     Warn(line.files[result.duplicateOf] + " and " + line.files[result.file] + " both hold the output name \"" + name +
          "\"; nothing was written");
@@ -159,6 +164,15 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
 }
 
 }  // namespace
+
+bool ConfigFileMissing() {
+  struct stat st {};
+  return ::stat(kConfigFileName, &st) != 0 && errno == ENOENT;
+}
+
+std::string SwitchesSource() {
+  return ConfigFileMissing() ? "the default switches (no ASKWRITE.CFG here)" : "ASKWRITE.CFG's switches";
+}
 
 ScriptSwitches SwitchesFromConfigFile(std::string& warning) {
   warning.clear();
@@ -290,7 +304,8 @@ bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const S
   Warn("no line of " + std::string(line.files.size() > 2 ? "the answer files" : InputName(line.files[1])) +
        " matched a label of " + InputName(line.files[0]) + " with labels " +
        (switches.justifyLabels ? "justified" : "not justified") +
-       " (as ASKWRITE.CFG says): is it this questionnaire's answer file, written with the same switch?");
+       (ConfigFileMissing() ? " (the default; no ASKWRITE.CFG here)" : " (as ASKWRITE.CFG says)") +
+       ": is it this questionnaire's answer file, written with the same switch?");
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "questionnaire/answer_file.h"
@@ -30,8 +31,10 @@ int RunReportCommand(const CommandLine& line);
 // standard error. "-" is standard input.
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q);
 // The same with the NAME.SVX beside a named file (one that can't be used is
-// reported, and e stays empty).
-bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e);
+// reported, followed by withoutSidecar, what that means for the caller, by
+// default for a script; and e stays empty).
+bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e,
+                   std::string_view withoutSidecar = {});
 
 // One answer file through the reader, read as a stream; after each piece
 // drain takes the rows and reports so far (false: stop, after saying why).
@@ -49,3 +52,9 @@ bool SaidNoLineMatched(const CommandLine& line, const AnswerCsv& reader, const S
 // when there is none. A file that is there but can't be used gives the
 // defaults too, with warning saying why (empty otherwise).
 ScriptSwitches SwitchesFromConfigFile(std::string& warning);
+// True when the current directory has no ASKWRITE.CFG (the switches are
+// the defaults). SwitchesSource says where the switches come from, for a
+// message: "ASKWRITE.CFG's switches", or "the default switches (no
+// ASKWRITE.CFG here)".
+bool ConfigFileMissing();
+std::string SwitchesSource();

@@ -94,7 +94,7 @@ int RunReportCommand(const CommandLine& line) {
   }
   Questionnaire q;
   QuestionnaireExtension e;  // the kinds and options of NAME.SVX beside it
-  if (!LoadForScript(svyPath, switches, q, e)) return 1;
+  if (!LoadForScript(svyPath, switches, q, e, "the report counts every question as free text")) return 1;
 
   AnswerTally tally(ReportInputFrom(q, e, switches));
   AnswerCsv reader(tally.Columns(), {});

@@ -76,13 +76,12 @@ int RunImportCommand(const CommandLine& line) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
-  // Save and --script write the script's own lines again for its board;
-  // for another board they write what ASKWRITE.CFG's switches say.
+  // Save and --script write the script's own lines again for its board.
   if (const std::string note = SlotTwentyNote(import.questionnaire, configured);
       !note.empty() && !import.extension.source.present)
-    Warn(shown + ": " + note + " (ASKWRITE.CFG's switches)");
+    Warn(shown + ": " + note + " (" + SwitchesSource() + ")");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
-    Warn(shown + ": written with " + differences + "; ASKWRITE.CFG's switches differ");
+    Warn(shown + ": written with " + differences + "; " + SwitchesSource() + " differ");
   FileToWrite file;
   const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
   file.bytes = record.Bytes();

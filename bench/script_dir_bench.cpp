@@ -91,7 +91,8 @@ ScriptDirRun RunScriptDir(const std::string& askwrite, const std::vector<std::st
 }
 
 // The floor: each script written to a temporary name, fsynced, closed and
-// renamed over its target, then the directory fsynced once.
+// renamed over its target, then the directory fsynced once. Run again, it
+// writes over its own files.
 double RunFloor(int count) {
   std::vector<std::string> scripts;
   for (int i = 0; i < count; ++i) scripts.push_back(ReadBytes("out/" + NameOf(i) + ".Q-A"));
@@ -129,8 +130,11 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[a]);
     BenchScratchDir dir;
     const std::vector<std::string> svys = Prepare(count);
+    // The floor before and after the program's run, so a disk that other
+    // work slows for a while weighs on both sides alike.
+    const double floorBefore = RunFloor(count);
     const ScriptDirRun script = RunScriptDir(askwrite, svys);
-    const double floorUs = RunFloor(count);
+    const double floorUs = (floorBefore + RunFloor(count)) / 2;
     std::printf("script_dir_%d_us_per_file %.1f\n", count, script.us / count);
     std::printf("script_dir_%d_floor_us_per_file %.1f\n", count, floorUs / count);
     std::printf("script_dir_%d_peak_kb %ld\n", count, script.peakKb);

@@ -78,10 +78,12 @@ Result<> ParseLine(std::string_view line, Journal& journal) {
     journal.directories.push_back(std::move(d));
     return {};
   }
-  if (w.size() == 6 && w[0] == "file") {
+  if (w.size() == 8 && w[0] == "file") {
     JournalFile f;
+    const bool noOld = w[6] == "-" && w[7] == "-";
     if (!ParseNumber(w[1], f.directory) || f.directory >= journal.directories.size() || !DecodeField(w[2], f.target) ||
-        !ParseNumber(w[4], f.newIno) || f.newIno == 0 || (w[5] != "-" && (!ParseNumber(w[5], f.oldIno) || f.oldIno == 0)))
+        !ParseNumber(w[4], f.newIno) || f.newIno == 0 || !ParseNumber(w[5], f.newTime) ||
+        (!noOld && (!ParseNumber(w[6], f.oldIno) || f.oldIno == 0 || !ParseNumber(w[7], f.oldTime))))
       return Error{0, "a file line is not one a journal holds"};
     if (!IsPlainTarget(f.target) || !IsNameSuffix(w[3]))
       return Error{0, "it names a file that is not this program's own, \"" + f.target + "\""};
@@ -128,8 +130,8 @@ std::string JournalHead(const std::vector<JournalDirectory>& directories) {
 std::string JournalFileLine(const JournalFile& file) {
   std::string out = "file " + std::to_string(file.directory);
   AppendField(out, file.target);
-  out += ' ' + file.suffix + ' ' + std::to_string(file.newIno) + ' ';
-  out += file.oldIno == 0 ? "-" : std::to_string(file.oldIno);
+  out += ' ' + file.suffix + ' ' + std::to_string(file.newIno) + ' ' + std::to_string(file.newTime) + ' ';
+  out += file.oldIno == 0 ? "- -" : std::to_string(file.oldIno) + ' ' + std::to_string(file.oldTime);
   out += '\n';
   return out;
 }

@@ -10,8 +10,8 @@
 //   askwrite journal 2
 //   directory 0 2049 1311 /srv/bbs/c/ra/askwrite/
 //   directory 1 2049 1306 /srv/bbs/c/ra/
-//   file 0 FILENAME.SVY Ab12Cd 1318 1290
-//   file 1 FILENAME.Q-A Xy34Zw 1319 -
+//   file 0 FILENAME.SVY Ab12Cd 1318 1767312000123456789 1290 1767225600000000000
+//   file 1 FILENAME.Q-A Xy34Zw 1319 1767312000223456789 - -
 //   end 2
 //
 // One "directory" line per directory: its device and inode when the
@@ -19,9 +19,11 @@
 // these) and how messages name it. One "file" line per target, in the
 // order they are replaced: the directory's number, the target (a plain
 // name), the six letters of its temporary name (TARGET.askwrite-Ab12Cd)
-// and of its kept-old name (TARGET.askwrite-old-Ab12Cd), the inode of the
-// new file, and the inode of the old one ("-" when there was none). Every
-// target with an old file but the last is kept under its kept-old name.
+// and of its kept-old name (TARGET.askwrite-old-Ab12Cd), the identity of
+// the new file and of the old one ("- -" when there was none): its inode
+// and its modification time in nanoseconds, so an inode number that a
+// later file reuses is not taken for it. Every target with an old file but
+// the last is kept under its kept-old name.
 // Bytes below 33, "%" and 127 are written as %XX.
 //
 // A journal names nothing but the targets, their temporary names and their
@@ -57,7 +59,9 @@ struct JournalFile {
   std::string target;
   std::string suffix;          // six letters or digits
   std::uint64_t newIno = 0;    // the new file's inode
+  std::uint64_t newTime = 0;   // and its modification time, in nanoseconds
   std::uint64_t oldIno = 0;    // the old file's, 0 when there was none
+  std::uint64_t oldTime = 0;
 };
 
 struct Journal {

@@ -51,12 +51,14 @@ struct Entry {
   volatile sig_atomic_t keptOnDisk = 0;  // the old target is linked under its kept name
   const char* target = nullptr;          // in the commit's NameStore: never moves
   std::uint64_t newIno = 0;
-  std::uint64_t oldIno = 0;  // 0: the target had no old file
+  std::uint64_t newTime = 0;  // modification time, nanoseconds
+  std::uint64_t oldIno = 0;   // 0: the target had no old file
+  std::uint64_t oldTime = 0;
   std::uint16_t dir = 0;
-  char suffix[kSuffixLength] = {};  // without a NUL: 40 bytes a target
+  char suffix[kSuffixLength] = {};  // without a NUL: 56 bytes a target
   bool hadOld() const { return oldIno != 0; }
 };
-static_assert(sizeof(Entry) <= 40);
+static_assert(sizeof(Entry) <= 56);
 
 struct LiveCommit {
   Entry* entries = nullptr;
@@ -257,6 +259,8 @@ struct HeldDirectory {
   std::string shown;  // how messages name it: "C:\RA\", "out/", "./"
   // Targets here that a journal left in place names: no commit writes them.
   std::set<std::string, std::less<>> blocked;
+  // Their temporary files, which the tidying leaves for that journal.
+  std::set<std::string, std::less<>> keptTemps;
 };
 
 constexpr char kHowToClear[] = "remove it to clear it";
@@ -295,17 +299,24 @@ Result<std::string> ReadTrustedJournal(int dirFd, const std::string& name) {
   return bytes;
 }
 
+// A file's modification time in nanoseconds: with its inode, what tells it
+// from a later file that got the same inode number.
+std::uint64_t TimeOf(const struct stat& st) {
+  return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+}
+
 struct FileStat {
   bool exists = false;
   bool regular = false;
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
+  std::uint64_t time = 0;
 };
 
 FileStat StatName(int dirFd, const std::string& name) {
   struct stat st{};
   if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino};
+  return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, TimeOf(st)};
 }
 
 // Deals with one journal found in held[here]: acts on it when it can be
@@ -326,13 +337,32 @@ class JournalRecovery {
   // Returns true: the journal is dealt with.
   bool Leave(const std::string& reason, const std::string& clear = kHowToClear) {
     said_.push_back(here_.shown + name_ + ": not acted on: " + reason + "; " + clear);
-    for (const JournalFile& f : journal_.files)
-      if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    Block();
     return true;
+  }
+  // The journal stays: no commit replaces its targets here, and their
+  // temporary files stay for it.
+  void Block() {
+    for (const JournalFile& f : journal_.files)
+      if (self_ >= 0 && f.directory == static_cast<std::size_t>(self_)) {
+        here_.blocked.insert(f.target);
+        here_.keptTemps.insert(TempName(f.target, f.suffix));
+      }
   }
   bool IsNew(const JournalFile& f) const {
     const FileStat st = StatName(fds_[f.directory], f.target);
-    return st.regular && st.ino == f.newIno && st.dev == journal_.directories[f.directory].dev;
+    return st.regular && st.ino == f.newIno && st.time == f.newTime && st.dev == journal_.directories[f.directory].dev;
+  }
+  // Its temporary file is gone and the target doesn't hold its old file
+  // (or, with none, is there): renamed, though the target's identity no
+  // longer says it is the new file (another program changed it since, or
+  // the file system numbered it anew when it was mounted again).
+  bool Renamed(const JournalFile& f) const {
+    const int fd = fds_[f.directory];
+    if (StatName(fd, TempName(f.target, f.suffix)).exists) return false;
+    const FileStat target = StatName(fd, f.target);
+    const bool untouched = f.oldIno != 0 ? target.exists && target.ino == f.oldIno && target.time == f.oldTime : !target.exists;
+    return !untouched;
   }
   std::string Shown(const JournalFile& f) const {
     return journal_.directories.size() > 1 ? journal_.directories[f.directory].shown + f.target : f.target;
@@ -340,7 +370,7 @@ class JournalRecovery {
   void RemoveTemp(int fd, const JournalFile& f) const {
     const std::string temp = TempName(f.target, f.suffix);
     const FileStat st = StatName(fd, temp);
-    if (st.regular && st.ino == f.newIno) ::unlinkat(fd, temp.c_str(), 0);
+    if (st.regular && st.ino == f.newIno && st.time == f.newTime) ::unlinkat(fd, temp.c_str(), 0);
   }
   void CutOff(bool quiet);
   void Act();
@@ -395,12 +425,19 @@ void JournalRecovery::CutOff(bool quiet) {
 }
 
 // Finishes the commit when its last target holds the new file (the last
-// rename was done), else rolls it back; then says what the targets hold,
-// as read from the disk.
+// rename was done), or holds neither its new nor its old file while its
+// temporary file is gone (renamed, then changed by another program), else
+// rolls it back; then says what the targets hold, as read from the disk.
 void JournalRecovery::Act() {
-  const bool forward = IsNew(journal_.files.back());
+  const JournalFile& last = journal_.files.back();
+  const bool forward = IsNew(last) || Renamed(last);
   std::string failed;
-  if (!forward) {
+  // A target renamed but no longer the file this save wrote is someone
+  // else's now: nothing is put back over it, and the journal stays.
+  for (const JournalFile& f : journal_.files)
+    if (!forward && failed.empty() && !IsNew(f) && Renamed(f))
+      failed = Shown(f) + ": it is no longer the file this save wrote";
+  if (!forward && failed.empty()) {
     for (std::size_t i = journal_.files.size(); i-- > 0;) {
       const JournalFile& f = journal_.files[i];
       if (!IsNew(f)) continue;
@@ -414,20 +451,24 @@ void JournalRecovery::Act() {
     }
     for (const int fd : fds_) ::fsync(fd);
   }
+  // The last target, replaced and then changed by another program, is
+  // that program's: neither new nor old, and no reason to roll back.
+  const bool lastChanged = forward && !IsNew(last);
   std::string newOnes, oldOnes, all;
-  for (const JournalFile& f : journal_.files) {
+  for (std::size_t i = 0; i + (lastChanged ? 1 : 0) < journal_.files.size(); ++i) {
+    const JournalFile& f = journal_.files[i];
     std::string& list = IsNew(f) ? newOnes : oldOnes;
     list += (list.empty() ? "" : ", ") + Shown(f);
     if (all.size() < 200) all += (all.empty() ? "" : ", ") + Shown(f);
     else if (!all.ends_with("...")) all += ", ...";
   }
+  const std::string changed = lastChanged ? Shown(last) + " was changed by another program since" : "";
   const std::string where = here_.shown.empty() ? "./" : here_.shown;
   if (!failed.empty() || (!newOnes.empty() && !oldOnes.empty())) {
-    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") +
-                    ": " + newOnes + " hold the new files, " + oldOnes + " the old ones" +
-                    (failed.empty() ? "" : " (" + failed + ")") + "; " + here_.shown + name_ + " stays");
-    for (const JournalFile& f : journal_.files)
-      if (f.directory == static_cast<std::size_t>(self_)) here_.blocked.insert(f.target);
+    said_.push_back(where + ": a save that was cut off could not be " + (forward ? "finished" : "rolled back") + " (" +
+                    (failed.empty() ? newOnes + " hold the new files, " + oldOnes + " the old ones" : failed) + "); " +
+                    here_.shown + name_ + " stays; remove it to leave the files as they are");
+    Block();
     return;
   }
   for (const JournalFile& f : journal_.files) {
@@ -440,22 +481,25 @@ void JournalRecovery::Act() {
   }
   for (const int fd : fds_) ::unlinkat(fd, name_.c_str(), 0);
   for (const int fd : fds_) ::fsync(fd);
-  said_.push_back(where + ": a save that was cut off was " +
-                  (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
-                  all + ")");
+  if (all.empty()) said_.push_back(where + ": a save that was cut off was finished; " + changed);
+  else
+    said_.push_back(where + ": a save that was cut off was " +
+                    (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
+                    all + ")" + (changed.empty() ? "" : "; " + changed));
 }
 
-// Every journal in the held directories, after their stale temporary
-// files. The whole journals go first: acting on one removes its copies, also
-// one cut off in another directory; a commit cut off while its journals
-// were written is told of once.
+// Every journal in the held directories, then their stale temporary files.
+// The whole journals go first: acting on one removes its copies, also one
+// cut off in another directory; a commit cut off while its journals were
+// written is told of once.
 void RecoverHeld(std::vector<HeldDirectory>& held, std::vector<std::string>& said) {
   std::vector<std::pair<std::size_t, std::string>> cutOff;
   for (std::size_t here = 0; here < held.size(); ++here)
-    for (const std::string& name : RemoveStaleTemps(held[here].fd))
+    for (const std::string& name : ListJournals(held[here].fd))
       if (!JournalRecovery(held, here, name, said).Run(false, false)) cutOff.emplace_back(here, name);
   std::set<std::string> told;
   for (const auto& [here, name] : cutOff) JournalRecovery(held, here, name, said).Run(true, !told.insert(name).second);
+  for (const HeldDirectory& h : held) RemoveStaleTemps(h.fd, h.keptTemps);
 }
 
 // Each directory locked once, in one order, so two commits never wait for
@@ -636,7 +680,7 @@ bool Commit::LockDirectories() {
 // files of killed runs go.
 bool Commit::RecoverEarlier() {
   std::vector<HeldDirectory> held;
-  for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino, d.shown.empty() ? "./" : d.shown, {}});
+  for (const Directory& d : dirs_) held.push_back({d.fd, d.dev, d.ino, d.shown.empty() ? "./" : d.shown, {}, {}});
   for (std::size_t i = 0; i < dirs_.size(); ++i)
     if (const int error = Fault(CommitStep::Recover, dirs_[i].firstFile); error != 0)
       return Fail(CommitStep::Recover, dirs_[i].firstFile, error);
@@ -676,6 +720,7 @@ bool Commit::Inspect(std::size_t i) {
   if (!S_ISREG(old.st_mode)) return Fail(CommitStep::Create, i, EINVAL, "not a regular file");
   if (::faccessat(fd, e.target, W_OK, 0) != 0) return Fail(CommitStep::Create, i, errno);
   e.oldIno = old.st_ino;
+  e.oldTime = TimeOf(old);
   mode_ = old.st_mode & 07777;
   return true;
 }
@@ -695,10 +740,7 @@ bool Commit::CreateTemp(std::size_t i) {
     if (error == 0) e.state = kStaged;
     break;
   }
-  struct stat st{};
   if (error == 0 && ::fchmod(tempFd_, mode_) != 0) error = errno;
-  if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
-  e.newIno = st.st_ino;
   return error == 0 || Fail(CommitStep::Create, i, error);
 }
 
@@ -712,7 +754,12 @@ bool Commit::WriteTemp(std::size_t i) {
   }
   error = Fault(CommitStep::Fsync, i);
   if (error == 0 && ::fsync(tempFd_) != 0) error = errno;
+  // Its identity for the journal, once its last write is done.
+  struct stat st{};
+  if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
   if (error != 0) return Fail(CommitStep::Fsync, i, error);
+  entries_[i].newIno = st.st_ino;
+  entries_[i].newTime = TimeOf(st);
   error = Fault(CommitStep::Close, i);
   if (::close(tempFd_) != 0 && error == 0) error = errno;
   tempFd_ = -1;
@@ -807,7 +854,8 @@ bool Commit::WriteJournals() {
   };
   for (std::size_t i = 0; i < entries_.size() && error == 0; ++i) {
     const Entry& e = entries_[i];
-    piece += JournalFileLine({e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.oldIno});
+    piece += JournalFileLine(
+        {e.dir, e.target, std::string(e.suffix, kSuffixLength), e.newIno, e.newTime, e.oldIno, e.oldTime});
     if (piece.size() >= (1 << 16)) flush();
   }
   piece += JournalEnd(entries_.size());
@@ -1081,7 +1129,7 @@ CommitResult CommitBatch(const FileBatch& batch, const CommitOptions& options) {
   };
   source.shown = [&](std::size_t, const char* target) { return shownDir + (target != nullptr ? target : ""); };
   Commit commit(std::move(dirs), std::move(source), options);
-  const CommitResult result = commit.Run();
+  CommitResult result = commit.Run();
   if (result.ok() && batch.wrote)
     for (const Entry& e : commit.entries()) batch.wrote(e.target);
   return result;
@@ -1101,7 +1149,7 @@ std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
       continue;
     }
     const std::string shown = ShownDirectory(place.hostPath, place.shownPath);
-    opened.push_back({fd, st.st_dev, st.st_ino, shown.empty() ? "./" : shown, {}});
+    opened.push_back({fd, st.st_dev, st.st_ino, shown.empty() ? "./" : shown, {}, {}});
   }
   // All locked at once, in one order; one whose lock can't be had is its
   // writer's to deal with.

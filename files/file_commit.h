@@ -155,7 +155,8 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
 // Undoes the commit under way: before its last rename the replaced targets
 // get their old files back; after it nothing is put back. Temporary files,
 // kept old files and the journals go. Async-signal safe (renameat and
-// unlinkat on names fixed before they are listed); for the end clean-up of
+// unlinkat on names built without allocating, from targets stored before
+// they are listed); for the end clean-up of
 // the console, which runs it on every way out that skips main.
 void RemoveLiveTemporaries();
 

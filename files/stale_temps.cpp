@@ -15,13 +15,13 @@ constexpr std::string_view kTempMark = ".askwrite-";
 constexpr std::string_view kKeptMark = ".askwrite-old-";
 constexpr std::size_t kSuffixLength = 6;
 
-// The names of the files the program writes: .Q-A and .SVY files,
+// The names of the files the program writes: .Q-A, .SVY and .SVX files,
 // ASKWRITE.CFG and ASKWRITE.RCV.
 bool IsOwnKind(std::string_view name) {
   const auto endsWith = [name](std::string_view extension) {
     return name.size() > extension.size() && EqualsIgnoringCase(name.substr(name.size() - extension.size()), extension);
   };
-  return endsWith(".Q-A") || endsWith(".SVY") || EqualsIgnoringCase(name, "ASKWRITE.CFG") ||
+  return endsWith(".Q-A") || endsWith(".SVY") || endsWith(".SVX") || EqualsIgnoringCase(name, "ASKWRITE.CFG") ||
          EqualsIgnoringCase(name, "ASKWRITE.RCV");
 }
 
@@ -42,28 +42,43 @@ bool IsOwnTempName(std::string_view name) {
          IsOwnKind(name.substr(0, mark));
 }
 
-std::vector<std::string> RemoveStaleTemps(int dirFd) {
-  std::vector<std::string> journals;
+namespace {
+
+// Calls each with every name in the directory.
+template <typename Each>
+void ForEachName(int dirFd, Each each) {
   const int scanFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scanFd < 0) return journals;
+  if (scanFd < 0) return;
   DIR* dir = ::fdopendir(scanFd);
   if (dir == nullptr) {
     ::close(scanFd);
-    return journals;
+    return;
   }
-  const uid_t user = ::geteuid();
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
+  while (const dirent* entry = ::readdir(dir)) each(std::string_view(entry->d_name));
+  ::closedir(dir);
+}
+
+}  // namespace
+
+std::vector<std::string> ListJournals(int dirFd) {
+  std::vector<std::string> journals;
+  ForEachName(dirFd, [&](std::string_view name) {
     if (IsJournalName(name) || name == kOldJournalName) journals.emplace_back(name);
-    if (!IsOwnTempName(name)) continue;
-    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
+  });
+  return journals;
+}
+
+void RemoveStaleTemps(int dirFd, const std::set<std::string, std::less<>>& keep) {
+  const uid_t user = ::geteuid();
+  ForEachName(dirFd, [&](std::string_view name) {
+    if (!IsOwnTempName(name) || keep.contains(name)) return;
+    const std::string path(name);
+    const int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user && info.st_nlink == 1 &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlinkat(dirFd, entry->d_name, 0);
+      ::unlinkat(dirFd, path.c_str(), 0);
     ::close(fd);
-  }
-  ::closedir(dir);
-  return journals;
+  });
 }

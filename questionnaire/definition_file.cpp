@@ -32,13 +32,14 @@ void Dots(std::array<std::uint8_t, Bytes>& field) {
 }  // namespace
 
 Result<DefinitionRecord> DefinitionRecord::Parse(std::string_view bytes) {
+  // A script given where a definition file belongs would load as garbage
+  // and be saved over; it is named for what it is, whatever its size (most
+  // are shorter than a record).
+  if (LooksLikeScript(bytes.substr(0, kDefinitionRecordSize)))
+    return Error{0, "is a questionnaire script (.Q-A), not a definition file (.SVY)"};
   if (bytes.size() < kDefinitionRecordSize)
     return Error{0, "is " + std::to_string(bytes.size()) + " bytes, a definition file has " +
                         std::to_string(kDefinitionRecordSize)};
-  // A script given where a definition file belongs would load as garbage
-  // and be saved over; it is named for what it is.
-  if (LooksLikeScript(bytes.substr(0, kDefinitionRecordSize)))
-    return Error{0, "is a questionnaire script (.Q-A), not a definition file (.SVY)"};
   DefinitionRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
   return record;

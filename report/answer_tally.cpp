@@ -372,7 +372,7 @@ class AnswerTally::Numbers {
 
   void StartBinning() {
     // A power of two, so that doubling it merges bins pairwise.
-    const double wanted = (max_ - min_) / static_cast<double>(kExactNumbers / 2);
+    const double wanted = (max_ - min_) / (static_cast<double>(kExactNumbers) / 2);
     step_ = std::ldexp(1.0, static_cast<int>(std::ceil(std::log2(std::max(wanted, 1e-300)))));
     origin_ = min_;
     for (const auto& [v, n] : exact_) bins_[Bin(v)] += n;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "report/report_formats.h"
@@ -115,10 +116,10 @@ class TextWriter {
     static constexpr const char* kEighths[] = {"", "\u258F", "\u258E", "\u258D", "\u258C",
                                                "\u258B", "\u258A", "\u2589"};
     const std::size_t steps = utf8_ ? 8 : 1;
-    std::size_t units = most == 0 ? 0
-                                  : static_cast<std::size_t>(static_cast<double>(count) * static_cast<double>(cells * steps) /
-                                                                 static_cast<double>(most) +
-                                                             0.5);
+    std::size_t units =
+        most == 0 ? 0
+                  : static_cast<std::size_t>(std::llround(static_cast<double>(count) *
+                                                          static_cast<double>(cells * steps) / static_cast<double>(most)));
     if (count > 0 && units == 0) units = 1;
     std::string bar;
     const std::size_t whole = units / steps;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kLeft = 3, kTop = 4, kRight = 78, kBottom = 17;
 constexpr int kValueColumn = 18;
+constexpr std::size_t kValueWidth = 56;  // to the blank before the frame
 constexpr int kMessageRow = 11;  // and the row below it
 constexpr std::size_t kMessageWidth = 72;
 constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
@@ -98,11 +99,12 @@ std::string FlagText(const AnswerConsequence& c) {
   return c.flag == 0 ? "" : FlagName(c.flag) + (c.on ? " ON" : " OFF");
 }
 
-// Edits a short text at the value column of a row; true with the text on Enter.
+// Edits a short text at the value column of a row of the window; true with
+// the text on Enter.
 template <std::size_t N>
 bool EditAt(Run& run, int row, CountedText<N>& text, const CharSet& chars, int capacity, bool upper) {
   DosScreen& s = run.screen;
-  StartFieldEdit(s, run.palette, kLeft + kValueColumn, kTop + row);
+  StartFieldEdit(s, run.palette, kValueColumn, row);
   const bool cancelled = EditField(s, text, chars, capacity, upper, false, kFill);
   SetBackground(s, run.palette.windowBack);
   return !cancelled;
@@ -145,7 +147,8 @@ class Window {
         consequence.value.empty() ? "(no change)" : "\"" + consequence.value + "\"",
         consequence.security == 0 ? "" : std::to_string(consequence.security),
         FlagText(consequence),
-        std::to_string(e.moreQuestions.size()) + " more questions (21 on; PgDn in the editor reaches them)",
+        // Whole inside the frame also for a two-digit count.
+        std::to_string(e.moreQuestions.size()) + " more questions (21 on), reached with PgDn",
     };
     for (std::size_t i = 0; i < kItems.size(); ++i) {
       const int row = static_cast<int>(i) + 2;
@@ -153,7 +156,9 @@ class Window {
       SetForeground(s, run_.palette.itemFore);
       GotoCell(s, kValueColumn, row);
       ClearToLineEnd(s);
-      WriteGlyphsXY(s, kValueColumn, row, values[i]);
+      // A blank before the frame: a longer value ends in "...".
+      const std::string& value = values[i];
+      WriteGlyphsXY(s, kValueColumn, row, value.size() > kValueWidth ? value.substr(0, kValueWidth - 3) + "..." : value);
     }
     WriteMessage(run_, message_);
     DrawMenuItem(s, 2, selected + 1, kItems[selected - 1], run_.palette.selectFore, run_.palette.selectFore,
@@ -171,6 +176,7 @@ class Window {
     }
     const std::vector<std::string> refusals =
         ScriptRefusals(run_.questionnaire, run_.extension, ScriptSwitchesOf(run_.settings), run_.board);
+    // A field's own message ("Give the answer first") stays when the board has none.
     if (!refusals.empty()) message_ = refusals.front() + "; Save would refuse it";
   }
 
@@ -221,8 +227,9 @@ class Window {
     if (c.answer > 0) {
       CountedText<20> value(c.value);
       ClearValue(5);
-      WriteXY(run_.screen, kLeft + kValueColumn, kTop + 5, "answer " + std::to_string(c.answer) + " is");
-      StartFieldEdit(run_.screen, run_.palette, kLeft + kValueColumn + 12, kTop + 5);
+      const std::string prompt = "answer " + std::to_string(c.answer) + " is";
+      WriteXY(run_.screen, kValueColumn, 5, prompt);
+      StartFieldEdit(run_.screen, run_.palette, kValueColumn + static_cast<int>(prompt.size()) + 1, 5);
       const bool cancelled = EditField(run_.screen, value, kValueChars, 20, true, false, kFill);
       SetBackground(run_.screen, run_.palette.windowBack);
       if (cancelled) return;
@@ -253,7 +260,7 @@ class Window {
   // The answer is kept while no change goes with it yet.
   void EditConsequence(std::uint8_t item) {
     AnswerConsequence c = consequence_;
-    const int row = item - 1;
+    const int row = item + 1;  // the setting's row, as Draw puts it
     ClearValue(row);
     if (item == 6) {
       CountedText<20> value(c.value);
@@ -365,7 +372,7 @@ class Window {
       if (k == Key::Enter && count > 0) {
         CountedText<55>& text = options[static_cast<std::size_t>(selected - 1)].text;
         CountedText<55> working = text;
-        StartFieldEdit(s, run_.palette, kLeft + 6, kTop + 1 + selected - top + 1);
+        StartFieldEdit(s, run_.palette, 6, selected - top + 2);  // where its text is drawn
         if (!EditField(s, working, QuotedTextChars, 55, false, false, kFill)) text = working;
         SetBackground(s, run_.palette.windowBack);
         continue;

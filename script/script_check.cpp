@@ -535,14 +535,15 @@ void ScriptChecker::State::CheckWords(const CommandForm& form, const Arguments& 
 void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, bool display) {
   // The line's bits are a cheap first test: a clear bit rules its byte out.
   const auto has = [this](std::uint8_t bit) { return HasAny(marks.bits, bit); };
-  if (const std::size_t quote = has(kQuoteBit) ? text.find('"') : text.npos; quote != text.npos)
+  constexpr std::size_t npos = std::string_view::npos;
+  if (const std::size_t quote = has(kQuoteBit) ? text.find('"') : npos; quote != npos)
     Issue(kAll, "a double quote inside the quoted text" + Column(column + quote) +
                     ": the boards end the text there and read the rest of the line otherwise");
-  if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : text.npos; slash != text.npos)
+  if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : npos; slash != npos)
     Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
   if (!display) return;  // a label goes to the answer file as it is
   if (has(kTickBit)) Backticks(text, column);
-  if (const std::size_t tab = has(kControlBit) ? text.find('\t') : text.npos; tab != text.npos) {
+  if (const std::size_t tab = has(kControlBit) ? text.find('\t') : npos; tab != npos) {
     // ProBoard's send waits for Enter at a TAB and takes the key (IO.CPP
     // 382-387); EleBBS sends it on.
     BoardSet waits = {Board::RemoteAccess};
@@ -551,7 +552,7 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
     Issue(waits, "a TAB" + Column(column + tab) + " in the Display text: ProBoard stops there until the caller "
                  "presses Enter, and the key is lost");
   }
-  if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : text.npos; ff != text.npos)
+  if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : npos; ff != npos)
     Issue(kProBoard, "byte 255" + Column(column + ff) + ": ProBoard never sends it");
   if (has(kBarBit)) InnerBar(text, column);
 }
@@ -567,11 +568,11 @@ void ScriptChecker::State::Backticks(std::string_view text, std::size_t column) 
     const BoardDescription& d = DescriptionOf(board);
     if (d.backtickCodes.empty()) continue;
     const std::string name(d.name);
-    for (std::size_t tick = text.find('`'); tick != text.npos; tick = text.find('`', tick + 1)) {
+    for (std::size_t tick = text.find('`'); tick != std::string_view::npos; tick = text.find('`', tick + 1)) {
       const std::string_view from = text.substr(tick);
       if (from.starts_with("``")) {
         const std::size_t run = from.find_first_not_of('`');
-        const bool code = BacktickStartsCode(board, from.substr(run == from.npos ? from.size() - 1 : run - 1));
+        const bool code = BacktickStartsCode(board, from.substr(run == std::string_view::npos ? from.size() - 1 : run - 1));
         // Before any other character the board shows the backticks as
         // they stand, as ProBoard does: a note for a writer who means one.
         if (code)
@@ -705,7 +706,7 @@ void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form)
   }
   for (std::size_t i = 0; i < args.before.size(); i += 2) {
     const std::string_view flag = args.before[i].text;
-    const char letter = flag.empty() ? 0 : flag[0];
+    const char letter = flag.empty() ? '\0' : flag[0];
     const bool ok = flag.size() == 2 && ((letter >= 'A' && letter <= 'D') || (letter >= 'a' && letter <= 'd')) &&
                     flag[1] >= '1' && flag[1] <= '8';
     if (!ok) Issue(kAll, "flag " + Quoted(flag) + " is not one of A1 to D8");

@@ -67,7 +67,7 @@ std::optional<long> NumberAt(const ScriptLine& line, std::size_t i) {
 
 // The run of blanks and the bracket that stand over a question: "   [".
 bool IsMarkoffOpen(const ScriptLine& l) {
-  return l.text.size() >= 1 && l.text.back() == '[' && l.text.find_first_not_of(' ') == l.text.size() - 1;
+  return !l.text.empty() && l.text.back() == '[' && l.text.find_first_not_of(' ') == l.text.size() - 1;
 }
 bool IsDashes(const ScriptLine& l) { return l.text.find_first_not_of('-') == std::string_view::npos; }
 
@@ -469,8 +469,8 @@ void Importer::TakeCondition(const ScriptLine& line, std::vector<std::pair<Seque
     item = {ItemKind::SetSecurity, static_cast<int>(*level), false, {}};
   } else {
     const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
-    const char letter = pair ? UpperAscii(line.words[0][0]) : 0;
-    const char digit = pair ? line.words[0][1] : 0;
+    const char letter = pair ? UpperAscii(line.words[0][0]) : '\0';
+    const char digit = pair ? line.words[0][1] : '\0';
     const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
     if (letter < 'A' || letter > 'D' || digit < '1' || digit > '8' || (!on && !off))
       return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
@@ -545,8 +545,8 @@ void Importer::TakeSetting(const ScriptLine& line) {
     return;
   }
   const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
-  const char letter = pair ? static_cast<char>(line.words[0][0] & ~0x20) : 0;
-  const char number = pair ? line.words[0][1] : 0;
+  const char letter = pair ? static_cast<char>(line.words[0][0] & ~0x20) : '\0';
+  const char number = pair ? line.words[0][1] : '\0';
   const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
   if (letter < 'A' || letter > 'D' || number < '1' || number > '8' || (!on && !off))
     return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");

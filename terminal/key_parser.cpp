@@ -1,7 +1,5 @@
 #include "terminal/key_parser.h"
 
-#include "text/visible_text.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "text/cp437.h"
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t codePoint) {
   char bytes[4];
-  out.append(bytes, static_cast<std::size_t>(EncodeUtf8(cp, bytes)));
+  out.append(bytes, static_cast<std::size_t>(EncodeUtf8(codePoint, bytes)));
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {

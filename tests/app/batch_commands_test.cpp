@@ -28,6 +28,8 @@
 #include "config/config_file.h"
 #include "files/file_commit.h"
 #include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire_extension.h"
+#include "questionnaire/sidecar_file.h"
 #include "script/script_writer.h"
 #include "questionnaire/questionnaire.h"
 #include "support/golden.h"
@@ -223,6 +225,23 @@ TEST(ScriptCommandTest, ShortConfigFileGivesTheDefaultsWithAWarning) {
   EXPECT_NE(run.err.find("askwrite: ASKWRITE.CFG: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("default switches"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(kConfigFileName), std::string(50, '\0'));
+}
+
+// Two files of one stored name: the second's missing sidecar is said once,
+// as it was read, and not again when the refusal names the two.
+TEST(ScriptCommandTest, TwoFilesOfOneNameSayTheirSidecarsStateOnce) {
+  ScratchDir dir;
+  fs::create_directory("out");
+  Questionnaire q = QuestionnaireFromRecord(*DefinitionRecord::Parse(Golden("worked_example.SVY")));
+  QuestionnaireExtension e;
+  e.Form(1).capitalise = true;
+  WriteAll("A.SVY", Golden("worked_example.SVY"));
+  WriteAll("B.SVY", BuildDefinitionRecordWith(q, e).Bytes());  // marked for a B.SVX it lacks
+  const ProgramRun run = Askwrite({"--script", "-d", "out", "A.SVY", "B.SVY"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "askwrite: B.SVX is missing; the script is written without the questions' kinds, conditions and steps\n"
+            "askwrite: A.SVY and B.SVY both hold the output name \"FILENAME\"; nothing was written\n");
 }
 
 TEST(ScriptCommandTest, DirectoryGetsEachScriptUnderItsStoredName) {
@@ -799,6 +818,16 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
             "askwrite: wrote MINE.SVX\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
+  // Without ASKWRITE.CFG the switches compared are the defaults, and the
+  // message says so rather than name a file that isn't there.
+  fs::remove(kConfigFileName);
+  EXPECT_EQ(Askwrite({"--import", "MINE.Q-A", "-o", "MINE.SVY"}).err,
+            "askwrite: MINE.Q-A:5: kept as written: Goto X (a questionnaire has no Goto)\n"
+            "askwrite: MINE.Q-A: written with markoffs off, justified labels off; the default switches (no "
+            "ASKWRITE.CFG here) differ\n"
+            "askwrite: wrote MINE.SVY\n"
+            "askwrite: wrote MINE.SVX\n");
+
   WriteAll("NOTES.Q-A", "hello\r\n");
   const ProgramRun notes = Askwrite({"--import", "NOTES.Q-A"});
   EXPECT_EQ(notes.status, 1);
@@ -832,10 +861,13 @@ std::string DevIno(const fs::path& path) {
   return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
 }
 
-std::string Inode(const fs::path& path) {
+// A file's identity as a journal records it: its inode and modification
+// time in nanoseconds.
+std::string Identity(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return std::to_string(st.st_ino);
+  return std::to_string(st.st_ino) + " " +
+         std::to_string(static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + st.st_mtim.tv_nsec);
 }
 
 // Every file under the directory, with its bytes (a link as "-> target").
@@ -852,9 +884,9 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
 // A journal of this version that, acted on, would remove out/KEEP.Q-A: it
 // says KEEP.Q-A is the new file of a commit cut off before its last
 // rename, with no old file to put back.
-std::string RemovingJournal(const fs::path& journalDir, const std::string& keepInode) {
-  return "askwrite journal 2\ndirectory 0 " + DevIno(journalDir) + " out/\nfile 0 KEEP.Q-A Ab12Cd " + keepInode +
-         " -\nfile 0 LAST.Q-A Xy34Zw 999999999 -\nend 2\n";
+std::string RemovingJournal(const fs::path& journalDir, const std::string& keepIdentity) {
+  return "askwrite journal 2\ndirectory 0 " + DevIno(journalDir) + " out/\nfile 0 KEEP.Q-A Ab12Cd " + keepIdentity +
+         " - -\nfile 0 LAST.Q-A Xy34Zw 999999999 1 - -\nend 2\n";
 }
 
 constexpr char kPlanted[] = "out/.askwrite-journal-AAAAAA";
@@ -875,12 +907,12 @@ TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
     fs::permissions(path, perms);
   };
   const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
-  const auto removing = [] { return RemovingJournal("out", Inode("out/KEEP.Q-A")); };
+  const auto removing = [] { return RemovingJournal("out", Identity("out/KEEP.Q-A")); };
   const auto naming = [&](const std::string& target) {
     return [=, &write] {
       write(kPlanted,
             "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\nfile 0 " + target + " Ab12Cd " +
-                Inode("out/KEEP.Q-A") + " -\nfile 0 LAST.Q-A Xy34Zw 999999999 -\nend 2\n",
+                Identity("out/KEEP.Q-A") + " - -\nfile 0 LAST.Q-A Xy34Zw 999999999 1 - -\nend 2\n",
             own);
     };
   };
@@ -902,7 +934,7 @@ TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
          fs::create_hard_link("elsewhere/journal", kPlanted);
        },
        "it has more than one name"},
-      {"written in another directory", [&] { write(kPlanted, RemovingJournal("elsewhere", Inode("out/KEEP.Q-A")), own); },
+      {"written in another directory", [&] { write(kPlanted, RemovingJournal("elsewhere", Identity("out/KEEP.Q-A")), own); },
        "it was written in another directory (it was moved or copied here)"},
       {"naming a file in the parent directory", naming("%2E%2E%2Fvictim%2FFILE"),
        "it names a file that is not this program's own, \"../victim/FILE\""},
@@ -1032,7 +1064,7 @@ TEST(PlantedJournalTest, AnotherUsersJournalIsLeftAlone) {
   WriteAll("out/KEEP.Q-A", "the sysop's script\r\n");
   WriteAll("victim/FILE", "precious");
   Definitions(1);
-  WriteAll("removing", RemovingJournal("out", Inode("out/KEEP.Q-A")));
+  WriteAll("removing", RemovingJournal("out", Identity("out/KEEP.Q-A")));
   WriteAll("earlier",
            "askwrite journal 1\ndirectory 0 " + (dir.path() / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n");
   ASSERT_EQ(std::system("setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c "
@@ -1061,7 +1093,7 @@ TEST(PlantedJournalTest, AJournalNamingAMissingDirectoryBlocksOnlyItsOwnTargets)
   const std::string gone = DevIno("gone");
   fs::remove("gone");
   WriteAll(kPlanted, "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\ndirectory 1 " + gone +
-                         " gone/\nfile 0 N0.Q-A Ab12Cd " + Inode("out/N0.Q-A") + " -\nfile 1 X.Q-A Xy34Zw 5 -\nend 2\n");
+                         " gone/\nfile 0 N0.Q-A Ab12Cd " + Identity("out/N0.Q-A") + " - -\nfile 1 X.Q-A Xy34Zw 5 5 - -\nend 2\n");
   fs::permissions(kPlanted, fs::perms::owner_read | fs::perms::owner_write);
   const std::string said =
       "askwrite: out/.askwrite-journal-AAAAAA: not acted on: it names another directory too, gone/, which this run "
@@ -1135,6 +1167,7 @@ TEST(ReadOnlyCommandsTest, MakeNoCallThatCreatesRenamesRemovesOrWritesAFile) {
       {"--check", "shared/S.Q-A"},
       {"--answers", "shared/S.SVY", "shared/S.ASW"},
       {"--import", "shared/S.Q-A", "-o", "-"},
+      {"--report", "shared/S.SVY", "shared/S.ASW"},
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command[0] + " " + command[1]);

@@ -242,4 +242,12 @@ TEST(UsageTextTest, ListsEveryOptionOfTheParser) {
   }
 }
 
+// --help is read in an 80-column terminal: no line wraps there.
+TEST(UsageTextTest, EveryLineFitsAnEightyColumnTerminal) {
+  const std::string usage = UsageText();
+  std::size_t start = 0;
+  for (std::size_t end = usage.find('\n'); end != std::string::npos; start = end + 1, end = usage.find('\n', start))
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+}
+
 }  // namespace

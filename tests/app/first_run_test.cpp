@@ -90,4 +90,32 @@ TEST(FirstRunTest, TheFirstStartSaysWhereDriveCIs) {
   }
 }
 
+// The README's first questionnaire, key for key as it tells a newcomer: the
+// output name's field holds FILENAME, which Backspace clears before NEWUSER
+// is typed; the first Save writes both files on the default drive C:.
+TEST(FirstRunTest, TheReadmesFirstQuestionnaireSavesNewuser) {
+  ScratchDir dir;
+  ScopedEnv driveC("ASKWRITE_DRIVE_C", std::nullopt);
+  ScopedEnv home("HOME", dir.path().string());
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+  HeadlessRun run;
+  const std::string keys =
+      " <Wait>"                                           // 1. the title screen
+      "<Esc>"                                             // 2. the configuration screen
+      "E<Enter>"                                          // 3. question-entry mode
+      "<Enter><BS><BS><BS><BS><BS><BS><BS><BS>NEWUSER<Enter>"  // 4. the output name
+      "E<Enter><Enter>What is your full name?<Enter><Down><Enter>Full name<Enter><Down><Enter>30<Enter>"
+      "<PgDn><Esc>"                                       // 5. the questions
+      "O<Enter>Ann Lee<Enter> <Wait> <Wait>"              // 6. the preview
+      "S<Enter>";                                         // 7. Save
+  RunProgramHeadless(run, keys);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted << ScreenDump(run.Last());
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.ended->exitCode, 0) << run.ended->message;
+  const std::filesystem::path c = dir.path() / ".local/share/askwrite/C/RA";
+  EXPECT_TRUE(std::filesystem::is_regular_file(c / "NEWUSER.Q-A"));
+  EXPECT_EQ(std::filesystem::file_size(c / "ASKWRITE/NEWUSER.SVY"), 1839u);
+  EXPECT_NE(ReadBytes(c / "NEWUSER.Q-A").find("Display \"What is your full name? \""), std::string::npos);
+}
+
 }  // namespace

@@ -17,6 +17,9 @@
 
 #include "config/config_file.h"
 #include "questionnaire/answer_file.h"
+#include "questionnaire/definition_file.h"
+#include "questionnaire/questionnaire_extension.h"
+#include "questionnaire/sidecar_file.h"
 #include "report/answer_tally.h"
 #include "report/report_formats.h"
 #include "report/report_input.h"
@@ -130,15 +133,36 @@ TEST(ReportCommandTest, WorkedExampleInEachFormWhereverItGoes) {
   const Ran wrongSwitch = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(wrongSwitch.status, 1);
   EXPECT_TRUE(wrongSwitch.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels "
-                                        "justified (as ASKWRITE.CFG says): is it this questionnaire's answer file, "
-                                        "written with the same switch?\n"))
+                                        "justified (the default; no ASKWRITE.CFG here): is it this questionnaire's "
+                                        "answer file, written with the same switch?\n"))
       << wrongSwitch.err;
   ConfigRecord config = ConfigRecord::Defaults();
+  // With the file, the message names it.
+  WriteBytes(kConfigFileName, config.Bytes());
+  EXPECT_NE(Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"}).err.find("justified (as ASKWRITE.CFG says): is it"),
+            std::string::npos);
   config.justifyLabels = 0;
   WriteBytes(kConfigFileName, config.Bytes());
   const Ran unjustified = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(unjustified.status, 0);
   EXPECT_EQ(unjustified.out, Golden("worked_example_report.txt"));
+}
+
+// A definition saved with settings whose NAME.SVX went missing: the report
+// says so in its own terms (every question counted as free text), not as
+// a script would.
+TEST(ReportCommandTest, AMissingSidecarIsNamedForTheReport) {
+  ScratchDir dir;
+  WorkedExampleFiles();
+  const Questionnaire q = QuestionnaireFromRecord(*DefinitionRecord::Parse(Golden("worked_example.SVY")));
+  QuestionnaireExtension e;
+  e.Form(1).capitalise = true;
+  WriteBytes("SURVEY.SVY", BuildDefinitionRecordWith(q, e).Bytes());  // marked for a SURVEY.SVX it lacks
+  const Ran ran = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, std::string("askwrite: SURVEY.SVX is missing; the report counts every question as free text\n"
+                                 "askwrite: ") +
+                         kForeignLine);
 }
 
 // The text fits COLUMNS, and a locale that isn't UTF-8 gets ASCII: '#'

@@ -148,8 +148,8 @@ TEST(TerminalRestoreTest, EveryWayOutLeavesTheTerminalAsItWasFound) {
 // make it a working sequence on the terminal: a title change, status
 // queries whose answers would come back as keys, a full reset, a clear.
 const std::string kHeader("H\x1b[2J\x9b" "2J\0\x1b" "cH", 12);
-const std::string kQuestion("Q\x1b]0;PWNED\x07\x1b[5n\x9b" "6nZ\0E", 22);
-const std::string kLabel("L\x1b[6n\x9b" "5n", 9);
+const std::string kQuestion("Q\x1b]0;PWNED\x07\x1b[5n\x9b" "6nZ\0E", 21);
+const std::string kLabel("L\x1b[6n\x9b" "5n", 8);
 // What each shows as, code page 437 glyphs in UTF-8 (NUL is a blank).
 const char* kHeaderShown = "H←[2J¢2J ←cH";
 const char* kQuestionShown = "Q←]0;PWNED•←[5n¢6nZ E";
@@ -291,6 +291,7 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
 
   const std::string& out = s.output();
   EXPECT_EQ(ForeignBytes(out), "");
+  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x1b" "cH" is one text, split to end the escape
   for (const char* sequence : {"\x1b]0;PWNED", "PWNED\x07", "\x1b[5n", "\x1b[6n", "\x1b" "cH", "\x1b\x1c", "\x1b[2J\xc2"})
     EXPECT_EQ(out.find(sequence), std::string::npos) << "reached the terminal: " << sequence + 1;
 }

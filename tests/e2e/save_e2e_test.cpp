@@ -59,7 +59,7 @@ std::string SlowSaveWrapper(const fs::path& dir, int delayMicroseconds) {
 
 // An old pair in drive C's default directories; returns C:\RA.
 fs::path OldPairOnDriveC(const fs::path& drive) {
-  const fs::path ra = drive / "RA";
+  fs::path ra = drive / "RA";
   fs::create_directories(ra / "ASKWRITE");
   std::ofstream(ra / "FILENAME.Q-A", std::ios::binary) << "old script\r\n";
   std::ofstream(ra / "ASKWRITE" / "FILENAME.SVY", std::ios::binary) << std::string(1839, 'x');

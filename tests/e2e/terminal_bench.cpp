@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     s.WaitExit();
     std::printf("%s%s%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
                 "bare Esc %.1f ms, plain key %.1f ms\n",
-                term, setup.escDelay ? " ESCDELAY=" : "", setup.escDelay ? setup.escDelay : "", first, oneCell / double(kRounds), full / double(kRounds), escMs / kRounds,
+                term, setup.escDelay ? " ESCDELAY=" : "", setup.escDelay ? setup.escDelay : "", first,
+                static_cast<double>(oneCell) / kRounds, static_cast<double>(full) / kRounds, escMs / kRounds,
                 keyMs / kRounds);
   }
 }

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
 // program's mark.
 TEST_F(SaveFixture, StaleTempsOfAKilledSaveWereNeverRemoved) {
   const std::vector<std::string> stale = {"FILENAME.Q-A.askwrite-a1B2c3", "FILENAME.SVY.askwrite-ZZ9yy8",
-                                          "OTHER.Q-A.askwrite-a1B2c3", "other.svy.askwrite-a1B2c3"};
+                                          "OTHER.Q-A.askwrite-a1B2c3", "other.svy.askwrite-a1B2c3",
+                                          "OTHER.SVX.askwrite-a1B2c3"};
   const std::vector<std::string> kept = {"FILENAME.Q-A.backup", "FILENAME.Q-A.a1B2c3", "FILENAME.Q-A.old",
                                          "FILENAME.Q-A.askwrite-a-B2c3", "NOTES.TXT.askwrite-abcdef",
                                          "notes.txt.askwrite-backup", "FILENAME.Q-A.askwrite-old-a1B2c3"};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ struct Drive {
 // or "other: TEXT" for anything else.
 std::string Said(const std::string& out) {
   if (out.empty()) return "nothing";
-  if (out.find("\n") != out.size() - 1) return "other: " + out;
+  if (out.find('\n') != out.size() - 1) return "other: " + out;
   if (out.find("was finished; the new files are in place") != std::string::npos) return "finished";
   if (out.find("was rolled back; the old files are in place") != std::string::npos ||
       out.find("cut off before it replaced a file was rolled back") != std::string::npos)
@@ -156,6 +157,82 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
   EXPECT_GT(finished, 0);
   EXPECT_GT(rolledBack, 0);
   EXPECT_EQ(wrong, 0);
+}
+
+// A Save killed where strace injects the kill, its old pair on drive C, and
+// a file then replaced as another program (an editor) replaces it: a new
+// file under the name.
+struct ChangedAfterAKillTest : ::testing::Test {
+  ScratchDir dir;
+  ScopedEnv driveC{"ASKWRITE_DRIVE_C", (dir.path() / "C").string()};
+  Drive drive{dir.path() / "C"};
+  void SetUp() override {
+    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is needed: scripts/ensure-deps.sh installs it";
+    WriteAll("NEWUSER.SVY", Golden("worked_example.SVY"));
+    drive.OldPair();
+  }
+  static int Save(const std::vector<std::string>& strace) {
+    std::vector<std::string> all = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+    all.insert(all.end(), strace.begin(), strace.end());
+    all.insert(all.end(), {ASKWRITE_SAVE_PROBE, "save", "NEWUSER.SVY"});
+    return Spawn(all);
+  }
+  void SaveKilledAt(const std::string& call, int n) {
+    drive.OldPair();
+    const int status = Save({"-o", "/dev/null", "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(n)});
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+  static void Replace(const fs::path& file, const std::string& bytes) {
+    WriteAll(file.string() + ".edited", bytes);
+    fs::rename(file.string() + ".edited", file);
+  }
+  static std::string Start() {
+    std::string out;
+    EXPECT_EQ(Spawn({ASKWRITE_SAVE_PROBE, "start"}, &out), 0);
+    return out;
+  }
+};
+
+// Killed once both files are in place but before its journals go, and the
+// script then changed: the save had passed its last rename, so the next
+// start finishes it and puts no old definition file back over the new one.
+TEST_F(ChangedAfterAKillTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBack) {
+  // The removal of the kept old definition file, the first of the clean-up.
+  ASSERT_EQ(Save({"-o", "calls.log", "-e", "trace=unlinkat"}), 0);
+  const std::string newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
+  int keptRemoval = 0;
+  {
+    std::ifstream log("calls.log");
+    int n = 0;
+    for (std::string line; std::getline(log, line);)
+      if (line.starts_with("unlinkat(") && ++n && line.find(".askwrite-old-") != std::string::npos) keptRemoval = n;
+  }
+  fs::remove("calls.log");
+  ASSERT_GT(keptRemoval, 0);
+  SaveKilledAt("unlinkat", keptRemoval);
+  Replace(drive.ra / "FILENAME.Q-A", "edited script\r\n");
+  const std::string out = Start();
+  EXPECT_EQ(drive.OnDisk("edited script\r\n", newRecord), "new");
+  EXPECT_NE(out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
+                     "changed by another program since"),
+            std::string::npos)
+      << out;
+}
+
+// Killed between its two renames, and the new definition file then
+// changed: rolling back would put the old one over that program's, so the
+// next start leaves both files and the journal as they are and says why.
+TEST_F(ChangedAfterAKillTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBackOver) {
+  SaveKilledAt("renameat", 2);
+  Replace(drive.askwrite / "FILENAME.SVY", "another program's definition");
+  const std::string out = Start();
+  EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), "another program's definition");
+  EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), kOldScript);
+  EXPECT_NE(out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
+                     "the file this save wrote)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("stays; remove it to leave the files as they are"), std::string::npos) << out;
 }
 
 }  // namespace

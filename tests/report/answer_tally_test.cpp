@@ -274,7 +274,7 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
   EXPECT_EQ(q.numbers->min, 0.5);
   EXPECT_EQ(q.numbers->max, n - 0.5);
   EXPECT_GT(q.numbers->medianError, 0);
-  EXPECT_LE(std::fabs(q.numbers->median - (n / 2 + 0.5)), q.numbers->medianError);
+  EXPECT_LE(std::fabs(q.numbers->median - ((n - 1) / 2.0 + 0.5)), q.numbers->medianError);  // the middle one of n
 
   // Far from 0, and one value far from the others once binned: the bins
   // widen, the extremes stay exact.

@@ -64,6 +64,11 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
        "Not changed: asking: an If on answer 3, which is asked only later", false},
       {"a change under the review on ProBoard", Board::ProBoard, 1, "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
        "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it", true},
+      {"a flag before its answer", Board::RemoteAccess, 0, "<Down><Down><Down><Down><Down><Down><Down><Enter>A1 ON<Enter>",
+       "Give the answer first (If answer is)", false},
+      {"a flag that isn't one", Board::RemoteAccess, 0,
+       "<Down><Down><Down><Down><Down><Enter>Y<Enter><Down><Down><Enter>E9 ON<Enter>",
+       "A flag is A1 to D8, then ON or OFF: \"A1 ON\"", false},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -79,6 +84,29 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
     EXPECT_EQ(!run.extension.Empty(), c.made) << c.what;
   }
+}
+
+// Long values (a loaded file brings a file name of 64 characters; options'
+// texts add up) are shortened with "..." inside the frame, a blank before
+// its border; nothing runs on into the row below.
+TEST(QuestionSettingsTest, LongValuesStayInsideTheFrame) {
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Esc><Esc>", QuestionEditor, [](::Run& r) {
+    ThreeQuestions(r);
+    r.extension.Form(3).kind = QuestionKind::Choice;
+    r.extension.Form(3).options = {Option('1', "The first option, long enough"),
+                                   Option('2', "The second option, long as well")};
+    SetStepBefore(r.extension, 3, {ItemKind::DisplayFile, 0, false, std::string(60, 'F')});
+  });
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 3);
+  for (int row = 5; row <= 15; ++row) {
+    SCOPED_TRACE(Row(shown, row));
+    EXPECT_EQ(Row(shown, row, 4, 4), " ");
+    EXPECT_EQ(Row(shown, row, 77, 78), " \xB3");
+  }
+  EXPECT_NE(Row(shown, 8).find("1) The first option"), std::string::npos) << Row(shown, 8);
+  EXPECT_NE(Row(shown, 10).find("show file FFFF"), std::string::npos) << Row(shown, 10);
 }
 
 TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
@@ -102,7 +130,62 @@ TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
     const TextScreen& said = run.Before(6);  // before the Esc that closes it
     const std::string message = Row(said, 15, 5, 77) + Row(said, 16, 5, 77);
     EXPECT_EQ(message.find("reads answers 1 to 20 only") != std::string::npos, board == Board::RemoteAccess) << message;
+    // The count stands whole inside the frame, a blank before its border.
+    const std::string past = Row(said, 14, 5, 78);
+    EXPECT_EQ(past.substr(0, 15), "Past 20       :") << past;
+    EXPECT_NE(past.find(": 10 more questions "), std::string::npos) << past;
+    EXPECT_EQ(past.substr(past.size() - 2), " \xB3") << past;
   }
+}
+
+// Each setting's field is edited on its own row, at its value's column, and
+// the other settings stay as they were drawn.
+TEST(QuestionSettingsTest, EachFieldIsEditedOnItsSettingsRow) {
+  struct Case {
+    const char* label;
+    const char* keys;  // on question 3's settings, ending inside the field
+    int row;           // the setting's screen row
+  };
+  const Case cases[] = {
+      {"Asked when    :", "<Down><Down><Down><Enter>2", 9},
+      {"Asked when    :", "<Down><Down><Down><Enter>2<Enter>X", 9},
+      {"Step before   :", "<Down><Down><Down><Down><Enter><Enter>N", 10},
+      {"If answer is  :", "<Down><Down><Down><Down><Down><Enter>X", 11},
+      {"Set security  :", "<Down><Down><Down><Down><Down><Down><Enter>5", 12},
+      {"Set flag      :", "<Down><Down><Down><Down><Down><Down><Down><Enter>A", 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3>") + c.keys + "<Esc><Esc><Esc>", QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const TextScreen& shown = run.Before(run.screens.size() - 4);  // while the field is edited
+    EXPECT_EQ(shown.cursorRow, c.row);
+    EXPECT_EQ(Row(shown, c.row, 5, 19), c.label);
+    for (int row = 6; row <= 14; ++row) EXPECT_NE(Row(shown, row, 5, 19).find(':'), std::string::npos) << row;
+    EXPECT_EQ(Row(shown, 15, 5, 77), std::string(73, ' '));
+  }
+  // The value a condition tests is typed after "answer N is" and a blank,
+  // for a one- and a two-digit answer.
+  for (const char* answer : {"2", "12"}) {
+    HeadlessRun run;
+    RunEditorScreen(run, std::string("<PgDn><PgDn><F3><Down><Down><Down><Enter>") + answer + "<Enter>X<Esc><Esc><Esc>",
+                    QuestionEditor, ThreeQuestions);
+    ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+    const std::string shown = Row(run.Before(run.screens.size() - 4), 9, 21, 40);
+    EXPECT_EQ(shown.substr(0, shown.find('\xFA')), std::string("answer ") + answer + " is X") << shown;
+  }
+  // A choice's second option, in the options' window: its text is typed
+  // where it is drawn, after its key.
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><PgDn><F3><Enter><Down><Down><Enter><Down><Enter>A<Esc><Esc><Esc><Esc>", QuestionEditor,
+                  ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  const TextScreen& shown = run.Before(run.screens.size() - 5);
+  EXPECT_EQ(Row(shown, 7, 5, 6), "2)");
+  EXPECT_EQ(shown.cursorRow, 7);
+  EXPECT_EQ(shown.cursorCol, 10);
+  EXPECT_EQ(Row(shown, 7, 9, 9), "A");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(ScriptImport, GeneratedQuestionnairesComeBackUnderEverySetting) {
     Questionnaire q;
     for (int s = 1; s <= kQuestionSlots; ++s) {
       if ((s + variant) % 3 == 0) continue;
-      std::string text(static_cast<std::size_t>(1 + (s * 7 + variant) % 55), 'a' + static_cast<char>(s % 26));
+      std::string text(static_cast<std::size_t>(1 + (s * 7 + variant) % 55), static_cast<char>('a' + s % 26));
       if (s % 4 == 0) text[0] = '"';
       if (s % 5 == 0) text += "|\x01";
       q.Slot(s).questionText.Assign(text);
@@ -224,11 +224,14 @@ TEST(LooksLikeScriptTest, TellsAScriptFromARecordAndOtherBytes) {
       {"a definition record", BuildDefinitionRecord(Questionnaire{}).Bytes(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(LooksLikeScript(c.bytes), c.script) << c.name;
-  // The record's parser refuses a script longer than a record, and says why.
-  const std::string script = "PostInfo\r\n" + std::string(1900, ';') + "\r\n";
-  const Result<DefinitionRecord> parsed = DefinitionRecord::Parse(script);
-  ASSERT_FALSE(parsed);
-  EXPECT_EQ(parsed.error().text, "is a questionnaire script (.Q-A), not a definition file (.SVY)");
+  // The record's parser refuses a script, longer than a record or shorter
+  // (as most are), and says why.
+  for (const std::string& script :
+       {"PostInfo\r\n" + std::string(1900, ';') + "\r\n", std::string("PostInfo\r\nDisplay \"Hi\"\r\nQuit\r\n")}) {
+    const Result<DefinitionRecord> parsed = DefinitionRecord::Parse(script);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().text, "is a questionnaire script (.Q-A), not a definition file (.SVY)") << script.size();
+  }
 }
 
 }  // namespace
