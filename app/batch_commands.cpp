@@ -51,7 +51,8 @@ void WriteReports(std::string& reports) {
 // LoadForScript's questionnaire, or why not ("PATH: reason"). With an
 // extension to fill, the sidecar beside a named file comes with it; one
 // that can't be used is reported, and the record's part goes on alone.
-constexpr std::string_view kScriptWithoutSidecar = "the script is written without the questions' kinds, conditions and steps";
+constexpr std::string_view kScriptWithoutSidecar =
+    "the script is written without the questions' kinds, conditions and steps";
 
 Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwitches& switches,
                                         QuestionnaireExtension* extension = nullptr,
@@ -65,8 +66,7 @@ Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwi
     if (path != "-") {
       SidecarLoad load = LoadSidecarBeside(path, *record, q);
       *extension = std::move(load.extension);
-      if (!load.message.empty())
-        Warn(load.message + "; " + std::string(withoutSidecar));
+      if (!load.message.empty()) Warn(load.message + "; " + std::string(withoutSidecar));
     }
   }
   q.questionLimit = QuestionLimitFor(switches.askBeforeSaving);
@@ -100,7 +100,8 @@ bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Ques
 
 bool LoadForScript(const std::string& path, const ScriptSwitches& switches, Questionnaire& q, QuestionnaireExtension& e,
                    std::string_view withoutSidecar) {
-  Result<Questionnaire> loaded = LoadQuestionnaire(path, switches, &e, withoutSidecar.empty() ? kScriptWithoutSidecar : withoutSidecar);
+  Result<Questionnaire> loaded =
+      LoadQuestionnaire(path, switches, &e, withoutSidecar.empty() ? kScriptWithoutSidecar : withoutSidecar);
   if (!loaded) {
     Warn(loaded.error().text);
     return false;

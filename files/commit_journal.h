@@ -57,10 +57,10 @@ struct JournalDirectory {
 struct JournalFile {
   std::size_t directory = 0;
   std::string target;
-  std::string suffix;          // six letters or digits
-  std::uint64_t newIno = 0;    // the new file's inode
-  std::uint64_t newTime = 0;   // and its modification time, in nanoseconds
-  std::uint64_t oldIno = 0;    // the old file's, 0 when there was none
+  std::string suffix;         // six letters or digits
+  std::uint64_t newIno = 0;   // the new file's inode
+  std::uint64_t newTime = 0;  // and its modification time, in nanoseconds
+  std::uint64_t oldIno = 0;   // the old file's, 0 when there was none
   std::uint64_t oldTime = 0;
 };
 

@@ -117,7 +117,7 @@ void Undo(LiveCommit& c) {
       if (e.state != kReplaced) continue;
       const int fd = c.dirFds[e.dir];
       const int done = e.hadOld() ? ::renameat(fd, EntryName(e.target, kKeptMark, e.suffix), fd, e.target)
-                                : ::unlinkat(fd, e.target, 0);
+                                  : ::unlinkat(fd, e.target, 0);
       if (done != 0) return;  // the journal stays: the next run puts the old file back
       e.keptOnDisk = 0;
       e.state = kSettled;
@@ -185,8 +185,9 @@ int OpenDirectory(const std::string& dir, const std::string& root) {
     if (part.empty() || part == ".") continue;
     const int next = ::openat(fd, part.c_str(), kFlags | O_NOFOLLOW);
     int error = errno;
-    struct stat st{};
-    if (next < 0 && error == ENOTDIR && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    struct stat st {};
+    if (next < 0 && error == ENOTDIR && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
       error = ELOOP;
     ::close(fd);
     if (next < 0) return -error;
@@ -218,9 +219,9 @@ int LockDirectory(int fd) {
 int CopyOld(int dirFd, const char* target, const char* kept) {
   const int from = ::openat(dirFd, target, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (from < 0) return errno;
-  struct stat st{};
-  const int to = ::fstat(from, &st) == 0 ? ::openat(dirFd, kept, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)
-                                         : -1;
+  struct stat st {};
+  const int to =
+      ::fstat(from, &st) == 0 ? ::openat(dirFd, kept, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777) : -1;
   if (to < 0) {
     const int error = errno;
     ::close(from);
@@ -272,13 +273,18 @@ constexpr char kHowToClear[] = "remove it to clear it";
 Result<std::string> ReadTrustedJournal(int dirFd, const std::string& name) {
   const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Error{errno, errno == ELOOP ? "it is a symbolic link" : Reason(errno)};
-  struct stat st{};
+  struct stat st {};
   std::string reason;
-  if (::fstat(fd, &st) != 0) reason = Reason(errno);
-  else if (!S_ISREG(st.st_mode)) reason = "it is not a regular file";
-  else if (st.st_uid != ::geteuid()) reason = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-  else if ((st.st_mode & 022) != 0) reason = "group or others may write it";
-  else if (st.st_nlink != 1) reason = "it has more than one name";
+  if (::fstat(fd, &st) != 0)
+    reason = Reason(errno);
+  else if (!S_ISREG(st.st_mode))
+    reason = "it is not a regular file";
+  else if (st.st_uid != ::geteuid())
+    reason = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  else if ((st.st_mode & 022) != 0)
+    reason = "group or others may write it";
+  else if (st.st_nlink != 1)
+    reason = "it has more than one name";
   else if (static_cast<std::uint64_t>(st.st_size) > kLargestJournal)
     reason = "it is " + std::to_string(st.st_size) + " bytes, more than a journal of this program's holds";
   std::string bytes;
@@ -314,7 +320,7 @@ struct FileStat {
 };
 
 FileStat StatName(int dirFd, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, TimeOf(st)};
 }
@@ -361,7 +367,8 @@ class JournalRecovery {
     const int fd = fds_[f.directory];
     if (StatName(fd, TempName(f.target, f.suffix)).exists) return false;
     const FileStat target = StatName(fd, f.target);
-    const bool untouched = f.oldIno != 0 ? target.exists && target.ino == f.oldIno && target.time == f.oldTime : !target.exists;
+    const bool untouched = f.oldIno != 0 ? target.exists && target.ino == f.oldIno && target.time == f.oldTime
+                                         : !target.exists;
     return !untouched;
   }
   std::string Shown(const JournalFile& f) const {
@@ -393,7 +400,8 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
   if (!parsed) return Leave(parsed.error().text);
   journal_ = std::move(parsed->journal);
   for (std::size_t d = 0; d < journal_.directories.size(); ++d)
-    if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino) self_ = static_cast<int>(d);
+    if (journal_.directories[d].dev == here_.dev && journal_.directories[d].ino == here_.ino)
+      self_ = static_cast<int>(d);
   const bool named = !journal_.directories.empty();
   if (named && self_ < 0) return Leave("it was written in another directory (it was moved or copied here)");
   if (parsed->cutOff) {
@@ -402,14 +410,15 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
   }
   std::string missing;
   for (const JournalDirectory& d : journal_.directories) {
-    const auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldDirectory& h) { return h.dev == d.dev && h.ino == d.ino; });
+    const auto at = std::find_if(held_.begin(), held_.end(),
+                                 [&](const HeldDirectory& h) { return h.dev == d.dev && h.ino == d.ino; });
     fds_.push_back(at == held_.end() ? -1 : at->fd);
     if (at == held_.end() && missing.empty()) missing = d.shown;
   }
   if (!missing.empty())
-    return Leave("it names another directory too, " + missing +
-                     ", which this run does not write in (or which no longer exists)",
-                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
+    return Leave(
+        "it names another directory too, " + missing + ", which this run does not write in (or which no longer exists)",
+        "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
   Act();
   return true;
 }
@@ -459,8 +468,10 @@ void JournalRecovery::Act() {
     const JournalFile& f = journal_.files[i];
     std::string& list = IsNew(f) ? newOnes : oldOnes;
     list += (list.empty() ? "" : ", ") + Shown(f);
-    if (all.size() < 200) all += (all.empty() ? "" : ", ") + Shown(f);
-    else if (!all.ends_with("...")) all += ", ...";
+    if (all.size() < 200)
+      all += (all.empty() ? "" : ", ") + Shown(f);
+    else if (!all.ends_with("..."))
+      all += ", ...";
   }
   const std::string changed = lastChanged ? Shown(last) + " was changed by another program since" : "";
   const std::string where = here_.shown.empty() ? "./" : here_.shown;
@@ -481,11 +492,13 @@ void JournalRecovery::Act() {
   }
   for (const int fd : fds_) ::unlinkat(fd, name_.c_str(), 0);
   for (const int fd : fds_) ::fsync(fd);
-  if (all.empty()) said_.push_back(where + ": a save that was cut off was finished; " + changed);
+  if (all.empty())
+    said_.push_back(where + ": a save that was cut off was finished; " + changed);
   else
-    said_.push_back(where + ": a save that was cut off was " +
-                    (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
-                    all + ")" + (changed.empty() ? "" : "; " + changed));
+    said_.push_back(
+        where + ": a save that was cut off was " +
+        (oldOnes.empty() ? "finished; the new files are in place (" : "rolled back; the old files are in place (") +
+        all + ")" + (changed.empty() ? "" : "; " + changed));
 }
 
 // Every journal in the held directories, then their stale temporary files.
@@ -545,7 +558,7 @@ class NameStore {
 };
 
 struct Directory {
-  std::string path;   // as the targets name it
+  std::string path;  // as the targets name it
   std::string root;
   std::string shown;  // the directory part of the first target's shown path
   int fd = -1;
@@ -642,7 +655,7 @@ bool Commit::OpenDirectories() {
   for (Directory& d : planned) {
     const int fd = OpenDirectory(d.path, d.root);
     if (fd < 0) return Fail(CommitStep::Lock, d.firstFile, -fd);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
       const int error = errno;
       ::close(fd);
@@ -667,8 +680,8 @@ bool Commit::OpenDirectories() {
 
 bool Commit::LockDirectories() {
   int error = 0;
-  const std::size_t failed = LockInOrder<Directory>(
-      dirs_, error, [this](const Directory& d) { return Fault(CommitStep::Lock, d.firstFile); });
+  const std::size_t failed =
+      LockInOrder<Directory>(dirs_, error, [this](const Directory& d) { return Fault(CommitStep::Lock, d.firstFile); });
   if (failed == dirs_.size()) return true;
   if (error == EWOULDBLOCK)
     return Fail(CommitStep::Lock, dirs_[failed].firstFile, error, "another program is saving in this directory");
@@ -708,7 +721,7 @@ bool Commit::Inspect(std::size_t i) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   mode_ = 0666 & ~mask;
-  struct stat old{};
+  struct stat old {};
   int error = Fault(CommitStep::Inspect, i);
   if (error == 0 && ::fstatat(fd, e.target, &old, 0) != 0) error = errno;
   if (error == ENOENT) return true;
@@ -755,7 +768,7 @@ bool Commit::WriteTemp(std::size_t i) {
   error = Fault(CommitStep::Fsync, i);
   if (error == 0 && ::fsync(tempFd_) != 0) error = errno;
   // Its identity for the journal, once its last write is done.
-  struct stat st{};
+  struct stat st {};
   if (error == 0 && ::fstat(tempFd_, &st) != 0) error = errno;
   if (error != 0) return Fail(CommitStep::Fsync, i, error);
   entries_[i].newIno = st.st_ino;
@@ -787,7 +800,8 @@ bool Commit::StageOne(std::size_t i) {
   }
   if (!IsPlainTarget(name_)) return Fail(CommitStep::Create, i, EINVAL, "not a plain file name");
   if (dirs_[dir].blocked.contains(name_))
-    return Fail(CommitStep::Recover, i, EBUSY, "a journal that was not acted on (above) names it; nothing was replaced");
+    return Fail(CommitStep::Recover, i, EBUSY,
+                "a journal that was not acted on (above) names it; nothing was replaced");
   return Inspect(i) && CreateTemp(i) && WriteTemp(i);
 }
 
@@ -871,9 +885,9 @@ bool Commit::WriteJournals() {
       failedDir = d;
     }
   if (error == 0) return true;
-  return Fail(CommitStep::Journal, dirs_[failedDir].firstFile, error,
-              dirs_[failedDir].shown + name + ": " +
-                  (error == EFBIG ? "too many files for one journal" : Reason(error)));
+  return Fail(
+      CommitStep::Journal, dirs_[failedDir].firstFile, error,
+      dirs_[failedDir].shown + name + ": " + (error == EFBIG ? "too many files for one journal" : Reason(error)));
 }
 
 // The old target kept under its kept name: a hard link, or a copy where the
@@ -1019,7 +1033,8 @@ void Commit::Finish() {
     liveCommit.exchange(nullptr);
   }
   if (error != 0 && result_.error == 0)
-    Fail(CommitStep::Finish, file, error, "the new files are in place, but " + what + " could not be removed: " + Reason(error));
+    Fail(CommitStep::Finish, file, error,
+         "the new files are in place, but " + what + " could not be removed: " + Reason(error));
 }
 
 CommitResult Commit::Run() {
@@ -1140,7 +1155,7 @@ std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
   for (const CommitPlace& place : places) {
     const int fd = OpenDirectory(DirectoryOf(place.hostPath), place.root);
     if (fd < 0) continue;  // nothing there to recover; the caller reports its own errors
-    struct stat st{};
+    struct stat st {};
     const bool known = ::fstat(fd, &st) != 0 || std::any_of(opened.begin(), opened.end(), [&](const HeldDirectory& h) {
                          return h.dev == st.st_dev && h.ino == st.st_ino;
                        });
@@ -1153,12 +1168,15 @@ std::vector<std::string> RecoverPlaces(const std::vector<CommitPlace>& places) {
   }
   // All locked at once, in one order; one whose lock can't be had is its
   // writer's to deal with.
-  std::sort(opened.begin(), opened.end(),
-            [](const HeldDirectory& a, const HeldDirectory& b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+  std::sort(opened.begin(), opened.end(), [](const HeldDirectory& a, const HeldDirectory& b) {
+    return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino;
+  });
   std::vector<HeldDirectory> held;
   for (HeldDirectory& h : opened) {
-    if (LockDirectory(h.fd) == 0) held.push_back(std::move(h));
-    else ::close(h.fd);
+    if (LockDirectory(h.fd) == 0)
+      held.push_back(std::move(h));
+    else
+      ::close(h.fd);
   }
   std::vector<std::string> said;
   RecoverHeld(held, said);
@@ -1173,7 +1191,7 @@ std::vector<std::string> RecoverCommits(const std::vector<std::string>& hostPath
 }
 
 void EndCommitsOnSignals() {
-  struct sigaction ending{};
+  struct sigaction ending {};
   ending.sa_handler = EndingSignal;
   sigfillset(&ending.sa_mask);
   ending.sa_flags = 0;
@@ -1181,8 +1199,8 @@ void EndCommitsOnSignals() {
     if (sig == SIGKILL || sig == SIGSTOP || sig == SIGCHLD || sig == SIGCONT || sig == SIGTSTP || sig == SIGTTIN ||
         sig == SIGTTOU || sig == SIGURG || sig == SIGWINCH || sig == SIGXFSZ)
       continue;
-    struct sigaction old{};
-    if (::sigaction(sig, &ending, &old) != 0) continue;  // not a signal, or reserved by the C library
+    struct sigaction old {};
+    if (::sigaction(sig, &ending, &old) != 0) continue;              // not a signal, or reserved by the C library
     if (old.sa_handler == SIG_IGN) ::sigaction(sig, &old, nullptr);  // the caller ignores it (nohup)
   }
   ::signal(SIGXFSZ, SIG_IGN);

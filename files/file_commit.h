@@ -95,9 +95,9 @@ struct CommitOptions {
 };
 
 struct CommitResult {
-  int error = 0;        // 0 on success, else the system's error number
-  std::string message;  // for people: "PATH: reason", and which file now
-                        // holds what when a failure left a mixed state
+  int error = 0;                       // 0 on success, else the system's error number
+  std::string message;                 // for people: "PATH: reason", and which file now
+                                       // holds what when a failure left a mixed state
   CommitStep step = CommitStep::None;  // the step that failed
   std::size_t file = 0;                // the file (index) it failed on
   // For EEXIST at step Create: the earlier file with the same target.

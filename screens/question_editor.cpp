@@ -213,10 +213,15 @@ void DeleteQuestion(Run& run, std::uint8_t slot) {
   EmptySlot(run.questionnaire.Slot(run.questionnaire.questionLimit));
 }
 
+// The question's fields and its form (kind, options, Capitalise) go; what
+// stands around it in the sequences keeps to its number.
 void ClearQuestion(Run& run, std::uint8_t slot) {
-  if (slot > kQuestionSlots && slot <= run.extension.QuestionCount())
+  if (slot > kQuestionSlots && slot <= run.extension.QuestionCount()) {
+    run.extension.Form(slot) = {};
     return EmptySlot(QuestionAt(run.questionnaire, run.extension, slot));
+  }
   if (!Usable(run, slot)) return;
+  run.extension.Form(slot) = {};
   EmptySlot(run.questionnaire.Slot(slot));
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kLeft = 3, kTop = 4, kRight = 78, kBottom = 17;
 constexpr int kValueColumn = 18;
-constexpr std::size_t kValueWidth = 56;  // to the blank before the frame
+// The value's cells, to the blank before the frame.
+constexpr std::size_t kValueWidth = 56;
 constexpr int kMessageRow = 11;  // and the row below it
 constexpr std::size_t kMessageWidth = 72;
 constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
@@ -158,7 +159,8 @@ class Window {
       ClearToLineEnd(s);
       // A blank before the frame: a longer value ends in "...".
       const std::string& value = values[i];
-      WriteGlyphsXY(s, kValueColumn, row, value.size() > kValueWidth ? value.substr(0, kValueWidth - 3) + "..." : value);
+      WriteGlyphsXY(s, kValueColumn, row,
+                    value.size() > kValueWidth ? value.substr(0, kValueWidth - 3) + "..." : value);
     }
     WriteMessage(run_, message_);
     DrawMenuItem(s, 2, selected + 1, kItems[selected - 1], run_.palette.selectFore, run_.palette.selectFore,

@@ -110,7 +110,8 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
   std::vector<std::string> traced = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "calls.log"};
   traced.insert(traced.end(), save.begin(), save.end());
   ASSERT_EQ(Spawn(traced), 0);
-  const std::string newScript = ReadAll(drive.ra / "FILENAME.Q-A"), newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
+  const std::string newScript = ReadAll(drive.ra / "FILENAME.Q-A"),
+                    newRecord = ReadAll(drive.askwrite / "FILENAME.SVY");
   ASSERT_NE(newScript, kOldScript);
   std::map<std::string, int> calls;
   {
@@ -127,7 +128,12 @@ TEST(TwoDirectorySaveTest, AKillAtEverySystemCallLeavesAWholePairAndTheNextStart
     if (call == "execve" || call == "exit_group") continue;
     for (int n = 1; n <= count; ++n) {
       drive.OldPair();
-      std::vector<std::string> killed = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "/dev/null", "-e",
+      std::vector<std::string> killed = {"env",
+                                         "ASAN_OPTIONS=detect_leaks=0",
+                                         "strace",
+                                         "-o",
+                                         "/dev/null",
+                                         "-e",
                                          "inject=" + call + ":signal=KILL:when=" + std::to_string(n)};
       killed.insert(killed.end(), save.begin(), save.end());
       const int status = Spawn(killed);
@@ -213,9 +219,10 @@ TEST_F(ChangedAfterAKillTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBa
   Replace(drive.ra / "FILENAME.Q-A", "edited script\r\n");
   const std::string out = Start();
   EXPECT_EQ(drive.OnDisk("edited script\r\n", newRecord), "new");
-  EXPECT_NE(out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
-                     "changed by another program since"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
+               "changed by another program since"),
+      std::string::npos)
       << out;
 }
 
@@ -228,9 +235,10 @@ TEST_F(ChangedAfterAKillTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBa
   const std::string out = Start();
   EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), "another program's definition");
   EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), kOldScript);
-  EXPECT_NE(out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
-                     "the file this save wrote)"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
+               "the file this save wrote)"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("stays; remove it to leave the files as they are"), std::string::npos) << out;
 }

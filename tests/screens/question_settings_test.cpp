@@ -109,6 +109,19 @@ TEST(QuestionSettingsTest, LongValuesStayInsideTheFrame) {
   EXPECT_NE(Row(shown, 10).find("show file FFFF"), std::string::npos) << Row(shown, 10);
 }
 
+// Ctrl-X clears a question with its kind, options and Capitalise: a new
+// question typed into the slot is free text, not the old one's choice.
+TEST(QuestionSettingsTest, CtrlXClearsTheQuestionsKindWithItsFields) {
+  HeadlessRun run;
+  RunEditorScreen(run, "<PgDn><F3><Enter><Esc><PgDn><F3><Down><Enter><Esc><CtrlX><PgUp><CtrlX><Esc>", QuestionEditor,
+                  ThreeQuestions);
+  ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
+  EXPECT_EQ(run.questionnaire.Slot(2).questionText.Str(), "");
+  EXPECT_TRUE(run.extension.Form(2).IsDefault());
+  EXPECT_TRUE(run.extension.Form(3).IsDefault());
+  EXPECT_TRUE(run.extension.Empty());
+}
+
 TEST(QuestionSettingsTest, QuestionsPast20AreAddedAndReachedWithPgDn) {
   for (const Board board : {Board::ProBoard, Board::RemoteAccess}) {
     HeadlessRun run;

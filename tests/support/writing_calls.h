@@ -13,16 +13,17 @@
 // the program's talk, not files.
 inline std::vector<std::string> WritingCalls(const std::string& log) {
   static const std::set<std::string> kAlways = {
-      "creat",   "rename",    "renameat", "renameat2", "unlink",  "unlinkat", "rmdir",     "link",      "linkat",
-      "symlink", "symlinkat", "mkdir",    "mkdirat",   "mknod",   "mknodat",  "truncate",  "ftruncate", "fallocate",
-      "chmod",   "fchmod",    "fchmodat", "chown",     "fchown",  "fchownat", "lchown",    "utimensat", "copy_file_range"};
+      "creat",   "rename",   "renameat",  "renameat2", "unlink",    "unlinkat",       "rmdir",
+      "link",    "linkat",   "symlink",   "symlinkat", "mkdir",     "mkdirat",        "mknod",
+      "mknodat", "truncate", "ftruncate", "fallocate", "chmod",     "fchmod",         "fchmodat",
+      "chown",   "fchown",   "fchownat",  "lchown",    "utimensat", "copy_file_range"};
   static const std::set<std::string> kWrites = {"write", "pwrite64", "writev", "pwritev", "pwritev2", "sendfile"};
   std::vector<std::string> found;
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
     // strace -f starts a line with the process id.
-    if (const std::size_t space = line.find(' '); space != std::string::npos &&
-                                                  line.find_first_not_of("0123456789") == space)
+    if (const std::size_t space = line.find(' ');
+        space != std::string::npos && line.find_first_not_of("0123456789") == space)
       line = line.substr(line.find_first_not_of(' ', space));
     const std::size_t paren = line.find('(');
     if (paren == std::string::npos || line.starts_with("+++") || line.starts_with("---")) continue;
@@ -37,7 +38,8 @@ inline std::vector<std::string> WritingCalls(const std::string& log) {
       // The descriptor as strace -y shows it: "5</path>", "5<pipe:[123]>".
       const std::size_t open = args.find('<');
       const std::string path = open == std::string::npos ? "" : args.substr(open + 1);
-      writes = !args.starts_with("1<") && !args.starts_with("2<") && path.starts_with("/") && !path.starts_with("/dev/");
+      writes = !args.starts_with("1<") && !args.starts_with("2<") && path.starts_with("/") &&
+               !path.starts_with("/dev/");
     }
     if (writes) found.push_back(line);
   }
