@@ -143,7 +143,9 @@ int WriteScriptDirectory(const CommandLine& line, const ScriptSwitches& switches
     if (!q) return q.error();
     if (Refused(line.files[i], *q, extension, switches, line.board))
       return Error{0, InputName(line.files[i]) + ": nothing was written"};
-    if (const std::string note = SlotTwentyNote(*q, switches); !note.empty()) Warn(InputName(line.files[i]) + ": " + note);
+    // An opened script's own lines are written as they stand.
+    if (const std::string note = SlotTwentyNote(*q, switches); !note.empty() && !extension.source.present)
+      Warn(InputName(line.files[i]) + ": " + note);
     return BatchFile{q->outputName.Str() + ".Q-A", ScriptBytes(*q, extension, switches, line.board)};
   };
   // A report for people: standard output is kept for what a pipeline reads.
@@ -209,7 +211,8 @@ int RunScriptCommand(const CommandLine& line) {
     const Questionnaire& q = *loaded;
     if (&path != &line.files.front()) continue;
     if (Refused(path, q, e, switches, line.board)) return 1;
-    if (const std::string note = SlotTwentyNote(q, switches); !note.empty()) Warn(InputName(path) + ": " + note);
+    if (const std::string note = SlotTwentyNote(q, switches); !note.empty() && !e.source.present)
+      Warn(InputName(path) + ": " + note);
     file.bytes = ScriptBytes(q, e, switches, line.board);
   }
   if (line.outputPath.empty() || line.outputPath == "-") {

@@ -70,20 +70,24 @@ int RunImportCommand(const CommandLine& line) {
   ScriptImport import = ImportScript(*read, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
+  for (const LineNotKept& kept : import.keptAsWritten)
+    Warn(FormatKept(shown, kept));
   if (!import.ok) {
     Warn(shown + ": " + import.refusal);
     return 1;
   }
-  // Save and --script write what ASKWRITE.CFG's switches say.
-  if (const std::string note = SlotTwentyNote(import.questionnaire, configured); !note.empty())
+  // Save and --script write the script's own lines again for its board.
+  if (const std::string note = SlotTwentyNote(import.questionnaire, configured);
+      !note.empty() && !import.extension.source.present)
     Warn(shown + ": " + note + " (" + SwitchesSource() + ")");
   if (const std::string differences = SwitchDifferences(import, configured); !differences.empty())
-    Warn(shown + ": written with " + differences + "; " + SwitchesSource() + " differ, so Save would write another script");
+    Warn(shown + ": written with " + differences + "; " + SwitchesSource() + " differ");
   FileToWrite file;
   const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
   file.bytes = record.Bytes();
   if (line.outputPath == "-" && !import.extension.Empty())
-    Warn(shown + ": its question kinds, conditions and steps go to a NAME.SVX beside the .SVY; standard output holds only the .SVY");
+    Warn(shown + ": its lines as written, question kinds, conditions and steps go to a NAME.SVX beside the .SVY; "
+                 "standard output holds only the .SVY");
   if (line.outputPath == "-") {  // standard output, as --script -o - does
     if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
       Warn(std::string("standard output: ") + std::strerror(errno));

@@ -79,14 +79,19 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   NoteQuestionnaireKept(run);
   run.fromRecoveryFile = false;
   const std::string differences = SwitchDifferences(import, configured);
-  const std::string slotTwenty = SlotTwentyNote(import.questionnaire, configured);
-  if (import.notKept.empty() && differences.empty() && slotTwenty.empty()) return;
-  const std::size_t lost = import.notKept.size();
+  // Save writes an opened script's own lines again, so slot 20 is left
+  // out only of a script written from the questionnaire alone.
+  const std::string slotTwenty = import.extension.source.present ? "" : SlotTwentyNote(import.questionnaire, configured);
+  if (import.notKept.empty() && import.keptAsWritten.empty() && differences.empty() && slotTwenty.empty()) return;
+  const std::size_t lost = import.notKept.size(), kept = import.keptAsWritten.size();
   std::vector<std::string> lines;
   if (lost > 0)
     lines.push_back(std::to_string(lost) + (lost == 1 ? " line" : " lines") + " of " + ShownPath(hostPath) +
                     " would be lost on Save");
-  else if (!differences.empty())
+  if (kept > 0)
+    lines.push_back(std::to_string(kept) + (kept == 1 ? " line" : " lines") + " of " + ShownPath(hostPath) +
+                    (kept == 1 ? " is" : " are") + " kept as written, locked");
+  if (lost == 0 && kept == 0 && !differences.empty())
     lines.push_back(ShownPath(hostPath) + " was written with other switches");
   if (!differences.empty()) lines.push_back("Written with " + differences + "; ASKWRITE.CFG differs");
   if (!slotTwenty.empty()) lines.push_back(char(std::toupper(static_cast<unsigned char>(slotTwenty[0]))) + slotTwenty.substr(1));

@@ -123,7 +123,7 @@ std::string FlagName(int flag) {
 }
 
 bool QuestionnaireExtension::Empty() const {
-  return moreQuestions.empty() && asking.empty() && afterAnswers.empty() &&
+  return moreQuestions.empty() && asking.empty() && afterAnswers.empty() && !source.present &&
          std::all_of(forms.begin(), forms.end(), [](const QuestionForm& f) { return f.IsDefault(); });
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/board_model.h"
 #include "questionnaire/questionnaire.h"
 #include "text/counted_text.h"
 
@@ -70,11 +71,54 @@ struct SequenceItem {
   bool operator==(const SequenceItem&) const = default;
 };
 
+// The script a questionnaire was opened from, line by line in the order
+// written, so that Save for the same board writes it again: every line as
+// it was, but the lines that hold a text or length the sysop has changed
+// since, which are written again with the new value. A line is kept as
+// written (Kept, or Locked for a line the questionnaire doesn't hold at
+// all: the editor shows it as a locked step, to be moved or deleted but
+// not edited) unless it holds one of the questionnaire's fields:
+enum class SourceRole : std::uint8_t {
+  Kept,
+  Locked,
+  Header,        // number: the header (1 to 3); value: the header as written (centred)
+  QuestionText,  // number: the question; value: its text
+  Markoff,       // the blanks and "[" over the question; value: its text
+  Dashes,        // the markoff's dashes; value: the answer length
+  AskLength,     // the Ask line; value: the answer length
+  Label,         // an OutputAnswer; value: the label
+};
+
+// True for a role whose line holds a field (Header to Label).
+constexpr bool HoldsField(SourceRole role) { return role != SourceRole::Kept && role != SourceRole::Locked; }
+
+struct SourceLine {
+  SourceRole role = SourceRole::Kept;
+  int number = 0;
+  std::string value;          // the field as the line holds it
+  std::string bytes;          // the line as written, without its end
+  std::string end = "\r\n";   // "\r\n", "\n", or "" for a last line without one
+  bool operator==(const SourceLine&) const = default;
+};
+
+struct ScriptSource {
+  bool present = false;
+  Board board = Board::RemoteAccess;  // the board the script was opened for
+  // The questionnaire's shape when the lines were read or last written
+  // (ScriptShape, script/script_source.h): a change to anything the lines
+  // don't hold as a field changes it.
+  std::uint64_t shape = 0;
+  std::vector<SourceLine> lines;
+  std::string tail;  // what followed the last line end: a DOS end-of-file mark and what came after it
+  bool operator==(const ScriptSource&) const = default;
+};
+
 struct QuestionnaireExtension {
   std::vector<Question> moreQuestions;                // question 21 at [0]
   std::array<QuestionForm, kMostQuestions> forms{};    // question n at [n - 1]
   std::vector<SequenceItem> asking;                    // empty: the questions in order
   std::vector<SequenceItem> afterAnswers;              // If blocks of SetSecurity and SetFlag
+  ScriptSource source;                                 // the script it was opened from, if any
   bool operator==(const QuestionnaireExtension&) const = default;
 
   int QuestionCount() const { return kQuestionSlots + static_cast<int>(moreQuestions.size()); }

@@ -6,12 +6,37 @@
 #include <vector>
 
 #include "files/regular_file.h"
+#include "boards/board_model.h"
 #include "text/ascii_case.h"
 
 namespace {
 
 constexpr std::string_view kFirstLine = "askwrite sidecar ";
 constexpr std::size_t kLongestLine = 512;
+// A line of the script section holds a kept line of up to 1024 bytes, each
+// perhaps written %XX, and a field's value.
+constexpr std::size_t kLongestScriptLine = 4096;
+constexpr std::size_t kMostScriptLines = 1 << 20;
+
+struct RoleName {
+  SourceRole role;
+  std::string_view name;
+};
+constexpr RoleName kRoleNames[] = {
+    {SourceRole::Kept, "kept"},       {SourceRole::Locked, "locked"},   {SourceRole::Header, "header"}, {SourceRole::QuestionText, "text"},
+    {SourceRole::Markoff, "markoff"}, {SourceRole::Dashes, "dashes"}, {SourceRole::AskLength, "length"},
+    {SourceRole::Label, "label"},
+};
+std::string_view NameOf(SourceRole role) {
+  for (const RoleName& r : kRoleNames)
+    if (r.role == role) return r.name;
+  return "kept";
+}
+std::optional<SourceRole> RoleNamed(std::string_view name) {
+  for (const RoleName& r : kRoleNames)
+    if (r.name == name) return r.role;
+  return std::nullopt;
+}
 constexpr std::size_t kMostItems = 4096;
 // The mark goes in the last character byte of the output name.
 constexpr std::size_t kMarkByte = 13;
@@ -132,6 +157,49 @@ class Reader {
       state_ = State::Ended;
       return true;
     }
+    if (key == "script") {
+      if (version_ < 2 || state_ == State::Script) return reason = "a script section in a version 1 sidecar, or a second one", false;
+      std::optional<Board> board;
+      for (Board b : kBoards)
+        if (bare(1) && w[1] == DescriptionOf(b).key) board = b;
+      std::uint64_t shape = 0;
+      if (w.size() != 3 || !board || !bare(2) || w[2].size() != 16 ||
+          std::from_chars(w[2].data(), w[2].data() + 16, shape, 16).ptr != w[2].data() + 16)
+        return reason = "the form is script BOARD SHAPE (16 hex digits)", false;
+      e_.source.present = true;
+      e_.source.board = *board;
+      e_.source.shape = shape;
+      state_ = State::Script;
+      return true;
+    }
+    if (state_ == State::Script) {
+      if (key == "tail") {
+        if (w.size() != 2 || !text(1) || w[1].size() > 1024) return reason = "the form is tail \"BYTES\" (up to 1024)", false;
+        e_.source.tail = w[1];
+        return true;
+      }
+      const std::optional<SourceRole> role = RoleNamed(key);
+      if (!role) return reason = "an unknown line in the script section", false;
+      if (e_.source.lines.size() == kMostScriptLines) return reason = "more than a million script lines", false;
+      SourceLine line;
+      line.role = *role;
+      std::size_t i = 1;
+      if (HoldsField(*role)) {
+        const std::optional<int> n = bare(1) ? Number(w[1], 1, kMostQuestions) : std::nullopt;
+        if (!n || !text(2) || w[2].size() > 64) return reason = "the form is ROLE N \"VALUE\" \"BYTES\"", false;
+        line.number = *n;
+        line.value = w[2];
+        i = 3;
+      }
+      if (!text(i) || w[i].size() > 1024) return reason = "a script line is a quoted text of up to 1024 bytes", false;
+      line.bytes = w[i];
+      if (w.size() == i + 2 && bare(i + 1) && (w[i + 1] == "lf" || w[i + 1] == "none"))
+        line.end = w[i + 1] == "lf" ? "\n" : "";
+      else if (w.size() != i + 1)
+        return reason = "a script line ends in lf, none or nothing (CR LF)", false;
+      e_.source.lines.push_back(std::move(line));
+      return true;
+    }
     if (key == "asking" || key == "after") {
       const State next = key == "asking" ? State::Asking : State::After;
       if (w.size() != 1 || state_ >= next) return reason = "the sections go asking, then after, each once", false;
@@ -218,13 +286,21 @@ class Reader {
     if (state_ != State::Ended) return reason = "cut off: no end line", false;
     if (askingSeen_ && e_.asking.empty()) return reason = "an empty asking sequence", false;
     reason = ExtensionProblem(q_, e_);
-    return reason.empty();
+    if (!reason.empty()) return false;
+    for (const SourceLine& line : e_.source.lines)
+      if ((line.role == SourceRole::Header && line.number > 3) ||
+          (HoldsField(line.role) && line.role != SourceRole::Header && line.number > e_.QuestionCount()))
+        return reason = "a script line for header or question " + std::to_string(line.number) + ", which is not there", false;
+    return true;
   }
+
+  void SetVersion(int version) { version_ = version; }
 
   std::uint64_t fingerprint() const { return fingerprint_; }
 
  private:
-  enum class State { Header, Questions, Asking, After, Ended };
+  enum class State { Header, Questions, Asking, After, Script, Ended };
+  int version_ = 1;
   const Questionnaire& q_;
   QuestionnaireExtension& e_;
   State state_ = State::Header;
@@ -274,7 +350,8 @@ std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord
   std::string hash(16, '0');
   std::uint64_t fingerprint = DefinitionFingerprint(record);
   for (int i = 15; i >= 0; --i, fingerprint >>= 4) hash[static_cast<std::size_t>(i)] = kHex[fingerprint & 15];
-  std::string out = std::string(kFirstLine) + std::to_string(kSidecarVersion) + "\n";
+  // Version 2 only for what version 1 can't say: the script's lines.
+  std::string out = std::string(kFirstLine) + (e.source.present ? "2" : "1") + "\n";
   out += "definition " + hash + "\n";
   for (std::size_t i = 0; i < e.moreQuestions.size(); ++i) {
     const Question& q = e.moreQuestions[i];
@@ -296,14 +373,29 @@ std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord
     out += "after\n";
     WriteItems(out, e.afterAnswers);
   }
+  if (e.source.present) {
+    std::string shape(16, '0');
+    std::uint64_t value = e.source.shape;
+    for (int i = 15; i >= 0; --i, value >>= 4) shape[static_cast<std::size_t>(i)] = kHex[value & 15];
+    out += "script " + std::string(DescriptionOf(e.source.board).key) + " " + shape + "\n";
+    for (const SourceLine& line : e.source.lines) {
+      out += NameOf(line.role);
+      if (HoldsField(line.role)) out += " " + std::to_string(line.number) + " " + Quoted(line.value);
+      out += " " + Quoted(line.bytes) + (line.end == "\n" ? " lf" : line.end.empty() ? " none" : "") + "\n";
+    }
+    if (!e.source.tail.empty()) out += "tail " + Quoted(e.source.tail) + "\n";
+  }
   return out + "end\n";
 }
 
 Result<ParsedSidecar> ParseSidecar(std::string_view bytes, const Questionnaire& q) {
   std::string reason;
   const auto refused = [&reason] { return Error{0, reason}; };
-  if (bytes.size() > kLargestSidecar) {
-    reason = "is over 64 KB; a sidecar is a few kilobytes";
+  // A sidecar that keeps a script's lines may be as large as the script
+  // written out; any other is a few kilobytes.
+  const bool withScript = bytes.starts_with(std::string(kFirstLine) + "2\n");
+  if (bytes.size() > (withScript ? kLargestScriptSidecar : kLargestSidecar)) {
+    reason = withScript ? "is over 16 MB" : "is over 64 KB; a sidecar is a few kilobytes";
     return refused();
   }
   QuestionnaireExtension e;
@@ -319,7 +411,7 @@ Result<ParsedSidecar> ParseSidecar(std::string_view bytes, const Questionnaire& 
     bytes.remove_prefix(lf + 1);
     ++number;
     const std::string at = "line " + std::to_string(number) + ": ";
-    if (line.size() > kLongestLine) {
+    if (line.size() > (withScript && number > 1 ? kLongestScriptLine : kLongestLine)) {
       reason = at + "over " + std::to_string(kLongestLine) + " bytes";
       return refused();
     }
@@ -338,10 +430,7 @@ Result<ParsedSidecar> ParseSidecar(std::string_view bytes, const Questionnaire& 
         reason = "is of version " + std::to_string(*v) + "; this program reads version " + std::to_string(kSidecarVersion);
         return refused();
       }
-      if (*v != kSidecarVersion) {
-        reason = "line 1: no version " + std::to_string(*v);
-        return refused();
-      }
+      reader.SetVersion(*v);
       continue;
     }
     Words words;
@@ -377,7 +466,7 @@ SidecarLoad LoadSidecarBeside(const std::string& definitionHostPath, const Defin
                               const Questionnaire& q) {
   const std::string path = SidecarPathFor(definitionHostPath);
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  const Result<std::string> read = ReadRegularFile(path, kLargestSidecar + 1);
+  const Result<std::string> read = ReadRegularFile(path, kLargestScriptSidecar + 1);
   if (!read) {
     if (read.error().number != ENOENT) return {{}, false, name + ": " + read.error().text};
     if (RecordMarksSidecar(record)) return {{}, false, name + " is missing"};

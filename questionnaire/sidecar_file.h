@@ -20,6 +20,22 @@
 //   security 50 / flag A1 on              SetSecurity, SetFlag (inside an If)
 //   end                                 the last line
 //
+// Version 2, written only for a questionnaire opened from a script, adds
+// the script's lines before the end line (questionnaire_extension.h's
+// ScriptSource); version 1 files read as before:
+//
+//   script elebbs 0123456789abcdef      the board it was opened for, and its shape
+//   kept "BYTES"                          a line kept as written, ended by CR LF
+//   locked "BYTES"                        one the questionnaire doesn't hold at all
+//   text 3 "VALUE" "BYTES" lf             a line holding a field: header N, text,
+//                                         markoff, dashes, length or label of
+//                                         question N, with the field's value;
+//                                         "lf" or "none" after a line that ends
+//                                         in LF alone or in nothing
+//   tail "%1A"                            the bytes after the last line end
+//
+// A version 2 sidecar may be up to 16 MB and its script lines 4096 bytes.
+//
 // A record written with a sidecar carries a mark in a byte that holds no
 // meaning (the last character byte of the output name, when the name has 12
 // characters or fewer), so a load can tell a sidecar that went missing.
@@ -35,8 +51,10 @@
 #include "questionnaire/questionnaire_extension.h"
 #include "text/result.h"
 
-inline constexpr int kSidecarVersion = 1;
+inline constexpr int kSidecarVersion = 2;
 inline constexpr std::size_t kLargestSidecar = 64 * 1024;
+// A version 2 sidecar keeps the lines of a script of up to 1 MB.
+inline constexpr std::size_t kLargestScriptSidecar = 16 * 1024 * 1024;
 
 // FNV-1a 64 of the record's bytes: the sidecar names the .SVY it goes with.
 std::uint64_t DefinitionFingerprint(const DefinitionRecord& record);

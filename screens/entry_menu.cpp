@@ -37,6 +37,8 @@ std::string SavedFilesMessage(const std::vector<SavedFile>& saved) {
 // "askwrite: for ProBoard, the answer lengths of questions 3 and 7 were
 // written as 79, the longest it reads safely", on a line of its own.
 std::string CutLengthsMessage(const Run& run) {
+  // An opened script is written as it stands: nothing in it is cut.
+  if (run.extension.source.present) return "";
   const std::vector<int> cut = CutAnswerLengths(run.questionnaire, run.extension, run.board);
   if (cut.empty()) return "";
   const BoardDescription& d = DescriptionOf(run.board);
@@ -52,6 +54,7 @@ std::string CutLengthsMessage(const Run& run) {
 // on a line of its own, when the caller is asked before saving and slot
 // 20 holds a question.
 std::string SlotTwentyMessage(const Run& run, const std::vector<SavedFile>& saved) {
+  if (run.extension.source.present) return "";
   const std::string note = SlotTwentyNote(run.questionnaire, ScriptSwitchesOf(run.settings));
   if (note.empty() || saved.size() < 2) return "";
   return "\naskwrite: " + saved[1].dosPath + ": " + note;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "screens/question_settings.h"
+#include "screens/script_lines.h"
 #include "screens/quoted_text_chars.h"
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/questionnaire_extension.h"
@@ -110,7 +111,10 @@ void OpenEditorWindow(Run& run) {
   SetForeground(s, run.palette.fieldBack);
   SetBackground(s, 7);
   CenterLine(s, 18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
-  CenterLine(s, 19, " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ");
+  // A questionnaire opened from a script has its lines, on F4.
+  CenterLine(s, 19, run.extension.source.present
+                        ? " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ; F4 = Script Lines "
+                        : " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ");
   OpenTitledWindow(s, run.palette, 3, 6, 78, 16, " Questionnaire Entry Mode ", run.palette.windowBack);
 }
 
@@ -133,6 +137,14 @@ void HandleExtendedKey(Run& run, std::uint8_t scan) {
     case Key::F2: DeleteQuestion(run, question); break;
     case Key::F3:
       QuestionSettings(run, question);
+      OpenEditorWindow(run);
+      break;
+    case Key::F4:
+      if (!run.extension.source.present) {
+        Beep(run.screen);
+        break;
+      }
+      ScriptLinesWindow(run);
       OpenEditorWindow(run);
       break;
     default: Beep(run.screen); break;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "questionnaire/questionnaire.h"
 #include "questionnaire/sidecar_file.h"
 #include "files/regular_file.h"
+#include "script/script_source.h"
 #include "script/script_writer.h"
 #include "textscreen/drawing.h"
 #include "textscreen/text_screen.h"
@@ -183,11 +185,20 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
     ShowRefusals(run, refusals);
     return SaveOutcome::NotSaved;
   }
-  const std::vector<std::string> lines = ScriptLines(run.questionnaire, run.extension, switches, run.board);
+  // An opened script's lines are written as they are, each field the sysop
+  // changed written again in its place; the sidecar keeps them as written.
+  QuestionnaireExtension extension = run.extension;
+  std::optional<WrittenSource> written;
+  if (extension.source.present) {
+    written = WriteSource(run.questionnaire, extension, run.board);
+    extension.source = written->source;
+  }
+  const std::vector<std::string> lines =
+      written ? written->lines : ScriptLines(run.questionnaire, run.extension, switches, run.board);
   // The definition file first, as it holds the questionnaire itself; the
   // echo runs once every temporary file is complete, so Ctrl-Break during
   // it leaves the old files and no temporary file.
-  const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, run.extension);
+  const DefinitionRecord record = BuildDefinitionRecordWith(run.questionnaire, extension);
   std::vector<FileToWrite> files = {{definitionHost->path, record.Bytes(), definitionPath, definitionHost->root}};
   // The sidecar goes with the pair in the same commit: when the
   // questionnaire uses what it holds, and over an old one, which would
@@ -197,8 +208,8 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   const bool keepRefused =
       run.extension.Empty() && !run.refusedSidecar.empty() && sidecarHost && SameFile(run.refusedSidecar, sidecarHost->path);
   if (sidecarHost && !keepRefused && (!run.extension.Empty() || SidecarExists(sidecarHost->path)))
-    files.push_back({sidecarHost->path, SidecarBytes(run.extension, record), sidecarPath, sidecarHost->root});
-  files.push_back({scriptHost->path, ScriptBytes(lines), scriptPath, scriptHost->root});
+    files.push_back({sidecarHost->path, SidecarBytes(extension, record), sidecarPath, sidecarHost->root});
+  files.push_back({scriptHost->path, written ? written->bytes : ScriptBytes(lines), scriptPath, scriptHost->root});
   // An end that comes during the echo stops the commit before any target
   // is replaced, and ends the run only once the commit has let go of its
   // files, so the end can still keep the questionnaire in ASKWRITE.RCV.
@@ -208,7 +219,10 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   run.screen.endsHeld = true;
   const CommitResult commit = CommitFiles(files, options);
   run.screen.endsHeld = false;
-  if (commit.ok()) NoteQuestionnaireSaved(run);
+  if (commit.ok()) {
+    run.extension.source = extension.source;
+    NoteQuestionnaireSaved(run);
+  }
   EndIfRequested(run.screen);
   ShowRecoveredCommits(run, commit.recovered);
   if (!commit.ok()) {

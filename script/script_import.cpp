@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 
 #include "text/cp437.h"
 #include "files/regular_file.h"
 #include "boards/board_model.h"
 #include "boards/board_text.h"
+#include "script/script_source.h"
 
 namespace {
 
@@ -101,7 +103,8 @@ class Importer {
     bool closed = false;
   };
   void NotKept(const ScriptLine& line, std::string_view why);
-  void NotKeptAt(int line, std::string what) { import_.notKept.push_back({line, std::move(what)}); }
+  void NotKeptAt(int line, std::string what) { import_.keptAsWritten.push_back({line, std::move(what)}); }
+  void Bind(int line, SourceRole role, int number) { roles_[line] = {role, number}; }
   void DropMarkoff();
   void TakeDisplay(const ScriptLine& line);
   void TakeAsk(const ScriptLine& line);
@@ -143,12 +146,21 @@ class Importer {
   enum class Review { None, Listing, Prompted, Chosen, Inside, Closed } review_ = Review::None;
   std::optional<ScriptLine> reviewLabel_;
   bool keptAny_ = false;
+  std::vector<int> headerLines_;
+  std::optional<ScriptLine> lastHeader_;
+  int previousLine_ = 0, thisLine_ = 0;  // the command lines taken before this one and this one
+  void HeaderIsPrompt();
+  int dashesLine_ = 0;  // the markoff's dashes
+
+ public:
+  // The lines that hold a field of the questionnaire, by line number.
+  std::map<int, std::pair<SourceRole, int>> roles_;
 };
 
 void Importer::NotKept(const ScriptLine& line, std::string_view why) {
   std::string shown = Cp437ToUtf8(line.raw.substr(0, 60));
   if (line.raw.size() > 60) shown += "\xE2\x80\xA6";
-  import_.notKept.push_back({line.number, shown + " (" + std::string(why) + ")"});
+  import_.keptAsWritten.push_back({line.number, shown + " (" + std::string(why) + ")"});
 }
 
 void Importer::DropMarkoff() {
@@ -168,6 +180,8 @@ void Importer::DropPendingText() {
 
 void Importer::Take(const ScriptLine& line) {
   using C = ScriptCommand;
+  previousLine_ = thisLine_;
+  thisLine_ = line.number;
   if (quit_) return NotKept(line, "after Quit");
   if (line.form == nullptr) return NotKept(line, "not a command of the boards");
   if (capitalised_ != 0 && Is(line, C::Capitalise) && line.words.size() == 1 && EqualsIgnoringCase(line.words[0], "OFF")) {
@@ -258,6 +272,8 @@ void Importer::TakeDisplay(const ScriptLine& line) {
       questionColourSet_ = true;
     }
     headers_.emplace_back(text.substr(0, text.size() - 1));
+    headerLines_.push_back(line.number);
+    lastHeader_ = line;
     keptAny_ = true;
     return;
   }
@@ -268,6 +284,7 @@ void Importer::TakeDisplay(const ScriptLine& line) {
   }
   if (markoff_ && markoff_->dashes < 0 && IsDashes(line)) {
     markoff_->dashes = static_cast<long>(text.size());
+    dashesLine_ = line.number;
     if (colour_ >= 0) Q().markoffColor = static_cast<std::uint8_t>(colour_);
     return;
   }
@@ -283,14 +300,30 @@ void Importer::TakeDisplay(const ScriptLine& line) {
   pendingText_ = line;
 }
 
+// A text that ends in a bar right before the first questions reads as a
+// header; right before an Ask or GetChoice it is the question's prompt.
+void Importer::HeaderIsPrompt() {
+  if (pendingText_ || !options_.empty() || !lastHeader_ || lastHeader_->number != previousLine_ || headerLines_.empty() ||
+      headerLines_.back() != lastHeader_->number)
+    return;
+  pendingText_ = lastHeader_;
+  lastHeader_.reset();
+  headers_.pop_back();
+  headerLines_.pop_back();
+}
+
 void Importer::TakeAsk(const ScriptLine& line) {
+  HeaderIsPrompt();
   const std::optional<long> slot = NumberAt(line, 1);
   const bool digits = !line.words.empty() && BoardNumber(line.words[0]) && line.words[0][0] != '-';
   if (!pendingText_ && !options_.empty()) {  // "1) Name?|" was the question's text after all
     pendingText_ = options_.back();
     options_.pop_back();
   }
-  if (!pendingText_ || line.quoted || line.words.size() != 2 || !digits || !slot) {
+  // EleBBS's word-wrapped input, "Ask 70 1 YES", is a question too; its Ask
+  // line keeps the YES as written.
+  const bool wrapped = line.words.size() == 3 && EqualsIgnoringCase(line.words[2], "YES");
+  if (!pendingText_ || line.quoted || (line.words.size() != 2 && !wrapped) || !digits || !slot) {
     DropPendingText();
     return NotKept(line, "a question is a Display text, then Ask LENGTH ANSWER");
   }
@@ -332,6 +365,8 @@ bool Importer::TakeQuestion(const ScriptLine& line, long number, std::string_vie
   } else if (markoff_ && markoff_->closed && markoff_->blanks == text.size() &&
              markoff_->dashes == BoardAnswerLength(length)) {
     sawMarkoff_ = true;
+    Bind(markoff_->openLine, SourceRole::Markoff, static_cast<int>(number));
+    Bind(dashesLine_, SourceRole::Dashes, static_cast<int>(number));
   } else {
     DropMarkoff();
     sawPlainQuestion_ = true;
@@ -348,6 +383,8 @@ bool Importer::TakeQuestion(const ScriptLine& line, long number, std::string_vie
   question.answerLength.Assign(length);
   asked_[static_cast<std::size_t>(s)] = true;
   askLine_[static_cast<std::size_t>(s)] = line.number;
+  Bind(pendingText_->number, SourceRole::QuestionText, s);
+  if (!choice) Bind(line.number, SourceRole::AskLength, s);
   asking_.push_back({{ItemKind::Question, s, false, {}}, line.number});
   pendingText_.reset();
   markoff_.reset();
@@ -358,6 +395,7 @@ bool Importer::TakeQuestion(const ScriptLine& line, long number, std::string_vie
 // GetChoice KEYS N after the question's text, its options shown by the
 // "K) TEXT|" lines before it; YN without options is a yes/no question.
 void Importer::TakeChoice(const ScriptLine& line) {
+  HeaderIsPrompt();
   const std::optional<long> number = NumberAt(line, 1);
   std::string keys = line.words.empty() ? std::string() : std::string(line.words[0]);
   for (char& c : keys) c = UpperAscii(c);
@@ -450,6 +488,7 @@ void Importer::TakeOutputAnswer(const ScriptLine& line) {
   std::string_view label = line.text;
   if (label.ends_with(' ')) label.remove_suffix(1);
   labels_.emplace_back(label);
+  Bind(line.number, SourceRole::Label, static_cast<int>(*slot));
   QuestionOf(static_cast<int>(*slot)).outputLabel.Assign(label);  // justification is undone at the end
   labelled_[static_cast<std::size_t>(*slot)] = true;
 }
@@ -621,6 +660,7 @@ ScriptImport Importer::Finish() {
     import_.seen.askBeforeSaving = true;
   }
   ReadHeaders(Q(), headers_);
+  for (std::size_t i = 0; i < headerLines_.size(); ++i) Bind(headerLines_[i], SourceRole::Header, static_cast<int>(i) + 1);
   if (sawMarkoff_ != sawPlainQuestion_) {
     import_.switches.useMarkoffs = sawMarkoff_;
     import_.seen.useMarkoffs = true;
@@ -646,7 +686,7 @@ ScriptImport Importer::Finish() {
                 "Ask (answer " + std::to_string(slot) + " has no OutputAnswer label; Save leaves the question out)");
   Q().questionLimit = import_.switches.askBeforeSaving ? 19 : 20;
   BuildSequences();
-  std::sort(import_.notKept.begin(), import_.notKept.end(),
+  std::sort(import_.keptAsWritten.begin(), import_.keptAsWritten.end(),
             [](const LineNotKept& a, const LineNotKept& b) { return a.line < b.line; });
   import_.ok = keptAny_;
   if (!import_.ok) import_.refusal = "holds no questionnaire: no header, question, security or flag a questionnaire keeps";
@@ -670,25 +710,94 @@ std::optional<std::string> ShownDisplayLine(std::string_view raw, Board board) {
 }
 
 ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback, Board board) {
+  const std::string_view whole = bytes;
+  ScriptSource source;
+  source.present = true;
+  source.board = board;
   const std::size_t lastText = bytes.find_last_not_of("\x1a\r\n");
   const std::size_t mark = bytes.find('\x1a', lastText == std::string_view::npos ? 0 : lastText + 1);
-  if (mark != std::string_view::npos) bytes = bytes.substr(0, mark);
+  std::vector<LineNotKept> lost;
+  if (mark != std::string_view::npos) {
+    source.tail = bytes.substr(mark);
+    if (source.tail.size() > kLongestKeptLine) {
+      lost.push_back({0, "the " + std::to_string(source.tail.size()) +
+                             " bytes from the DOS end-of-file mark on (over " + std::to_string(kLongestKeptLine) +
+                             "; no board reads past the mark)"});
+      source.tail = "\x1a";
+    }
+    bytes = bytes.substr(0, mark);
+  }
   Importer importer(fallback, board);
   // Lines read otherwise for the board; the importer keeps views into them.
   std::deque<std::string> rewritten;
   int number = 0;
+  bool command = false, first = false;
   while (!bytes.empty()) {
     const std::size_t lf = bytes.find('\n');
     std::string_view raw = bytes.substr(0, lf);
     bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
-    if (lf != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
+    std::string_view end = lf == std::string_view::npos ? "" : "\n";
+    if (lf != std::string_view::npos && raw.ends_with('\r')) {
+      raw.remove_suffix(1);
+      end = "\r\n";
+    }
     ++number;
+    if (raw.size() > kLongestKeptLine) {
+      // No board reads a line this long as one line; it can't be kept.
+      std::string shown = Cp437ToUtf8(raw.substr(0, 60)) + "\xE2\x80\xA6";
+      lost.push_back({number, shown + " (a line of " + std::to_string(raw.size()) + " bytes; the boards read " +
+                                  "at most 299 of a line)"});
+      source.lines.push_back({SourceRole::Kept, -1, {}, {}, std::string(end)});
+      continue;
+    }
+    source.lines.push_back({SourceRole::Kept, 0, {}, std::string(raw), std::string(end)});
     const std::size_t start = raw.find_first_not_of(' ');
     if (start == std::string_view::npos || raw[start] == ';') continue;
     if (std::optional<std::string> shown = ShownDisplayLine(raw, board)) raw = rewritten.emplace_back(std::move(*shown));
-    importer.Take(ParseLine(number, raw));
+    const ScriptLine parsed = ParseLine(number, raw);
+    // A script starts with a command of the boards, as LooksLikeScript says.
+    if (!first) command = parsed.form != nullptr;
+    first = true;
+    importer.Take(parsed);
   }
-  return importer.Finish();
+  ScriptImport import = importer.Finish();
+  const std::map<int, std::pair<SourceRole, int>>& roles = importer.roles_;
+  import.notKept = std::move(lost);
+  // A script of nothing the questionnaire holds still opens, its lines kept
+  // as written, when it starts as a script does.
+  if (!import.ok && command) {
+    import.ok = true;
+    import.refusal.clear();
+  }
+  if (!import.ok) return import;
+  // A script Save writes the same again from the questionnaire alone (one
+  // of this program's own, with the switches it is saved with) needs no
+  // lines kept.
+  if (import.notKept.empty() && ScriptRefusals(import.questionnaire, import.extension, fallback, board).empty() &&
+      ScriptBytes(import.questionnaire, import.extension, fallback, board) == whole)
+    return import;
+  for (const auto& [line, role] : roles) {
+    SourceLine& kept = source.lines[static_cast<std::size_t>(line - 1)];
+    kept.role = role.first;
+    kept.number = role.second;
+  }
+  // A line the questionnaire doesn't hold at all is a locked step: a blank
+  // line, a comment, and each line kept as written that holds no field.
+  for (const LineNotKept& kept : import.keptAsWritten)
+    if (kept.line >= 1 && static_cast<std::size_t>(kept.line) <= source.lines.size()) {
+      SourceLine& line = source.lines[static_cast<std::size_t>(kept.line - 1)];
+      if (line.role == SourceRole::Kept) line.role = SourceRole::Locked;
+    }
+  for (SourceLine& line : source.lines) {
+    const std::size_t first = line.bytes.find_first_not_of(' ');
+    if (line.role == SourceRole::Kept && line.number == 0 && (first == std::string::npos || line.bytes[first] == ';'))
+      line.role = SourceRole::Locked;
+  }
+  // A line too long to keep goes; the others stay in their places.
+  std::erase_if(source.lines, [](const SourceLine& l) { return l.number < 0; });
+  import.extension.source = std::move(source);
+  SetSourceValues(import.questionnaire, import.extension);
+  return import;
 }
 
 std::string OutputNameFromFileName(std::string_view fileName) {
@@ -706,6 +815,10 @@ std::string OutputNameFromFileName(std::string_view fileName) {
 
 std::string FormatNotKept(std::string_view fileName, const LineNotKept& line) {
   return std::string(fileName) + ":" + std::to_string(line.line) + ": not kept: " + line.what;
+}
+
+std::string FormatKept(std::string_view fileName, const LineNotKept& line) {
+  return std::string(fileName) + ":" + std::to_string(line.line) + ": kept as written: " + line.what;
 }
 
 std::string SwitchDifferences(const ScriptImport& import, const ScriptSwitches& configured) {

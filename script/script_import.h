@@ -47,7 +47,13 @@ struct ScriptImport {
   QuestionnaireExtension extension;
   ScriptSwitches switches;      // as the script was written
   SwitchesSeen seen;
-  std::vector<LineNotKept> notKept;  // in line order
+  // The lines the questionnaire doesn't hold as read, in line order, and
+  // why: they stay in the script as written (extension.source), in their
+  // places, and Save writes them again.
+  std::vector<LineNotKept> keptAsWritten;
+  // What can't be kept at all: a line too long for any board to read as
+  // one line, a long run of bytes after the DOS end-of-file mark (line 0).
+  std::vector<LineNotKept> notKept;
 };
 
 // Reads a script's bytes (code page 437; CR LF or LF line ends; a DOS
@@ -66,6 +72,8 @@ std::string OutputNameFromFileName(std::string_view fileName);
 
 // "FILE:LINE: not kept: what".
 std::string FormatNotKept(std::string_view fileName, const LineNotKept& line);
+// "FILE:LINE: kept as written: what", for a line of keptAsWritten.
+std::string FormatKept(std::string_view fileName, const LineNotKept& line);
 
 // The switches where they differ from the configured ones, for a message:
 // "markoffs off, ask before saving on"; empty when none differs (a switch

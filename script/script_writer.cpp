@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "boards/board_text.h"
+#include "script/script_source.h"
 
 namespace {
 
@@ -159,6 +160,10 @@ ScriptSwitches ScriptSwitchesOf(const WorkingSettings& settings) {
   return {settings.useMarkoffs != 0, settings.askBeforeSaving != 0, settings.justifyLabels != 0};
 }
 
+std::string HeaderAsWritten(const Questionnaire& q, int header) {
+  return HeaderOutput(q, q.headers[static_cast<std::size_t>(header - 1)]).Str();
+}
+
 std::string ScriptLabel(const Question& question, const ScriptSwitches& switches, Board board) {
   return LabelOutput(question, switches, board) + " ";
 }
@@ -169,6 +174,7 @@ std::vector<std::string> ScriptLines(const Questionnaire& qn, const ScriptSwitch
 
 std::vector<std::string> ScriptLines(const Questionnaire& qn, const QuestionnaireExtension& ext,
                                      const ScriptSwitches& switches, Board board) {
+  if (ext.source.present) return WriteSource(qn, ext, board).lines;
   std::vector<std::string> lines;
   Script out(lines, board);
   const bool ask = switches.askBeforeSaving;
@@ -218,6 +224,12 @@ std::vector<std::string> ScriptRefusals(const Questionnaire& qn, const Questionn
                                         const ScriptSwitches& switches, Board board) {
   std::vector<std::string> refusals;
   if (ext.Empty()) return refusals;
+  // A script opened for the board is written as it was: what it runs is
+  // what the sysop wrote.
+  if (ext.source.present) {
+    if (std::string refusal = SourceRefusal(qn, ext, board); !refusal.empty()) refusals.push_back(std::move(refusal));
+    return refusals;
+  }
   const BoardDescription& d = DescriptionOf(board);
   const std::string name(d.name);
   if (std::string problem = ExtensionProblem(qn, ext); !problem.empty()) refusals.push_back(problem);
@@ -249,6 +261,7 @@ std::string ScriptBytes(const Questionnaire& q, const ScriptSwitches& switches, 
 
 std::string ScriptBytes(const Questionnaire& q, const QuestionnaireExtension& ext, const ScriptSwitches& switches,
                         Board board) {
+  if (ext.source.present) return WriteSource(q, ext, board).bytes;
   return ScriptBytes(ScriptLines(q, ext, switches, board));
 }
 

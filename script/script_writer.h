@@ -51,7 +51,9 @@ std::vector<std::string> ScriptLines(const Questionnaire& q, const ScriptSwitche
 // Capitalise ON and OFF around a capitalised Ask; the steps and If blocks
 // where they stand), then the review, the record's security and flags and
 // the sequence after the answers. For an empty extension these are the
-// lines above. Written only when ScriptRefusals is empty.
+// lines above. Written only when ScriptRefusals is empty. For a
+// questionnaire opened from a script (ext.source), the script's own lines
+// (script/script_source.h); ScriptBytes then ends each with its own end.
 std::vector<std::string> ScriptLines(const Questionnaire& q, const QuestionnaireExtension& ext,
                                      const ScriptSwitches& switches, Board board);
 std::string ScriptBytes(const Questionnaire& q, const QuestionnaireExtension& ext, const ScriptSwitches& switches,
@@ -81,6 +83,10 @@ std::vector<int> CutAnswerLengths(const Questionnaire& q, const QuestionnaireExt
 // slot 20 is never written: for a complete question there, the note that
 // says so ("question 20 is left out of the script: ..."); else "".
 std::string SlotTwentyNote(const Questionnaire& q, const ScriptSwitches& switches);
+
+// Header 1 to 3 as the script writes it: centred when centring is on, before
+// the board's reading of the text.
+std::string HeaderAsWritten(const Questionnaire& q, int header);
 
 // The output label text exactly as the script writes it in OutputAnswer
 // (justified or not, trailing blank included), for a complete slot.

@@ -20,6 +20,9 @@ constexpr std::uint8_t ShiftTab = 15;
 constexpr std::uint8_t F1 = 59;
 constexpr std::uint8_t F2 = 60;
 constexpr std::uint8_t F3 = 61;
+constexpr std::uint8_t F4 = 62;
+constexpr std::uint8_t F7 = 65;
+constexpr std::uint8_t F8 = 66;
 constexpr std::uint8_t Home = 71;
 constexpr std::uint8_t Up = 72;
 constexpr std::uint8_t PgUp = 73;
@@ -28,6 +31,7 @@ constexpr std::uint8_t Right = 77;
 constexpr std::uint8_t End = 79;
 constexpr std::uint8_t Down = 80;
 constexpr std::uint8_t PgDn = 81;
+constexpr std::uint8_t Delete = 83;
 constexpr std::uint8_t CtrlPgDn = 118;
 constexpr std::uint8_t CtrlPgUp = 132;
 

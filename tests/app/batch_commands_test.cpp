@@ -339,8 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // With "Ask user before saving" on, answer 20 holds the caller's Y or N:
-// --script and --import say on standard error that question 20 is left
-// out; with it off, nothing is said.
+// --script says on standard error that question 20 is left out; with it
+// off, nothing is said. A script opened with --import that asks question 20
+// is kept as written, so nothing is left out of it; its lines go to the
+// sidecar.
 TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   Questionnaire q;
   for (int slot = 1; slot <= 20; ++slot) {
@@ -360,7 +362,7 @@ TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
       {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
       {"script, switch off", {"--script", "T.SVY"}, 0, ""},
       {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
-       "askwrite: T.Q-A: " + note + " (ASKWRITE.CFG's switches)\naskwrite: wrote OUT.SVY\n"},
+       "askwrite: wrote OUT.SVY\naskwrite: wrote OUT.SVX\n"},
       {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
   };
   for (const Case& c : cases) {
@@ -793,7 +795,7 @@ TEST(ScriptDirectoryTest, NamesFromOutsideAreShownEscaped) {
 
 // --import writes the definition file of a script's questionnaire: the
 // worked example gives the bytes of its .SVY (but for the slot the script
-// never held); a hand-written script lists what it can't keep.
+// never held); a hand-written script lists the lines it keeps as written.
 TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   ScratchDir dir;
   WriteConfig({1, 0, 1});
@@ -810,20 +812,21 @@ TEST(ImportCommandTest, WritesTheDefinitionAndListsWhatIsNotKept) {
   const ProgramRun mine = Askwrite({"--import", "MINE.Q-A", "-o", "MINE.SVY"});
   EXPECT_EQ(mine.status, 0);
   EXPECT_EQ(mine.err,
-            "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
-            "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ, so "
-            "Save would write another script\n"
-            "askwrite: wrote MINE.SVY\n");
+            "askwrite: MINE.Q-A:5: kept as written: Goto X (a questionnaire has no Goto)\n"
+            "askwrite: MINE.Q-A: written with markoffs off, justified labels off; ASKWRITE.CFG's switches differ\n"
+            "askwrite: wrote MINE.SVY\n"
+            "askwrite: wrote MINE.SVX\n");
   EXPECT_TRUE(fs::exists("MINE.SVY"));
 
   // Without ASKWRITE.CFG the switches compared are the defaults, and the
   // message says so rather than name a file that isn't there.
   fs::remove(kConfigFileName);
   EXPECT_EQ(Askwrite({"--import", "MINE.Q-A", "-o", "MINE.SVY"}).err,
-            "askwrite: MINE.Q-A:5: not kept: Goto X (a questionnaire has no Goto)\n"
+            "askwrite: MINE.Q-A:5: kept as written: Goto X (a questionnaire has no Goto)\n"
             "askwrite: MINE.Q-A: written with markoffs off, justified labels off; the default switches (no "
-            "ASKWRITE.CFG here) differ, so Save would write another script\n"
-            "askwrite: wrote MINE.SVY\n");
+            "ASKWRITE.CFG here) differ\n"
+            "askwrite: wrote MINE.SVY\n"
+            "askwrite: wrote MINE.SVX\n");
 
   WriteAll("NOTES.Q-A", "hello\r\n");
   const ProgramRun notes = Askwrite({"--import", "NOTES.Q-A"});

@@ -41,7 +41,8 @@ TEST(SidecarCommitTest, AFailedSecondRenameLeavesTheOldRecordAndSidecar) {
   // Without the fault both are replaced, the sidecar naming the record.
   ASSERT_EQ(Import(""), 0);
   EXPECT_EQ(ReadBytes("MINE.SVY").size(), 1839u);
-  EXPECT_TRUE(ReadBytes("MINE.SVX").starts_with("askwrite sidecar 1\ndefinition ")) << ReadBytes("MINE.SVX");
+  // A hand-written script: its lines are kept, in a version 2 sidecar.
+  EXPECT_TRUE(ReadBytes("MINE.SVX").starts_with("askwrite sidecar 2\ndefinition ")) << ReadBytes("MINE.SVX");
 }
 
 }  // namespace

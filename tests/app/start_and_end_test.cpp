@@ -52,7 +52,7 @@ TEST(StartWithFileTest, OpensTheQuestionnaireAScriptHolds) {
   EXPECT_EQ(run.questionnaire.centerHeaders.Str(), "Y");
 }
 
-// Lines the questionnaire can't keep, and switches other than
+// Lines the questionnaire keeps as written, and switches other than
 // ASKWRITE.CFG's, are named in the load box before the main menu.
 TEST(StartWithFileTest, SaysHowManyLinesSaveWouldLoseAndWhichSwitchesDiffer) {
   ScratchDir dir;
@@ -63,7 +63,7 @@ TEST(StartWithFileTest, SaysHowManyLinesSaveWouldLoseAndWhichSwitchesDiffer) {
   RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "MINE.Q-A"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   const TextScreen& shown = run.Before(1);
-  EXPECT_NE(Row(shown, 16).find(" 3 lines of MINE.Q-A would be lost on Save "), std::string::npos) << Row(shown, 16);
+  EXPECT_NE(Row(shown, 16).find(" 3 lines of MINE.Q-A are kept as written, locked "), std::string::npos) << Row(shown, 16);
   EXPECT_NE(Row(shown, 17).find("Written with markoffs off, justified labels off; ASKWRITE.CFG differs"), std::string::npos)
       << Row(shown, 17);
   EXPECT_EQ(run.questionnaire.Slot(1).outputLabel.Str(), "Age:");
@@ -121,8 +121,10 @@ TEST(StartWithFileTest, TheOtherSwitchesBoxIsFramedAndFitsTheScreen) {
 }
 
 // With "Ask user before saving" on, answer 20 holds the caller's Y or N:
-// a script whose slot 20 holds a question opens with all 20, and the box
-// says Save leaves question 20 out.
+// a script whose slot 20 holds a question opens with all 20, and as Save
+// writes the script's own lines again, nothing is left out of it; the box
+// names the other switches. A questionnaire loaded from its .SVY is saved
+// by the switches, and the question editor says so (QuestionEditor tests).
 TEST(StartWithFileTest, ASlotTwentyQuestionThatSaveLeavesOutIsNamed) {
   ScratchDir dir;
   config_test::WriteBytes("ASKWRITE.CFG", config_test::RecordBytes("", "", 1, 1, 1, 0));
@@ -130,9 +132,8 @@ TEST(StartWithFileTest, ASlotTwentyQuestionThatSaveLeavesOutIsNamed) {
   HeadlessRun run;
   RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "TWENTY.Q-A"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
-  EXPECT_NE(FramedBoxText(run.Before(1)).find("Question 20 is left out of the script: with \"Ask user before saving\" "
-                                              "on, answer 20 holds the caller's Y or N"),
-            std::string::npos)
+  EXPECT_EQ(FramedBoxText(run.Before(1)),
+            "TWENTY.Q-A was written with other switches Written with ask before saving off; ASKWRITE.CFG differs")
       << ScreenDump(run.Before(1));
   EXPECT_EQ(run.questionnaire.Slot(20).questionText.Str(), "Question 20?");
 }

@@ -23,15 +23,24 @@ name=${name%.*}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# A script that loops without reading a key never ends: it is stopped
+# after 20 seconds, and the transcript says so.
+stopped=""
+interpret() {
+  local status=0
+  timeout 20 "$@" || status=$?
+  [[ $status == 124 ]] && stopped=yes && return 0
+  return $status
+}
 case $board in
   elebbs)
     cp "$script" "${name,,}.q-a"
-    "$bin/elebbs_question" "$name" "$keys" "$security" "$flags" >screen
+    interpret "$bin/elebbs_question" "$name" "$keys" "$security" "$flags" >screen
     answers=${name,,}.asw
     ;;
   proboard)
     cp "$script" "${name^^}.Q-A"
-    "$bin/pb_question" "${name^^}" "$keys" "$security" "$flags" >screen
+    interpret "$bin/pb_question" "${name^^}" "$keys" "$security" "$flags" >screen
     answers=${name^^}.ASW
     ;;
   *) echo "$0: unknown board $board" >&2; exit 2 ;;
@@ -47,4 +56,5 @@ else
   echo "(none)"
 fi
 echo "== state"
-cat STATE.OUT
+[[ -z $stopped ]] || echo "stopped after 20 seconds"
+cat STATE.OUT 2>/dev/null || true

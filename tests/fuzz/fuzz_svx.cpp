@@ -2,7 +2,8 @@
 // questions are complete. The reader must return; what it accepts must pass
 // ExtensionProblem, be written back to bytes that read as the same
 // extension, and give every board that doesn't refuse it a script the
-// checker passes without an error for that board.
+// checker passes without an error for that board (unless it keeps the
+// lines of a script the sysop wrote, which are written as they stand).
 //
 // The first byte after an end line, if any, chooses the three switches
 // that shape the script, so one corpus covers every combination.
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScriptSwitches s{(switches & 1) != 0, limit == 19, (switches & 4) != 0};
     for (Board board : kBoards) {
       if (!ScriptRefusals(q, e, s, board).empty()) continue;
+      // A script opened from the sysop's file is written as the sysop wrote
+      // it; what it asks of the board is the sysop's.
+      if (e.source.present) continue;
       const std::string script = ScriptBytes(q, e, s, board);
       for (const ScriptFinding& finding : CheckScript(script, {board}))
         if (finding.severity == FindingSeverity::Error)

@@ -49,7 +49,7 @@ TEST(SidecarFile, HostileFilesAreRefusedWithTheirReason) {
       {"truncated", good.substr(0, good.size() - 4), "cut off: no end line"},
       {"truncated mid-line", good.substr(0, good.size() - 2), "cut off: no line end"},
       {"huge", good + std::string(kLargestSidecar, '\n'), "over 64 KB"},
-      {"newer version", "askwrite sidecar 2\n" + good.substr(good.find('\n') + 1), "is of version 2; this program reads version 1"},
+      {"newer version", "askwrite sidecar 3\n" + good.substr(good.find('\n') + 1), "is of version 3; this program reads version 2"},
       {"not a sidecar", "hello\n", "not an askwrite sidecar"},
       {"empty", "", "is empty"},
       {"repeated option key", with("form 2 choice\noption 2 1 \"a\"\noption 2 1 \"b\"\n"), "option key 1 is repeated"},

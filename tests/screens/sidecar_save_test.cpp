@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "questionnaire/definition_file.h"
 #include "questionnaire/sidecar_file.h"
 #include "screens/definition_load.h"
+#include "script/script_import.h"
 #include "script/script_writer.h"
+#include "support/golden.h"
 #include "support/extension_fixture.h"
 #include "screens/save_fixture.h"
 
@@ -103,7 +106,7 @@ TEST_F(SidecarSaveTest, AFailedCommitKeepsTheOldSvyAndSidecar) {
 
 TEST_F(SidecarSaveTest, ASidecarTheLoadCouldntUseOutlivesASaveWithoutExtension) {
   SetUpWorkedExample(run);
-  const std::string newer = "askwrite sidecar 2\nwhatever comes\n";
+  const std::string newer = "askwrite sidecar 3\nwhatever comes\n";
   WriteBytes(dir.path() / "FILENAME.SVY", BuildDefinitionRecord(run.questionnaire).Bytes());
   WriteBytes(dir.path() / "FILENAME.SVX", newer);
   RunScreenHeadless(run, " ", [&] { LoadDefinition(run, "FILENAME"); });
@@ -205,6 +208,65 @@ TEST_F(SidecarSaveTest, AQuoteInAnOptionTextComesBackFromTheSidecar) {
   loading.settings.svyPath.Clear();
   RunScreenHeadless(loading, "", [&] { LoadDefinition(loading, "FILENAME"); });
   EXPECT_EQ(loading.extension.Form(2).options[1].text.Str(), "A \"BBS\" list!");
+}
+
+}  // namespace
+
+namespace {
+
+// A script opened, one question's text changed and saved twice from the
+// full-screen program: the script differs from the original in that line
+// alone, the sidecar keeps the lines as saved, and a load of the pair saves
+// the same script again; saved for another board, it is refused and nothing
+// is written.
+TEST_F(SidecarSaveTest, AnOpenedScriptSavesItsOwnLinesWithTheEditInPlace) {
+  const std::string script = Golden("scripts/elebbs/ODDBYTES.Q-A");
+  ScriptImport in = ImportScript(script, ScriptSwitches{}, Board::EleBBS);
+  ASSERT_TRUE(in.ok);
+  run.board = Board::EleBBS;
+  run.questionnaire = in.questionnaire;
+  run.extension = in.extension;
+  SourceLine& text = *std::find_if(run.extension.source.lines.begin(), run.extension.source.lines.end(),
+                                   [](const SourceLine& l) { return l.role == SourceRole::QuestionText; });
+  const std::string before = text.bytes;
+  QuestionAt(run.questionnaire, run.extension, text.number).questionText.Assign("How old are you, really?");
+  for (int save = 0; save < 2; ++save) {
+    HeadlessRun saving;
+    SetSwitches(saving, 1, 0, 1);
+    saving.settings.qaPath.Clear();
+    saving.settings.svyPath.Clear();
+    saving.board = Board::EleBBS;
+    saving.questionnaire = run.questionnaire;
+    saving.extension = save == 0 ? run.extension : saving.extension;
+    if (save == 1) {
+      RunScreenHeadless(saving, "", [&] { LoadDefinition(saving, "FILENAME"); });
+      ASSERT_TRUE(saving.extension.source.present);
+    }
+    RunScreenHeadless(saving, "S<Enter>", EntryMenu);
+    ASSERT_TRUE(saving.ended) << saving.exhausted;
+    std::string expected = script;
+    const std::size_t at = expected.find(before);
+    ASSERT_NE(at, std::string::npos);
+    std::string after = before;
+    after.replace(after.find('"') + 1, after.rfind('"') - after.find('"') - 1, "How old are you, really? ");
+    expected.replace(at, before.size(), after);
+    EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.Q-A"), expected) << "save " << save;
+    EXPECT_TRUE(ReadBytes(dir.path() / "FILENAME.SVX").starts_with("askwrite sidecar 2\n"));
+  }
+  const std::string saved = ReadBytes(dir.path() / "FILENAME.Q-A");
+  HeadlessRun other;
+  SetSwitches(other, 1, 0, 1);
+  other.settings.qaPath.Clear();
+  other.settings.svyPath.Clear();
+  other.board = Board::ProBoard;
+  other.questionnaire = run.questionnaire;
+  other.extension = run.extension;
+  RunScreenHeadless(other, "S<Enter><Wait><Esc><Wait><Esc><Esc>", EntryMenu);
+  bool refused = false;
+  for (const TextScreen& shown : other.screens)
+    for (int row = 1; row <= 24; ++row) refused = refused || Row(shown, row).find("for EleBBS only") != std::string::npos;
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.Q-A"), saved);
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ TEST_P(ExtensionRoundTrip, EachBoardsScriptIsCleanAndReadsBackTheSame) {
   for (const LineNotKept& l : back.notKept) ADD_FAILURE() << FormatNotKept("X.Q-A", l);
   EXPECT_EQ(back.switches, c.switches);
   EXPECT_TRUE(back.questionnaire == x.q) << script;
-  EXPECT_TRUE(back.extension == x.e) << script;
+  // The model is the same; the script's own lines come with it, as it was
+  // read with other switches than those it was written with.
+  QuestionnaireExtension model = back.extension;
+  model.source = {};
+  EXPECT_TRUE(model == x.e) << script;
   EXPECT_EQ(ScriptBytes(back.questionnaire, back.extension, back.switches, c.board), script);
 }
 
@@ -188,10 +192,15 @@ TEST(ExtensionScript, AConditionOnALaterAnswerIsListedNotKept) {
       "Display \"Two? \"\r\nAsk 5 2\r\nOutputAnswer \"Two \" 2\r\nQuit\r\n";
   const ScriptImport in = ImportScript(script, ScriptSwitches{});
   ASSERT_TRUE(in.ok);
-  EXPECT_TRUE(in.extension.Empty());
-  ASSERT_EQ(in.notKept.size(), 2u);
-  EXPECT_EQ(in.notKept[0].line, 3);
-  EXPECT_NE(in.notKept[0].what.find("which is asked only later"), std::string::npos) << in.notKept[0].what;
+  QuestionnaireExtension model = in.extension;
+  model.source = {};
+  EXPECT_TRUE(model.Empty());
+  ASSERT_EQ(in.keptAsWritten.size(), 2u);
+  EXPECT_EQ(in.keptAsWritten[0].line, 3);
+  EXPECT_NE(in.keptAsWritten[0].what.find("which is asked only later"), std::string::npos) << in.keptAsWritten[0].what;
+  // Not in the questionnaire, but not lost: the If stays where it was.
+  EXPECT_TRUE(in.notKept.empty());
+  EXPECT_EQ(ScriptBytes(in.questionnaire, in.extension, ScriptSwitches{}, Board::RemoteAccess), script);
 }
 
 }  // namespace

@@ -157,11 +157,12 @@ TEST(ScriptImport, HandWrittenScriptKeepsWhatFitsAndListsTheRest) {
   EXPECT_EQ(import.questionnaire.Slot(1).questionText.Str(), "Your age?");
   EXPECT_EQ(import.questionnaire.Slot(1).outputLabel.Str(), "Age:");
   EXPECT_EQ(import.questionnaire.Slot(1).answerLength.Str(), "3");
-  std::vector<std::string> lost;
-  for (const LineNotKept& l : import.notKept) lost.push_back(FormatNotKept("MY.Q-A", l));
-  EXPECT_EQ(lost, (std::vector<std::string>{"MY.Q-A:4: not kept: :START (a questionnaire has no :)",
-                                            "MY.Q-A:11: not kept: Assign 2 \"x\" (a questionnaire has no Assign)",
-                                            "MY.Q-A:12: not kept: Goto START (a questionnaire has no Goto)"}));
+  std::vector<std::string> kept;
+  for (const LineNotKept& l : import.keptAsWritten) kept.push_back(FormatKept("MY.Q-A", l));
+  EXPECT_EQ(kept, (std::vector<std::string>{"MY.Q-A:4: kept as written: :START (a questionnaire has no :)",
+                                            "MY.Q-A:11: kept as written: Assign 2 \"x\" (a questionnaire has no Assign)",
+                                            "MY.Q-A:12: kept as written: Goto START (a questionnaire has no Goto)"}));
+  EXPECT_TRUE(import.notKept.empty());
   // The file shown before the first question is a step of the asking sequence.
   ASSERT_FALSE(import.extension.asking.empty());
   EXPECT_EQ(import.extension.asking[0], (SequenceItem{ItemKind::DisplayFile, 0, false, "NEWS"}));
@@ -172,11 +173,21 @@ TEST(ScriptImport, HandWrittenScriptKeepsWhatFitsAndListsTheRest) {
 }
 
 TEST(ScriptImport, AScriptWithNothingOfAQuestionnaireIsRefused) {
-  for (const char* script : {"", "hello world\r\n", "Goto X\r\n:X\r\nQuit\r\n", "\x1a"}) {
+  for (const char* script : {"", "hello world\r\n", "hello\r\nGoto X\r\n:X\r\nQuit\r\n", "\x1a"}) {
     const ScriptImport import = ImportScript(script, ScriptSwitches{});
     EXPECT_FALSE(import.ok) << script;
     EXPECT_NE(import.refusal.find("holds no questionnaire"), std::string::npos);
   }
+}
+
+// A script of commands a questionnaire doesn't hold opens all the same,
+// every line kept as written, and saves back as it was.
+TEST(ScriptImport, AScriptOfNothingButKeptLinesOpens) {
+  const std::string script = "Goto X\r\n:X\r\nQuit\r\n";
+  const ScriptImport import = ImportScript(script, ScriptSwitches{});
+  ASSERT_TRUE(import.ok) << import.refusal;
+  EXPECT_EQ(import.keptAsWritten.size(), 2u);
+  EXPECT_EQ(ScriptBytes(import.questionnaire, import.extension, ScriptSwitches{}, Board::RemoteAccess), script);
 }
 
 TEST(ScriptImport, OutputNamesFollowTheFilenameScreen) {
