@@ -87,8 +87,8 @@ class Window {
   }
 
   void Say(std::string message) {
+    if (message.empty()) message.push_back(' ');
     message_ = std::move(message);
-    if (message_.empty()) message_ = " ";
   }
 
   void Explain() {
@@ -97,7 +97,7 @@ class Window {
     if (line.role == SourceRole::Locked)
       return Say("Kept as written: moved with F7 and F8, deleted with Del, never edited");
     if (line.role == SourceRole::Kept) return Say("Held by the questionnaire: changed through the question's settings");
-    Say("Its " + SourceLineTag(line) + " is edited in the question editor; Save writes it here");
+    Say(std::string("Its ") + SourceLineTag(line) + " is edited in the question editor; Save writes it here");
   }
 
   void Extended(std::uint8_t scan) {
