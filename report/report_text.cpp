@@ -81,6 +81,10 @@ class TextWriter {
     }
     const std::size_t shareWidth = whole != 0 ? 7 : 0;  // " 100.0%"
     const auto w = static_cast<std::size_t>(width_);
+    // The notes (an estimate's overcount) go where there is room for them
+    // beside a label and a bar of 8 columns each.
+    const bool notes = noteWidth != 0 && w >= 4 + 2 + countWidth + shareWidth + noteWidth + 1 + 16;
+    if (!notes) noteWidth = 0;
     const std::size_t fixed = 4 + 2 + countWidth + shareWidth + (noteWidth ? noteWidth + 1 : 0);
     // The bar gets at least a quarter of the width, the label what is left.
     const std::size_t minBar = std::max<std::size_t>(8, w / 4);
@@ -101,7 +105,7 @@ class TextWriter {
                                                             static_cast<double>(whole));
         out_ += number;
       }
-      if (!r.note.empty()) out_ += " " + r.note;
+      if (notes && !r.note.empty()) out_ += " " + r.note;
       out_ += '\n';
     }
   }

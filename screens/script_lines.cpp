@@ -74,9 +74,9 @@ class Window {
       std::string tag = SourceLineTag(line);
       tag.resize(kTagWidth, ' ');
       const std::string text = line.bytes.substr(0, static_cast<std::size_t>(width - 6 - kTagWidth));
-      const std::uint8_t attr =
-          index == current_ ? static_cast<std::uint8_t>(run_.palette.selectBack << 4 | run_.palette.selectFore)
-                            : static_cast<std::uint8_t>(back | (locked ? 7 : run_.palette.valueFore));
+      const std::uint8_t attr = index == current_
+                                    ? static_cast<std::uint8_t>(run_.palette.selectBack << 4 | run_.palette.selectFore)
+                                    : static_cast<std::uint8_t>(back | (locked ? 7 : run_.palette.valueFore));
       FastWrite(s, 1, y, number + " " + tag + " ", attr);
       FastWrite(s, 6 + kTagWidth + 1, y, text, attr);
     }
@@ -131,9 +131,7 @@ class Window {
           Say("Not deleted");
         }
         break;
-      default:
-        Beep(run_.screen);
-        break;
+      default: Beep(run_.screen); break;
     }
   }
 

@@ -32,15 +32,17 @@ std::string Rewritten(const SourceLine& line, const std::string& value, Board bo
       return at.Found() ? WithQuoted(line.bytes, at, BoardScriptText(board, value) + "|") : line.bytes;
     case SourceRole::QuestionText: {
       // The blank or bar the question's text ended with stays.
-      const std::string end = !old.empty() && (old.back() == ' ' || old.back() == '|') ? old.substr(old.size() - 1) : "";
+      const std::string end = !old.empty() && (old.back() == ' ' || old.back() == '|') ? old.substr(old.size() - 1)
+                                                                                       : "";
       return at.Found() ? WithQuoted(line.bytes, at, BoardScriptText(board, value) + end) : line.bytes;
     }
     case SourceRole::Markoff:
       return at.Found() ? WithQuoted(line.bytes, at, std::string(BoardShownText(board, value).size(), ' ') + "[")
                         : line.bytes;
     case SourceRole::Dashes:
-      return at.Found() ? WithQuoted(line.bytes, at, std::string(static_cast<std::size_t>(BoardAskLength(board, value)), '-'))
-                        : line.bytes;
+      return at.Found()
+                 ? WithQuoted(line.bytes, at, std::string(static_cast<std::size_t>(BoardAskLength(board, value)), '-'))
+                 : line.bytes;
     case SourceRole::Label: {
       if (!at.Found()) return line.bytes;
       const bool blank = old.ends_with(' ');
@@ -48,7 +50,8 @@ std::string Rewritten(const SourceLine& line, const std::string& value, Board bo
       // Right-aligned labels stay right-aligned.
       const std::string written = BoardLabelText(board, value);
       const bool aligned = plain.size() == 20 && plain.front() == ' ' && written.size() < 20;
-      return WithQuoted(line.bytes, at, (aligned ? std::string(20 - written.size(), ' ') : "") + written + (blank ? " " : ""));
+      return WithQuoted(line.bytes, at,
+                        (aligned ? std::string(20 - written.size(), ' ') : "") + written + (blank ? " " : ""));
     }
     case SourceRole::AskLength: {
       // "Ask 30 1": the length is the first word after the command.
@@ -61,8 +64,7 @@ std::string Rewritten(const SourceLine& line, const std::string& value, Board bo
       return line.bytes.substr(0, afterCommand) + " " + BoardAskLengthText(board, value) + line.bytes.substr(wordEnd);
     }
     case SourceRole::Kept:
-    case SourceRole::Locked:
-      break;
+    case SourceRole::Locked: break;
   }
   return line.bytes;
 }
@@ -78,19 +80,14 @@ bool ValidNumber(const Questionnaire& q, const QuestionnaireExtension& e, const 
 
 std::string SourceFieldValue(const Questionnaire& q, const QuestionnaireExtension& e, SourceRole role, int number) {
   switch (role) {
-    case SourceRole::Header:
-      return HeaderAsWritten(q, number);
+    case SourceRole::Header: return HeaderAsWritten(q, number);
     case SourceRole::QuestionText:
-    case SourceRole::Markoff:
-      return QuestionAt(q, e, number).questionText.Str();
+    case SourceRole::Markoff: return QuestionAt(q, e, number).questionText.Str();
     case SourceRole::Dashes:
-    case SourceRole::AskLength:
-      return QuestionAt(q, e, number).answerLength.Str();
-    case SourceRole::Label:
-      return QuestionAt(q, e, number).outputLabel.Str();
+    case SourceRole::AskLength: return QuestionAt(q, e, number).answerLength.Str();
+    case SourceRole::Label: return QuestionAt(q, e, number).outputLabel.Str();
     case SourceRole::Kept:
-    case SourceRole::Locked:
-      break;
+    case SourceRole::Locked: break;
   }
   return {};
 }
@@ -177,19 +174,22 @@ WrittenSource WriteSource(const Questionnaire& q, const QuestionnaireExtension& 
 }
 
 bool MoveLockedLine(ScriptSource& source, std::size_t index, int by) {
-  if (index >= source.lines.size() || source.lines[index].role != SourceRole::Locked || (by != -1 && by != 1)) return false;
+  if (index >= source.lines.size() || source.lines[index].role != SourceRole::Locked || (by != -1 && by != 1))
+    return false;
   if ((by < 0 && index == 0) || (by > 0 && index + 1 >= source.lines.size())) return false;
   const std::size_t other = by < 0 ? index - 1 : index + 1;
   std::swap(source.lines[index], source.lines[other]);
   // A line without an end stays the last.
-  if (source.lines[index].end.empty() || source.lines[other].end.empty()) std::swap(source.lines[index].end, source.lines[other].end);
+  if (source.lines[index].end.empty() || source.lines[other].end.empty())
+    std::swap(source.lines[index].end, source.lines[other].end);
   return true;
 }
 
 bool DeleteLockedLine(ScriptSource& source, std::size_t index) {
   if (index >= source.lines.size() || source.lines[index].role != SourceRole::Locked) return false;
   // The last line, when it has no end, gives its want of one to the line before.
-  if (index + 1 == source.lines.size() && index > 0 && source.lines[index].end.empty()) source.lines[index - 1].end.clear();
+  if (index + 1 == source.lines.size() && index > 0 && source.lines[index].end.empty())
+    source.lines[index - 1].end.clear();
   source.lines.erase(source.lines.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }

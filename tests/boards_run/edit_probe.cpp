@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", question.questionText.Str().c_str());
     question.questionText.Assign(argv[4]);
     if (!ScriptRefusals(import.questionnaire, import.extension, ScriptSwitches{}, board).empty()) return 1;
-    std::ofstream(argv[3], std::ios::binary) << ScriptBytes(import.questionnaire, import.extension, ScriptSwitches{}, board);
+    std::ofstream(argv[3], std::ios::binary)
+        << ScriptBytes(import.questionnaire, import.extension, ScriptSwitches{}, board);
     return 0;
   }
   std::fprintf(stderr, "%s: no question's text to change\n", argv[2]);

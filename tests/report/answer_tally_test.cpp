@@ -418,10 +418,15 @@ TEST(AnswerTallyTest, HostileAnswersAreInertInEveryForm) {
 // (each is one column); ASCII bars are '#'.
 TEST(AnswerTallyTest, TextReportFitsTheWidth) {
   const std::string longCity(200, 'c');
+  std::string many;  // past the exact bound: the counts carry their overcount
+  for (std::size_t i = 0; i <= kExactAnswers + 100; ++i)
+    many += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\n                City " +
+            std::to_string(i % (kExactAnswers + 50)) + " town\r\n";
   const Tallied t = Tally(WorkedExample(true), Golden("worked_example.ASW") +
                                                    "*** " + std::string(90, 'u') +
                                                    " completed questionnaire at 10:00 on 01-02-27 ***\r\n"
-                                                   "           Full name " + longCity + "\r\n");
+                                                   "           Full name " + longCity + "\r\n" + many);
+  ASSERT_FALSE(t.report.questions[1].countsExact);
   for (const int width : {20, 40, 80, 132}) {
     for (const bool utf8 : {true, false}) {
       const std::string text = TextReport(t.report, {width, utf8});

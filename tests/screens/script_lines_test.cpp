@@ -35,8 +35,7 @@ TEST(ScriptLinesTest, ALockedLineIsShownMovedAndDeletedButNotEdited) {
   HeadlessRun run;
   // F4; line 6 (Goto) down past the label; Enter on it; the comment
   // (line 1) deleted; an attempt to move PostInfo; Esc twice.
-  RunEditorScreen(run,
-                  "<Ext:62><Down><Down><Down><Down><Down><Ext:66><Enter><Home><Ext:83>y<Down><Ext:65><Esc><Esc>",
+  RunEditorScreen(run, "<Ext:62><Down><Down><Down><Down><Down><Ext:66><Enter><Home><Ext:83>y<Down><Ext:65><Esc><Esc>",
                   QuestionEditor, Opened);
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   EXPECT_EQ(ScriptBytes(run.questionnaire, run.extension, ScriptSwitches{}, Board::EleBBS),

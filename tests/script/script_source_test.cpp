@@ -34,9 +34,11 @@ std::vector<CorpusScript> Corpus() {
   for (Board board : kBoards) {
     const std::string folder = "scripts/" + std::string(DescriptionOf(board).key);
     for (const auto& entry : fs::directory_iterator(fs::path(ASKWRITE_TEST_DATA) / folder))
-      if (entry.path().extension() == ".Q-A") scripts.push_back({board, folder + "/" + entry.path().filename().string()});
+      if (entry.path().extension() == ".Q-A")
+        scripts.push_back({board, folder + "/" + entry.path().filename().string()});
   }
-  std::sort(scripts.begin(), scripts.end(), [](const CorpusScript& a, const CorpusScript& b) { return a.path < b.path; });
+  std::sort(scripts.begin(), scripts.end(),
+            [](const CorpusScript& a, const CorpusScript& b) { return a.path < b.path; });
   return scripts;
 }
 
@@ -91,7 +93,8 @@ TEST_P(CorpusRoundTrip, AQuestionsTextChangedChangesThatLineAlone) {
   ScriptImport in = ImportScript(script, ScriptSwitches{}, c.board);
   ASSERT_TRUE(in.ok) << in.refusal;
   const std::vector<SourceLine>& lines = in.extension.source.lines;
-  const auto text = std::find_if(lines.begin(), lines.end(), [](const SourceLine& l) { return l.role == SourceRole::QuestionText; });
+  const auto text =
+      std::find_if(lines.begin(), lines.end(), [](const SourceLine& l) { return l.role == SourceRole::QuestionText; });
   ASSERT_NE(text, lines.end()) << "no question's text the editor can change";
   const auto changed = static_cast<std::size_t>(text - lines.begin());
   QuestionAt(in.questionnaire, in.extension, text->number).questionText.Assign("A new question?");
@@ -171,7 +174,8 @@ TEST(ScriptSource, AChangeTheKeptLinesCantTakeIsRefused) {
   const FieldEdit edits[] = {
       {"security", [](Questionnaire& q) { q.security = 50; }},
       {"a flag", [](Questionnaire& q) { q.flagActions[0][0] = 1; }},
-      {"a question added", [](Questionnaire& q) {
+      {"a question added",
+       [](Questionnaire& q) {
          q.Slot(3).questionText.Assign("Age?");
          q.Slot(3).outputLabel.Assign("Age:");
          q.Slot(3).answerLength.Assign("3");
@@ -185,7 +189,8 @@ TEST(ScriptSource, AChangeTheKeptLinesCantTakeIsRefused) {
     ScriptImport in = ImportScript(script, ScriptSwitches{}, Board::EleBBS);
     ASSERT_TRUE(in.ok);
     e.edit(in.questionnaire);
-    const std::vector<std::string> refusals = ScriptRefusals(in.questionnaire, in.extension, ScriptSwitches{}, Board::EleBBS);
+    const std::vector<std::string> refusals =
+        ScriptRefusals(in.questionnaire, in.extension, ScriptSwitches{}, Board::EleBBS);
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_NE(refusals[0].find("kept as written"), std::string::npos) << refusals[0];
   }
@@ -205,18 +210,69 @@ TEST(ScriptSource, AChangeTheKeptLinesCantTakeIsRefused) {
 // back byte-identical, straight and through the sidecar.
 std::string RandomScript(std::mt19937& random) {
   static const std::vector<std::string> kLines = {
-      "Display \"Welcome|\"", "Display \"|\"", "Display \"Your name? \"", "Display \"Age: \" 1",
-      "Display \"1) Yes|\"", "Display \"2) No|\"", "Display \"C:\\RA `` \\\" odd\"", "Display Hello",
-      "Ask 30 1", "Ask 3 2", "Ask  5 3", "Ask 70 4 YES", "Ask 120 5", "Ask x 6",
-      "GetChoice YN 2", "GetChoice 12 3", "GetChoice YN| 4 NO", "OutputAnswer \"Name: \" 1", "OutputAnswer 2",
-      "OutputAnswer \"               Age:\" 2", "OutputAnswer Name: 3",
-      "If 2 = \"Y\"", "If 1~ < 5", "If 3 <> \"N\"", "Else", "EndIf", "Goto Start", ":Start", ":  start",
-      "Assign 2 \"x\"", "Assign 3 #1", "DisplayFile NEWS", "DisplayFile NEWS.ANS extra", "MenuCmnd 9 Questionnaire",
-      "MenuCmnd 31 /F=1 /Q", "Exec DOOR.BAT *N", "WaitEnter", "PostInfo", "ClearScreen", "ChangeColor 14 0",
-      "ChangeColor 14 1", "ChangeColor 3", "SetSecurity 50", "SetSecurity #2", "SetFlag A1 ON", "SetFlag D8 off",
-      "SetFlag A1 ON B2 OFF", "Capitalise ON", "Capitalise OFF", "ListAnswer 1", "Commit", "DefineOutput X.ASW",
-      "Quit", "; a comment", "   ; an indented comment", "", "   ", "\tDisplay \"tabbed\"", "Beep",
-      "hello there", "Display \"\x01\xfe\xff\"", "Display \"unclosed", "display \"lower\"",
+      "Display \"Welcome|\"",
+      "Display \"|\"",
+      "Display \"Your name? \"",
+      "Display \"Age: \" 1",
+      "Display \"1) Yes|\"",
+      "Display \"2) No|\"",
+      "Display \"C:\\RA `` \\\" odd\"",
+      "Display Hello",
+      "Ask 30 1",
+      "Ask 3 2",
+      "Ask  5 3",
+      "Ask 70 4 YES",
+      "Ask 120 5",
+      "Ask x 6",
+      "GetChoice YN 2",
+      "GetChoice 12 3",
+      "GetChoice YN| 4 NO",
+      "OutputAnswer \"Name: \" 1",
+      "OutputAnswer 2",
+      "OutputAnswer \"               Age:\" 2",
+      "OutputAnswer Name: 3",
+      "If 2 = \"Y\"",
+      "If 1~ < 5",
+      "If 3 <> \"N\"",
+      "Else",
+      "EndIf",
+      "Goto Start",
+      ":Start",
+      ":  start",
+      "Assign 2 \"x\"",
+      "Assign 3 #1",
+      "DisplayFile NEWS",
+      "DisplayFile NEWS.ANS extra",
+      "MenuCmnd 9 Questionnaire",
+      "MenuCmnd 31 /F=1 /Q",
+      "Exec DOOR.BAT *N",
+      "WaitEnter",
+      "PostInfo",
+      "ClearScreen",
+      "ChangeColor 14 0",
+      "ChangeColor 14 1",
+      "ChangeColor 3",
+      "SetSecurity 50",
+      "SetSecurity #2",
+      "SetFlag A1 ON",
+      "SetFlag D8 off",
+      "SetFlag A1 ON B2 OFF",
+      "Capitalise ON",
+      "Capitalise OFF",
+      "ListAnswer 1",
+      "Commit",
+      "DefineOutput X.ASW",
+      "Quit",
+      "; a comment",
+      "   ; an indented comment",
+      "",
+      "   ",
+      "\tDisplay \"tabbed\"",
+      "Beep",
+      "hello there",
+      "Display \"\x01\xfe\xff\"",
+      "Display \"unclosed",
+      "display \"lower\"",
   };
   std::uniform_int_distribution<std::size_t> pick(0, kLines.size() - 1);
   std::uniform_int_distribution<int> count(1, 40), coin(0, 9);
