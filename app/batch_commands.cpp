@@ -58,7 +58,8 @@ Result<Questionnaire> LoadQuestionnaire(const std::string& path, const ScriptSwi
                                         QuestionnaireExtension* extension = nullptr,
                                         std::string_view withoutSidecar = kScriptWithoutSidecar) {
   const Result<std::string> file = ReadInput(path, kDefinitionRecordSize);
-  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file) : Result<DefinitionRecord>(file.error());
+  const Result<DefinitionRecord> record = file ? DefinitionRecord::Parse(*file)
+                                               : Result<DefinitionRecord>(file.error());
   if (!record) return Error{record.error().number, InputName(path) + ": " + record.error().text};
   Questionnaire q = QuestionnaireFromRecord(*record);
   if (extension != nullptr) {

@@ -17,20 +17,13 @@ namespace {
 enum : int { kScript = 256, kAnswers, kCheck, kRawCells, kIsoDates, kImport, kBoard, kReport, kFormat };
 
 constexpr option kLongOptions[] = {
-    {"script", no_argument, nullptr, kScript},
-    {"answers", no_argument, nullptr, kAnswers},
-    {"check", no_argument, nullptr, kCheck},
-    {"raw-cells", no_argument, nullptr, kRawCells},
-    {"iso-dates", no_argument, nullptr, kIsoDates},
-    {"import", no_argument, nullptr, kImport},
-    {"board", required_argument, nullptr, kBoard},
-    {"report", no_argument, nullptr, kReport},
-    {"format", required_argument, nullptr, kFormat},
-    {"output", required_argument, nullptr, 'o'},
-    {"directory", required_argument, nullptr, 'd'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"script", no_argument, nullptr, kScript},       {"answers", no_argument, nullptr, kAnswers},
+    {"check", no_argument, nullptr, kCheck},         {"raw-cells", no_argument, nullptr, kRawCells},
+    {"iso-dates", no_argument, nullptr, kIsoDates},  {"import", no_argument, nullptr, kImport},
+    {"board", required_argument, nullptr, kBoard},   {"report", no_argument, nullptr, kReport},
+    {"format", required_argument, nullptr, kFormat}, {"output", required_argument, nullptr, 'o'},
+    {"directory", required_argument, nullptr, 'd'},  {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing argument come back as ':' instead of '?'.
 constexpr const char* kShortOptions = ":o:d:hV";
@@ -82,15 +75,13 @@ CommandLine Validate(CommandLine line, int modes) {
   switch (line.command) {
     case Command::Interactive:
       if (output) return Refused("-o goes with --script, --import and --report, -d with --script and --import");
-      if (line.files.size() > 1)
-        return Refused("the program loads one .SVY file; use --script -d DIR for several");
+      if (line.files.size() > 1) return Refused("the program loads one .SVY file; use --script -d DIR for several");
       if (!line.files.empty() && line.files.front() == "-")
         return Refused("the full-screen program reads its keys from standard input and can't load - from it");
       break;
     case Command::Script:
       if (line.files.empty()) return Refused("--script needs a .SVY file");
-      if (!line.outputPath.empty() && !line.outputDir.empty())
-        return Refused("-o and -d can't be used together");
+      if (!line.outputPath.empty() && !line.outputDir.empty()) return Refused("-o and -d can't be used together");
       if (line.files.size() > 1 && line.outputDir.empty())
         return Refused("--script with several .SVY files needs -d DIR");
       break;

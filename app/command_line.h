@@ -24,13 +24,13 @@ enum class Command {
 
 struct CommandLine {
   Command command = Command::Interactive;
-  std::vector<std::string> files;  // the operands, in order
-  std::string outputPath;          // -o PATH (--script with one file); "-" is standard output
-  std::string outputDir;           // -d DIR (--script with any number of files)
-  bool rawCells = false;           // --raw-cells (--answers): no guard against formulas
-  bool isoDates = false;           // --iso-dates (--answers): YYYY-MM-DD and HH:MM
-  std::string format;              // --format (--report): "text", "html" or "json"; empty: from -o's name
-  std::string error;               // for UsageError: what is wrong, without the program's name
+  std::vector<std::string> files;        // the operands, in order
+  std::string outputPath;                // -o PATH (--script with one file); "-" is standard output
+  std::string outputDir;                 // -d DIR (--script with any number of files)
+  bool rawCells = false;                 // --raw-cells (--answers): no guard against formulas
+  bool isoDates = false;                 // --iso-dates (--answers): YYYY-MM-DD and HH:MM
+  std::string format;                    // --format (--report): "text", "html" or "json"; empty: from -o's name
+  std::string error;                     // for UsageError: what is wrong, without the program's name
   BoardSet boards{Board::RemoteAccess};  // --board NAME[,NAME...] (--check)
   bool boardGiven = false;
   // The board the run writes and previews for: --board NAME, else

@@ -21,8 +21,9 @@ bool LoadConfig(Run& run, bool* firstStart) {
     // file: it is neither read nor replaced.
     const Result<std::string> probe = ReadRegularFile(kConfigFileName, 0);
     if (!probe && probe.error().number == EINVAL)
-      FatalError(s, EINVAL, "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text +
-                                " (error " + std::to_string(EINVAL) + ")");
+      FatalError(s, EINVAL,
+                 "askwrite: cannot read " + std::string(kConfigFileName) + ": " + probe.error().text + " (error " +
+                     std::to_string(EINVAL) + ")");
     if (firstStart != nullptr) *firstStart = !probe && probe.error().number == ENOENT;
     if (const Result<> written = WriteConfigFile(kConfigFileName, record); !written)
       FatalError(s, written.error().number,

@@ -70,8 +70,7 @@ int RunImportCommand(const CommandLine& line) {
   ScriptImport import = ImportScript(*read, configured, line.board);
   import.questionnaire.outputName.Assign(OutputNameFromFileName(path == "-" ? "" : path));
   for (const LineNotKept& lost : import.notKept) Warn(FormatNotKept(shown, lost));
-  for (const LineNotKept& kept : import.keptAsWritten)
-    Warn(FormatKept(shown, kept));
+  for (const LineNotKept& kept : import.keptAsWritten) Warn(FormatKept(shown, kept));
   if (!import.ok) {
     Warn(shown + ": " + import.refusal);
     return 1;
@@ -86,8 +85,9 @@ int RunImportCommand(const CommandLine& line) {
   const DefinitionRecord record = BuildDefinitionRecordWith(import.questionnaire, import.extension);
   file.bytes = record.Bytes();
   if (line.outputPath == "-" && !import.extension.Empty())
-    Warn(shown + ": its lines as written, question kinds, conditions and steps go to a NAME.SVX beside the .SVY; "
-                 "standard output holds only the .SVY");
+    Warn(shown +
+         ": its lines as written, question kinds, conditions and steps go to a NAME.SVX beside the .SVY; "
+         "standard output holds only the .SVY");
   if (line.outputPath == "-") {  // standard output, as --script -o - does
     if (std::fwrite(file.bytes.data(), 1, file.bytes.size(), stdout) != file.bytes.size() || std::fflush(stdout) != 0) {
       Warn(std::string("standard output: ") + std::strerror(errno));

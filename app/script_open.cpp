@@ -81,7 +81,8 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   const std::string differences = SwitchDifferences(import, configured);
   // Save writes an opened script's own lines again, so slot 20 is left
   // out only of a script written from the questionnaire alone.
-  const std::string slotTwenty = import.extension.source.present ? "" : SlotTwentyNote(import.questionnaire, configured);
+  const std::string slotTwenty = import.extension.source.present ? ""
+                                                                 : SlotTwentyNote(import.questionnaire, configured);
   if (import.notKept.empty() && import.keptAsWritten.empty() && differences.empty() && slotTwenty.empty()) return;
   const std::size_t lost = import.notKept.size(), kept = import.keptAsWritten.size();
   std::vector<std::string> lines;
@@ -94,7 +95,8 @@ void OpenScriptAtStart(Run& run, const std::string& hostPath) {
   if (lost == 0 && kept == 0 && !differences.empty())
     lines.push_back(ShownPath(hostPath) + " was written with other switches");
   if (!differences.empty()) lines.push_back("Written with " + differences + "; ASKWRITE.CFG differs");
-  if (!slotTwenty.empty()) lines.push_back(char(std::toupper(static_cast<unsigned char>(slotTwenty[0]))) + slotTwenty.substr(1));
+  if (!slotTwenty.empty())
+    lines.push_back(char(std::toupper(static_cast<unsigned char>(slotTwenty[0]))) + slotTwenty.substr(1));
   MainScreen(run);
   ShowFramedNotice(run, lines);
   SetWholeScreen(run.screen);

@@ -8,8 +8,8 @@ namespace {
 std::string TwentyQuestions() {
   // The title screen; the sysop waits for the main menu before typing on.
   std::string keys = "<Space><Wait>";
-  keys += "E<Enter>";            // main menu: question-entry mode
-  keys += "E<Enter>";            // entry menu: the question editor
+  keys += "E<Enter>";  // main menu: question-entry mode
+  keys += "E<Enter>";  // entry menu: the question editor
   for (int slot = 1; slot <= 20; ++slot) {
     const std::string n = std::to_string(slot);
     keys += "<Home><Enter>Question " + n + "?<Enter>";
@@ -56,19 +56,33 @@ std::string KeptBaselineKeyScript() { return "<Space><Wait>E<Enter>E<Enter><Ente
 std::string XtermKeyBytes(KeyPress key) {
   if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
   switch (key.scan) {
-    case Key::ShiftTab: return "\x1b[Z";
-    case Key::F1: return "\x1bOP";
-    case Key::F2: return "\x1bOQ";
-    case Key::Home: return "\x1bOH";
-    case Key::Up: return "\x1bOA";
-    case Key::PgUp: return "\x1b[5~";
-    case Key::Left: return "\x1bOD";
-    case Key::Right: return "\x1bOC";
-    case Key::End: return "\x1bOF";
-    case Key::Down: return "\x1bOB";
-    case Key::PgDn: return "\x1b[6~";
-    case Key::CtrlPgDn: return "\x1b[6;5~";
-    case Key::CtrlPgUp: return "\x1b[5;5~";
-    default: return {};
+    case Key::ShiftTab:
+      return "\x1b[Z";
+    case Key::F1:
+      return "\x1bOP";
+    case Key::F2:
+      return "\x1bOQ";
+    case Key::Home:
+      return "\x1bOH";
+    case Key::Up:
+      return "\x1bOA";
+    case Key::PgUp:
+      return "\x1b[5~";
+    case Key::Left:
+      return "\x1bOD";
+    case Key::Right:
+      return "\x1bOC";
+    case Key::End:
+      return "\x1bOF";
+    case Key::Down:
+      return "\x1bOB";
+    case Key::PgDn:
+      return "\x1b[6~";
+    case Key::CtrlPgDn:
+      return "\x1b[6;5~";
+    case Key::CtrlPgUp:
+      return "\x1b[5;5~";
+    default:
+      return {};
   }
 }

@@ -33,8 +33,7 @@ std::string WriteValidConfig(const std::filesystem::path& directory) {
   if (!file) return path + ": " + std::strerror(errno);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written)
-    return path + ": " + std::strerror(written ? errno : writeErrno);
+  if (std::fclose(file) != 0 || !written) return path + ": " + std::strerror(written ? errno : writeErrno);
   return {};
 }
 
@@ -57,8 +56,8 @@ void FillQuestionnaire(Questionnaire& q) {
   q.questionLimit = 20;
 }
 
-bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
-                     std::string& why, int* presents, std::vector<int>* presentsAtKey) {
+bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame, std::string& why,
+                     int* presents, std::vector<int>* presentsAtKey) {
   HeadlessConsole console(keys);
   console.onKeyRead = [&](const TextScreen& s) {
     if (presentsAtKey) presentsAtKey->push_back(console.presents);

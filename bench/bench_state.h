@@ -37,5 +37,5 @@ void FillQuestionnaire(Questionnaire& q);
 // presents, when given, gets the number of frames the program presented;
 // presentsAtKey the number presented so far at each key read and, last, at
 // the end (so key i presented presentsAtKey[i + 1] - presentsAtKey[i]).
-bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame,
-                     std::string& why, int* presents = nullptr, std::vector<int>* presentsAtKey = nullptr);
+bool RunKeysHeadless(std::string_view keys, const std::function<void(const TextScreen&)>& onFrame, std::string& why,
+                     int* presents = nullptr, std::vector<int>* presentsAtKey = nullptr);

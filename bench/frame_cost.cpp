@@ -24,7 +24,7 @@ std::size_t CursorMoveBytes(const TerminalPen& pen, int col, int row) {
   // goes too when col is 1).
   std::size_t best = 3 + ParamBytes(row) + (col == 1 ? 0 : 1 + Digits(col));
   if (pen.row == row && pen.col != 0) {
-    if (col == 1) best = std::min<std::size_t>(best, 1);                       // CR
+    if (col == 1) best = std::min<std::size_t>(best, 1);                      // CR
     best = std::min(best, 3 + ParamBytes(col));                               // CHA
     if (col > pen.col) best = std::min(best, 3 + ParamBytes(col - pen.col));  // CUF
     if (col < pen.col) best = std::min(best, 3 + ParamBytes(pen.col - col));  // CUB

@@ -15,7 +15,7 @@
 #include "textscreen/text_screen.h"
 
 struct TerminalPen {
-  int attr = -1;  // -1: not known yet, so the first cell always needs a colour change
+  int attr = -1;         // -1: not known yet, so the first cell always needs a colour change
   int col = 0, row = 0;  // 0: not known
 };
 

@@ -40,7 +40,9 @@ int RunKeys(bool baseline) {
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) return Fail(e);
   const std::string keys = baseline ? KeptBaselineKeyScript() : BenchKeyScript();
   std::string why;
-  if (!RunKeysHeadless(keys, [](const TextScreen&) {}, why)) return Fail(why);
+  if (!RunKeysHeadless(
+          keys, [](const TextScreen&) {}, why))
+    return Fail(why);
   std::printf("keys %zu\n", ParseKeys(keys).size());
   return 0;
 }
@@ -59,7 +61,8 @@ int Frames() {
   std::vector<TextScreen> frames;
   std::string why;
   int presents = 0;
-  if (!RunKeysHeadless(BenchKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why, &presents))
+  if (!RunKeysHeadless(
+          BenchKeyScript(), [&](const TextScreen& s) { frames.push_back(s); }, why, &presents))
     return Fail(why);
   // frames[i] stood when key i was read; key i's output turns it into
   // frames[i + 1], the last being the exit screen.
@@ -83,7 +86,8 @@ int Frames() {
   {
     BenchScratchDir baseDir;
     if (std::string e = WriteValidConfig(baseDir.path()); !e.empty()) return Fail(e);
-    if (!RunKeysHeadless(BaselineKeyScript(), [](const TextScreen&) {}, why, &baselinePresents))
+    if (!RunKeysHeadless(
+            BaselineKeyScript(), [](const TextScreen&) {}, why, &baselinePresents))
       return Fail(why);
   }
   std::printf("presents_full %d\n", presents);

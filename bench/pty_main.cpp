@@ -112,9 +112,11 @@ class PtyRun {
     vterm_screen_reset(screen_, 1);
     // The emulator's answers to terminal queries go back to the program.
     vterm_output_set_callback(
-        vt_, [](const char* s, std::size_t len, void* user) {
+        vt_,
+        [](const char* s, std::size_t len, void* user) {
           static_cast<PtyRun*>(user)->WriteMaster(std::string_view(s, len));
-        }, this);
+        },
+        this);
 
     start_ = Clock::now();
     pid_ = fork();
@@ -426,7 +428,8 @@ std::vector<TextScreen> HeadlessFrames(const std::string& script, std::vector<in
   if (std::string e = WriteValidConfig(dir.path()); !e.empty()) Die(e);
   std::vector<TextScreen> frames;
   std::string why;
-  if (!RunKeysHeadless(script, [&](const TextScreen& s) { frames.push_back(s); }, why, nullptr, presentsAtKey))
+  if (!RunKeysHeadless(
+          script, [&](const TextScreen& s) { frames.push_back(s); }, why, nullptr, presentsAtKey))
     Die(why);
   return frames;
 }
@@ -472,8 +475,8 @@ double WallSeconds() {
 // The program's command line, under strace when its writes are counted.
 std::vector<std::string> CommandLine(const Options& o, const std::filesystem::path& log) {
   if (!o.countWrites) return o.program;
-  std::vector<std::string> argv = {"strace", "-ttt", "-qq", "-o", log.string(), "-e",
-                                   "trace=write,writev,pwrite64,pwritev,pwritev2"};
+  std::vector<std::string> argv = {
+      "strace", "-ttt", "-qq", "-o", log.string(), "-e", "trace=write,writev,pwrite64,pwritev,pwritev2"};
   argv.insert(argv.end(), o.program.begin(), o.program.end());
   return argv;
 }
@@ -507,8 +510,7 @@ std::vector<double> TerminalWriteTimes(const std::filesystem::path& log) {
     const std::size_t paren = rest.find('(');
     if (paren == std::string::npos) continue;
     const std::string name = rest.substr(0, paren);
-    if (name != "write" && name != "writev" && name != "pwrite64" && name != "pwritev" && name != "pwritev2")
-      continue;
+    if (name != "write" && name != "writev" && name != "pwrite64" && name != "pwritev" && name != "pwritev2") continue;
     const int fd = std::atoi(rest.c_str() + paren + 1);
     if (fd >= 0 && fd <= 2) times.push_back(t);
   }
@@ -526,7 +528,7 @@ bool CursorShown(const TextScreen& frame) { return (frame.cursorShape.start & 0x
 // each key's bytes and write calls (the last key's up to the program's end).
 struct KeyFigures {
   std::vector<double> bytes;
-  std::vector<double> sentAt;  // wall time each key was sent
+  std::vector<double> sentAt;       // wall time each key was sent
   std::vector<std::string> output;  // what each key brought
   double startupMs = 0;
   std::size_t firstFrameBytes = 0;
@@ -613,8 +615,8 @@ int RunScript(const Options& o) {
           shown += static_cast<char>(c);
         }
       }
-      outFile << i << ' ' << int{keys[i].ch} << ' ' << int{keys[i].scan} << ' ' << f.bytes[i] << ' '
-              << bounds[i] << ' ' << ratios[i] << ' ' << shown << '\n';
+      outFile << i << ' ' << int{keys[i].ch} << ' ' << int{keys[i].scan} << ' ' << f.bytes[i] << ' ' << bounds[i] << ' '
+              << ratios[i] << ' ' << shown << '\n';
     }
   }
   if (o.countWrites) {
@@ -697,8 +699,8 @@ int Repaint(const Options& o) {
   const std::size_t from = pty.output().size();
   const double resizedAt = WallSeconds();
   pty.Resize(kScreenRows, kScreenCols);
-  if (!pty.WaitSettled([&] { return pty.output().size() > from && matcher.Shows(pty, frames[1]); },
-                       kFrameTimeoutMs, Clock::now() + std::chrono::milliseconds(50)))
+  if (!pty.WaitSettled([&] { return pty.output().size() > from && matcher.Shows(pty, frames[1]); }, kFrameTimeoutMs,
+                       Clock::now() + std::chrono::milliseconds(50)))
     Die("no redraw after the resize; the terminal shows:\n" + pty.Dump());
   const double repaintedAt = WallSeconds();
   const std::size_t bytes = pty.output().size() - from;
@@ -838,8 +840,8 @@ int IdleRun(const Options& o, double seconds) {
     _exit(127);
   }
   auto pumpFor = [&](double s) {
-    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(s));
+    const Clock::time_point until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
     while (Clock::now() < until) pty.Pump(20);
   };
   pumpFor(0.5);  // strace attaches
@@ -850,16 +852,17 @@ int IdleRun(const Options& o, double seconds) {
   int status = 0;
   waitpid(tracer, &status, 0);
 
-  if (const char* keep = std::getenv("BENCH_KEEP_STRACE")) std::filesystem::copy_file(log, keep, std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("BENCH_KEEP_STRACE"))
+    std::filesystem::copy_file(log, keep, std::filesystem::copy_options::overwrite_existing);
   // A wake-up is the first call after a wait that blocked: a wait with a
   // zero timeout, or a read that found nothing on a non-blocking input,
   // did not sleep.
   auto blockingWait = [](const std::string& call) {
     const std::string name = call.substr(0, call.find('('));
-    const bool wait = name == "poll" || name == "ppoll" || name == "select" || name == "pselect6" ||
-                      name == "read" || name == "epoll_wait" || name == "epoll_pwait" ||
-                      name == "epoll_pwait2" || name == "nanosleep" || name == "clock_nanosleep" ||
-                      name == "pause" || name == "rt_sigsuspend" || name == "restart_syscall";
+    const bool wait = name == "poll" || name == "ppoll" || name == "select" || name == "pselect6" || name == "read" ||
+                      name == "epoll_wait" || name == "epoll_pwait" || name == "epoll_pwait2" || name == "nanosleep" ||
+                      name == "clock_nanosleep" || name == "pause" || name == "rt_sigsuspend" ||
+                      name == "restart_syscall";
     if (!wait) return false;
     if (call.find("EAGAIN") != std::string::npos) return false;
     if (call.find("tv_sec=0, tv_nsec=0}") != std::string::npos) return false;
@@ -888,12 +891,13 @@ int IdleRun(const Options& o, double seconds) {
 }
 
 [[noreturn]] void Usage() {
-  std::fprintf(stderr,
-               "usage: askwrite_bench_pty run|repaint [--term T] [--count-writes] [--answer-version TEXT] -- PROGRAM [ARGS]\n"
-               "       askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]\n"
-               "       askwrite_bench_pty startup ROUNDS [--term T] -- PROGRAM [ARGS]\n"
-               "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n"
-               "       askwrite_bench_pty save [--term T] -- PROGRAM [ARGS]\n");
+  std::fprintf(
+      stderr,
+      "usage: askwrite_bench_pty run|repaint [--term T] [--count-writes] [--answer-version TEXT] -- PROGRAM [ARGS]\n"
+      "       askwrite_bench_pty baseline [--term T] -- PROGRAM [ARGS]\n"
+      "       askwrite_bench_pty startup ROUNDS [--term T] -- PROGRAM [ARGS]\n"
+      "       askwrite_bench_pty idle SECONDS [--term T] -- PROGRAM [ARGS]\n"
+      "       askwrite_bench_pty save [--term T] -- PROGRAM [ARGS]\n");
   std::exit(2);
 }
 

@@ -26,6 +26,7 @@ constexpr std::array<CommandReading, 25> Readings(std::initializer_list<std::pai
 
 // RemoteAccess 2.x lists 22 commands (labels go with Goto); Else and
 // EleBBS's own commands are not among them.
+// clang-format off
 constexpr std::array<CommandReading, 25> kRemoteAccessCommands =
     Readings({{C::Else, R::Unknown}, {C::EleBBSOnly, R::Unknown}}, R::Runs);
 constexpr std::array<CommandReading, 25> kEleBBSCommands = Readings({}, R::Runs);
@@ -154,6 +155,7 @@ constexpr std::string_view kEleBBSOnly[] = {
     "PopColor", "PageMode", "SetComment", "SetOLM", "SetChatReason", "SetChatWanted", "SetTime", "SetX", "SetY",
     "SetStatusBar", "SetUserVar", "SetEditor", "SetResultVar", "SetUserOn", "WasSysopKey",
 };
+// clang-format on
 
 // Every line of a script is looked up, so the names go in buckets by their
 // first letter and length, built at compile time; a bucket keeps the order
@@ -220,7 +222,8 @@ constexpr NameTable kNameTable = [] {
   for (const auto& [name, form] : names) ++filled[NameBucket(name.front(), name.size()) + 1];
   for (std::size_t b = 1; b <= kBuckets; ++b) filled[b] += filled[b - 1];
   for (std::size_t b = 0; b <= kBuckets; ++b) table.start[b] = static_cast<std::uint8_t>(filled[b]);
-  for (const auto& [name, form] : names) table.entries[filled[NameBucket(name.front(), name.size())]++] = EntryOf(name, form);
+  for (const auto& [name, form] : names)
+    table.entries[filled[NameBucket(name.front(), name.size())]++] = EntryOf(name, form);
   return table;
 }();
 
@@ -325,7 +328,8 @@ int DosColourOf(Board board, int colourNumber) {
   const BoardDescription& d = DescriptionOf(board);
   // On black, a board that blinks through the background shows the
   // foreground modulo 16, steady.
-  if (d.colourOrder == ColourOrder::AnsiBright || d.blinkingBackground >= 0) return ShownAttribute(board, colourNumber, 0) & 15;
+  if (d.colourOrder == ColourOrder::AnsiBright || d.blinkingBackground >= 0)
+    return ShownAttribute(board, colourNumber, 0) & 15;
   return colourNumber;
 }
 

@@ -53,10 +53,31 @@ class BoardSet {
 
 // Every command any of the three boards runs, and the label line ":NAME".
 enum class ScriptCommand : std::uint8_t {
-  Ask, Assign, Capitalise, ChangeColor, ClearScreen, Commit, DefineOutput, Display, DisplayFile, Else, EndIf,
-  Exec, GetChoice, Goto, If, ListAnswer, MenuCmnd, OutputAnswer, PostInfo, Quit, SetFlag, SetSecurity, WaitEnter,
-  Label,        // ":NAME", the target of Goto
-  EleBBSOnly,   // one of the commands only EleBBS has (Beep, While, ...)
+  Ask,
+  Assign,
+  Capitalise,
+  ChangeColor,
+  ClearScreen,
+  Commit,
+  DefineOutput,
+  Display,
+  DisplayFile,
+  Else,
+  EndIf,
+  Exec,
+  GetChoice,
+  Goto,
+  If,
+  ListAnswer,
+  MenuCmnd,
+  OutputAnswer,
+  PostInfo,
+  Quit,
+  SetFlag,
+  SetSecurity,
+  WaitEnter,
+  Label,       // ":NAME", the target of Goto
+  EleBBSOnly,  // one of the commands only EleBBS has (Beep, While, ...)
 };
 
 // What a board does with a command.
@@ -205,19 +226,19 @@ std::string BoardKeys(BoardSet boards);
 // script should use so that every board that runs it reads it alike, and
 // the argument shapes of that form.
 enum class ArgShape : std::uint8_t {
-  Length,     // an Ask length
-  Answer,     // an answer number
-  Colour,     // 0 to 255
-  Text,       // a quoted text
-  Label,      // an optional quoted label (OutputAnswer)
-  Choices,    // GetChoice's keys
-  Operator,   // If's operator
-  Value,      // If's value: a quoted text or one word
-  Flag,       // A1 to D8
-  OnOff,      // ON or OFF
-  Security,   // 0 to 65535
-  Word,       // one word (a file, a label, a command)
-  Anything,   // the rest of the line, not checked (Assign's value)
+  Length,    // an Ask length
+  Answer,    // an answer number
+  Colour,    // 0 to 255
+  Text,      // a quoted text
+  Label,     // an optional quoted label (OutputAnswer)
+  Choices,   // GetChoice's keys
+  Operator,  // If's operator
+  Value,     // If's value: a quoted text or one word
+  Flag,      // A1 to D8
+  OnOff,     // ON or OFF
+  Security,  // 0 to 65535
+  Word,      // one word (a file, a label, a command)
+  Anything,  // the rest of the line, not checked (Assign's value)
 };
 
 struct CommandForm {
@@ -273,4 +294,3 @@ int DosColourOf(Board board, int colourNumber);
 // A number as a script writes it: decimal digits, an optional "-" in front;
 // nullopt for anything else. A number too large for a long is the largest long.
 std::optional<long> BoardNumber(std::string_view word);
-

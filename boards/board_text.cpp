@@ -91,6 +91,7 @@ int BoardAskLength(Board board, std::string_view lengthText) {
 }
 
 std::string BoardAskLengthText(Board board, std::string_view lengthText) {
-  if (BoardAnswerLength(lengthText) > DescriptionOf(board).longestAsk) return std::to_string(BoardAskLength(board, lengthText));
+  if (BoardAnswerLength(lengthText) > DescriptionOf(board).longestAsk)
+    return std::to_string(BoardAskLength(board, lengthText));
   return BoardAnswerLengthText(lengthText);
 }

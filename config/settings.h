@@ -10,7 +10,7 @@
 
 // The six settings, with the values of a fresh ASKWRITE.CFG.
 struct WorkingSettings {
-  CountedText<40> qaPath{"C:\\RA\\"};          // directory prefix of .Q-A scripts
+  CountedText<40> qaPath{"C:\\RA\\"};             // directory prefix of .Q-A scripts
   CountedText<40> svyPath{"C:\\RA\\ASKWRITE\\"};  // directory prefix of .SVY definition files
   std::uint8_t useMarkoffs = 1;
   std::uint8_t askBeforeSaving = 0;

@@ -416,9 +416,9 @@ bool JournalRecovery::Run(bool cutOff, bool quiet) {
     if (at == held_.end() && missing.empty()) missing = d.shown;
   }
   if (!missing.empty())
-    return Leave(
-        "it names another directory too, " + missing + ", which this run does not write in (or which no longer exists)",
-        "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
+    return Leave("it names another directory too, " + missing +
+                     ", which this run does not write in (or which no longer exists)",
+                 "a save into both directories finishes or rolls it back, or remove it to leave the files as they are");
   Act();
   return true;
 }
@@ -885,9 +885,9 @@ bool Commit::WriteJournals() {
       failedDir = d;
     }
   if (error == 0) return true;
-  return Fail(
-      CommitStep::Journal, dirs_[failedDir].firstFile, error,
-      dirs_[failedDir].shown + name + ": " + (error == EFBIG ? "too many files for one journal" : Reason(error)));
+  return Fail(CommitStep::Journal, dirs_[failedDir].firstFile, error,
+              dirs_[failedDir].shown + name + ": " +
+                  (error == EFBIG ? "too many files for one journal" : Reason(error)));
 }
 
 // The old target kept under its kept name: a hard link, or a copy where the
@@ -1071,20 +1071,34 @@ void EndingSignal(int sig) {
 
 const char* CommitStepName(CommitStep step) {
   switch (step) {
-    case CommitStep::None: return "none";
-    case CommitStep::Lock: return "lock";
-    case CommitStep::Recover: return "recover";
-    case CommitStep::Inspect: return "inspect";
-    case CommitStep::Create: return "create";
-    case CommitStep::Write: return "write";
-    case CommitStep::Fsync: return "fsync";
-    case CommitStep::Close: return "close";
-    case CommitStep::Journal: return "journal";
-    case CommitStep::Keep: return "keep";
-    case CommitStep::Rename: return "rename";
-    case CommitStep::Restore: return "restore";
-    case CommitStep::DirectoryFsync: return "directory fsync";
-    case CommitStep::Finish: return "finish";
+    case CommitStep::None:
+      return "none";
+    case CommitStep::Lock:
+      return "lock";
+    case CommitStep::Recover:
+      return "recover";
+    case CommitStep::Inspect:
+      return "inspect";
+    case CommitStep::Create:
+      return "create";
+    case CommitStep::Write:
+      return "write";
+    case CommitStep::Fsync:
+      return "fsync";
+    case CommitStep::Close:
+      return "close";
+    case CommitStep::Journal:
+      return "journal";
+    case CommitStep::Keep:
+      return "keep";
+    case CommitStep::Rename:
+      return "rename";
+    case CommitStep::Restore:
+      return "restore";
+    case CommitStep::DirectoryFsync:
+      return "directory fsync";
+    case CommitStep::Finish:
+      return "finish";
   }
   return "?";
 }

@@ -113,8 +113,9 @@ std::string DescribeDriveC() {
 }
 
 std::string PrepareDefaultDriveC(std::string_view dosPath) {
-  const bool onC = dosPath.size() >= 2 && dosPath[1] == ':' ? UpperAscii(dosPath[0]) == 'C'
-                                                             : !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
+  const bool onC = dosPath.size() >= 2 && dosPath[1] == ':'
+                       ? UpperAscii(dosPath[0]) == 'C'
+                       : !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
   if (!onC) return "";
   const char* mapped = std::getenv(DriveVariable('C').c_str());
   if (mapped != nullptr && *mapped != '\0') return "";

@@ -85,7 +85,8 @@ Result<std::string> ReadInput(const std::string& path, std::size_t maxBytes) {
 }
 
 bool IsSameFile(const std::string& input, const std::string& output) {
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   const int got = input == "-" ? ::fstat(STDIN_FILENO, &in) : ::stat(input.c_str(), &in);
   if (got != 0 || ::stat(output.c_str(), &out) != 0) return false;
   return in.st_dev == out.st_dev && in.st_ino == out.st_ino;

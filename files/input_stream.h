@@ -19,9 +19,9 @@
 std::string InputName(const std::string& path);
 
 struct InputStream {
-  int fd = -1;         // open for reading
-  bool ownsFd = false; // false for standard input, which stays open
-  std::string first;   // bytes already read from fd (a FIFO's first read)
+  int fd = -1;          // open for reading
+  bool ownsFd = false;  // false for standard input, which stays open
+  std::string first;    // bytes already read from fd (a FIFO's first read)
 };
 
 // Opens path ("-": standard input) for reading; reads on fd block.

@@ -167,8 +167,7 @@ bool StartsLikeAFormula(std::string_view text) {
 }  // namespace
 
 std::optional<CompletionParts> ParseCompletionLine(std::string_view line) {
-  if (line.size() < kHeadStart.size() + kHeadEnd.size() || !line.starts_with(kHeadStart) ||
-      !line.ends_with(kHeadEnd))
+  if (line.size() < kHeadStart.size() + kHeadEnd.size() || !line.starts_with(kHeadStart) || !line.ends_with(kHeadEnd))
     return std::nullopt;
   const std::string_view inner = line.substr(kHeadStart.size(), line.size() - kHeadStart.size() - kHeadEnd.size());
   // The last one: a user name may hold the words, the time and date can't.
@@ -198,8 +197,10 @@ std::string IsoDate(std::string_view date) {
   } else if (!ReadNumber(a, 2, month) || !ReadNumber(b, 2, day)) {  // MM-DD-YY
     return {};
   }
-  if (c.size() == 2 && ReadNumber(c, 2, year)) year += year >= 80 ? 1900 : 2000;
-  else if (c.size() != 4 || !ReadNumber(c, 4, year)) return {};
+  if (c.size() == 2 && ReadNumber(c, 2, year))
+    year += year >= 80 ? 1900 : 2000;
+  else if (c.size() != 4 || !ReadNumber(c, 4, year))
+    return {};
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return {};
   char iso[40];
   std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
@@ -235,8 +236,10 @@ void AppendField(std::string& out, char separator, std::string_view text, CellGu
     const unsigned char need = kByteNeeds[b];
     if ((need & (kQuote | kConverted)) == 0) continue;
     out.append(text.data() + run, k - run);
-    if (need & kQuote) out += "\"\"";
-    else out.append(table.bytes[b].data(), table.size[b]);
+    if (need & kQuote)
+      out += "\"\"";
+    else
+      out.append(table.bytes[b].data(), table.size[b]);
     run = k + 1;
   }
   out.append(text.data() + run, text.size() - run);
@@ -313,8 +316,10 @@ void AnswerCsv::Finish(std::string& out, std::string& reports) {
     // answer: the file ends there.
     std::string_view last = partial_;
     while (last.ends_with(kDosEnd)) last.remove_suffix(1);
-    if (overlong_) Report("is longer than " + std::to_string(kMaxAnswerLine) + " bytes; skipped", {}, reports);
-    else Line(last, out, reports);
+    if (overlong_)
+      Report("is longer than " + std::to_string(kMaxAnswerLine) + " bytes; skipped", {}, reports);
+    else
+      Line(last, out, reports);
     partial_.clear();
     overlong_ = false;
   }
@@ -353,8 +358,10 @@ void AnswerCsv::CompletionLine(std::string_view line, std::string& out, std::str
   while (head.ends_with(' ')) head.remove_suffix(1);
   const std::optional<CompletionParts> parts = ParseCompletionLine(head);
   if (!parts) {
-    Report("is not a completion line (\"*** NAME completed questionnaire at HH:MM on DATE ***\"); "
-           "the entry's lines are skipped: ", line, reports);
+    Report(
+        "is not a completion line (\"*** NAME completed questionnaire at HH:MM on DATE ***\"); "
+        "the entry's lines are skipped: ",
+        line, reports);
     state_ = State::SkippingEntry;
     return;
   }
@@ -364,8 +371,10 @@ void AnswerCsv::CompletionLine(std::string_view line, std::string& out, std::str
   state_ = State::InEntry;
   if (!options_.isoDates) return;
   if (time_.size() == 4) time_.insert(0, 1, '0');
-  if (std::string iso = IsoDate(parts->date); !iso.empty()) date_ = std::move(iso);
-  else Report("has a date that is neither MM-DD-YY nor DD-Mon-YY; it is kept as written: ", line, reports);
+  if (std::string iso = IsoDate(parts->date); !iso.empty())
+    date_ = std::move(iso);
+  else
+    Report("has a date that is neither MM-DD-YY nor DD-Mon-YY; it is kept as written: ", line, reports);
 }
 
 // The length of the label that the line starts with, or 0. A line that is
@@ -434,8 +443,8 @@ void AnswerCsv::Fill(std::size_t column, std::string_view answer) {
 
 void AnswerCsv::EndEntry(std::string& out) {
   if (sink_ != nullptr) {
-    const AnswerEntry entry{user_, time_, date_, cellText_, cellStart_.data(), cellSize_.data(), filled_.data(),
-                            columns_.size()};
+    const AnswerEntry entry{user_,          time_,          date_, cellText_, cellStart_.data(), cellSize_.data(),
+                            filled_.data(), columns_.size()};
     sink_->Entry(entry);
     for (std::size_t i = 0; i < columns_.size(); ++i) filled_[i] = 0;
     cellText_.clear();
@@ -448,8 +457,7 @@ void AnswerCsv::EndEntry(std::string& out) {
   AppendField(out, ',', date_, options_.guard);
   const std::string_view text = cellText_;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    AppendField(out, ',', filled_[i] ? text.substr(cellStart_[i], cellSize_[i]) : std::string_view(),
-                options_.guard);
+    AppendField(out, ',', filled_[i] ? text.substr(cellStart_[i], cellSize_[i]) : std::string_view(), options_.guard);
     filled_[i] = 0;
   }
   cellText_.clear();

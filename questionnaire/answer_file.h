@@ -51,10 +51,10 @@ struct AnswerCsvOptions {
 // line was there and the answer it held (the bytes after the label).
 struct AnswerEntry {
   std::string_view user, time, date;
-  std::string_view text;                      // the answers, one after another
-  const std::uint32_t* start = nullptr;       // column i's answer: start[i], size[i] in text
+  std::string_view text;                 // the answers, one after another
+  const std::uint32_t* start = nullptr;  // column i's answer: start[i], size[i] in text
   const std::uint32_t* size = nullptr;
-  const unsigned char* filled = nullptr;      // column i's line was there
+  const unsigned char* filled = nullptr;  // column i's line was there
   std::size_t columns = 0;
 
   bool Has(std::size_t column) const { return filled[column] != 0; }
@@ -112,11 +112,11 @@ class AnswerCsv {
   std::string sourceName_;
   AnswerCsvOptions options_;
   std::vector<std::string> bareLabels_;  // each label without its trailing blanks
-  std::size_t next_ = 0;  // the column after the last one filled
+  std::size_t next_ = 0;                 // the column after the last one filled
   State state_ = State::BeforeFirstEntry;
   std::size_t lineNumber_ = 0;
-  std::string partial_;     // the line read so far
-  bool overlong_ = false;   // the current line passed kMaxAnswerLine
+  std::string partial_;    // the line read so far
+  bool overlong_ = false;  // the current line passed kMaxAnswerLine
   std::string user_, time_, date_;
   // The answers of the current entry, one after another in cellText_; a
   // column's cell is cellStart_/cellSize_ in it when filled_.

@@ -45,9 +45,7 @@ Result<DefinitionRecord> DefinitionRecord::Parse(std::string_view bytes) {
   return record;
 }
 
-std::string DefinitionRecord::Bytes() const {
-  return std::string(reinterpret_cast<const char*>(this), sizeof *this);
-}
+std::string DefinitionRecord::Bytes() const { return std::string(reinterpret_cast<const char*>(this), sizeof *this); }
 
 DefinitionRecord BuildDefinitionRecord(const Questionnaire& qn) {
   DefinitionRecord record{};

@@ -18,17 +18,17 @@
 constexpr std::size_t kDefinitionRecordSize = 1839;
 
 struct DefinitionRecord {
-  std::array<std::uint8_t, 14> outputName;                        // offset 0
-  std::uint8_t questionColor;                                     // 14
-  std::uint8_t markoffColor;                                      // 15
-  std::uint8_t borderColor;                                       // 16
-  std::array<std::array<std::uint8_t, 62>, 3> headers;            // 17
-  std::array<std::array<std::uint8_t, 56>, 20> questionTexts;     // 203
-  std::array<std::array<std::uint8_t, 21>, 20> outputLabels;      // 1323
-  std::array<std::array<std::uint8_t, 3>, 20> answerLengths;      // 1743
-  std::array<std::uint8_t, 2> security;                           // 1803, signed 16-bit
-  std::array<std::array<std::uint8_t, 8>, 4> flagActions;         // 1805, A1..A8 first, D8 last
-  std::array<std::uint8_t, 2> centerHeaders;                      // 1837
+  std::array<std::uint8_t, 14> outputName;                     // offset 0
+  std::uint8_t questionColor;                                  // 14
+  std::uint8_t markoffColor;                                   // 15
+  std::uint8_t borderColor;                                    // 16
+  std::array<std::array<std::uint8_t, 62>, 3> headers;         // 17
+  std::array<std::array<std::uint8_t, 56>, 20> questionTexts;  // 203
+  std::array<std::array<std::uint8_t, 21>, 20> outputLabels;   // 1323
+  std::array<std::array<std::uint8_t, 3>, 20> answerLengths;   // 1743
+  std::array<std::uint8_t, 2> security;                        // 1803, signed 16-bit
+  std::array<std::array<std::uint8_t, 8>, 4> flagActions;      // 1805, A1..A8 first, D8 last
+  std::array<std::uint8_t, 2> centerHeaders;                   // 1837
 
   // Bytes in: the record, from the first 1839 bytes (bytes after them are
   // ignored); fewer bytes are an error ("is 1838 bytes, a definition file

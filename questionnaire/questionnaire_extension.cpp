@@ -17,7 +17,8 @@ bool IsPlainValue(std::string_view text, std::size_t longest) {
 
 std::string FormProblem(const QuestionForm& form, int number) {
   if (form.kind != QuestionKind::Choice && !form.options.empty()) return Where(number) + "only a choice has options";
-  if (form.kind != QuestionKind::FreeText && form.capitalise) return Where(number) + "only a free-text answer is capitalised";
+  if (form.kind != QuestionKind::FreeText && form.capitalise)
+    return Where(number) + "only a free-text answer is capitalised";
   if (form.kind != QuestionKind::Choice) return "";
   if (form.options.empty()) return Where(number) + "a choice without options";
   if (form.options.size() > static_cast<std::size_t>(kMostOptions))
@@ -55,7 +56,8 @@ class SequenceCheck {
     switch (item.kind) {
       case ItemKind::Question:
         if (!questions_) return "a question after the answers are recorded";
-        if (item.number != next) return "question " + std::to_string(item.number) + " where question " + std::to_string(next) + " belongs";
+        if (item.number != next)
+          return "question " + std::to_string(item.number) + " where question " + std::to_string(next) + " belongs";
         asked_[static_cast<std::size_t>(next)] = true;
         ++next;
         return "";
@@ -96,7 +98,8 @@ class SequenceCheck {
       return on + ": the value is 1 to 20 characters without quotes or backslashes";
     const QuestionForm& form = e_.Form(n);
     const bool key = item.text.size() == 1;
-    if (form.kind == QuestionKind::YesNo && !(key && (UpperAscii(item.text[0]) == 'Y' || UpperAscii(item.text[0]) == 'N')))
+    if (form.kind == QuestionKind::YesNo &&
+        !(key && (UpperAscii(item.text[0]) == 'Y' || UpperAscii(item.text[0]) == 'N')))
       return on + ": a yes/no answer is Y or N";
     if (form.kind == QuestionKind::Choice && !(key && FindOption(form, item.text[0]) != nullptr))
       return on + ": the value is none of its option keys";
@@ -141,11 +144,13 @@ void QuestionnaireExtension::Normalise() {
 }
 
 const Question& QuestionAt(const Questionnaire& q, const QuestionnaireExtension& e, int number) {
-  return number <= kQuestionSlots ? q.Slot(number) : e.moreQuestions[static_cast<std::size_t>(number - kQuestionSlots - 1)];
+  return number <= kQuestionSlots ? q.Slot(number)
+                                  : e.moreQuestions[static_cast<std::size_t>(number - kQuestionSlots - 1)];
 }
 
 Question& QuestionAt(Questionnaire& q, QuestionnaireExtension& e, int number) {
-  return number <= kQuestionSlots ? q.Slot(number) : e.moreQuestions[static_cast<std::size_t>(number - kQuestionSlots - 1)];
+  return number <= kQuestionSlots ? q.Slot(number)
+                                  : e.moreQuestions[static_cast<std::size_t>(number - kQuestionSlots - 1)];
 }
 
 bool IsAsked(const Questionnaire& q, const QuestionnaireExtension& e, int number) {
@@ -179,13 +184,13 @@ std::vector<QuestionDescription> DescribeQuestions(const Questionnaire& q, const
 }
 
 std::string ExtensionProblem(const Questionnaire& q, const QuestionnaireExtension& e) {
-  if (e.QuestionCount() > kMostQuestions)
-    return "more than " + std::to_string(kMostQuestions) + " questions";
+  if (e.QuestionCount() > kMostQuestions) return "more than " + std::to_string(kMostQuestions) + " questions";
   for (int n = 1; n <= kMostQuestions; ++n) {
     if (n > e.QuestionCount() && !e.Form(n).IsDefault()) return Where(n) + "no such question";
     if (std::string problem = FormProblem(e.Form(n), n); !problem.empty()) return problem;
   }
-  if (std::string problem = SequenceCheck(q, e, "asking", true).Run(e.AskingSequence()); !problem.empty()) return problem;
+  if (std::string problem = SequenceCheck(q, e, "asking", true).Run(e.AskingSequence()); !problem.empty())
+    return problem;
   return SequenceCheck(q, e, "after the answers", false).Run(e.afterAnswers);
 }
 
@@ -273,7 +278,8 @@ void SetOwnCondition(QuestionnaireExtension& e, int number, const QuestionCondit
   } else if (condition.answer > 0) {
     // The step before the question stays before the If, so it runs either way.
     items.insert(items.begin() + static_cast<long>(at) + 1, SequenceItem{ItemKind::EndIf, 0, false, {}});
-    items.insert(items.begin() + static_cast<long>(at), SequenceItem{ItemKind::If, condition.answer, false, condition.value});
+    items.insert(items.begin() + static_cast<long>(at),
+                 SequenceItem{ItemKind::If, condition.answer, false, condition.value});
   }
   e.asking = std::move(items);
   e.Normalise();
@@ -473,7 +479,10 @@ void PlaceQuestion(QuestionnaireExtension& e, int number) {
 void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
   if (slot < 1 || slot > limit || limit > kQuestionSlots) return;
   if (!e.asking.empty() || !e.afterAnswers.empty()) {
-    Renumber(e, [](int n, int k, int last) { return n < k || n > last ? n : n == last ? 0 : n + 1; }, slot, limit);
+    Renumber(
+        e, [](int n, int k, int last) { return n < k || n > last ? n
+                                               : n == last       ? 0
+                                                                 : n + 1; }, slot, limit);
     PlaceQuestion(e, slot);
   }
   for (int i = limit; i > slot; --i) e.Form(i) = e.Form(i - 1);
@@ -484,7 +493,10 @@ void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
 void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
   if (slot < 1 || slot > limit || limit > kQuestionSlots) return;
   if (!e.asking.empty() || !e.afterAnswers.empty()) {
-    Renumber(e, [](int n, int k, int last) { return n < k || n > last ? n : n == k ? 0 : n - 1; }, slot, limit);
+    Renumber(
+        e, [](int n, int k, int last) { return n < k || n > last ? n
+                                               : n == k          ? 0
+                                                                 : n - 1; }, slot, limit);
     PlaceQuestion(e, limit);
   }
   for (int i = slot; i < limit; ++i) e.Form(i) = e.Form(i + 1);

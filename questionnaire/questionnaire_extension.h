@@ -38,7 +38,7 @@ inline constexpr std::size_t kLongestFileName = 64;
 enum class QuestionKind { FreeText, Choice, YesNo };
 
 struct ChoiceOption {
-  char key = '1';  // '0' to '9' or 'A' to 'Z'
+  char key = '1';        // '0' to '9' or 'A' to 'Z'
   CountedText<55> text;  // written to the script mended as a question text is
   bool operator==(const ChoiceOption&) const = default;
 };
@@ -46,15 +46,15 @@ struct ChoiceOption {
 // A question beyond its slot's three fields.
 struct QuestionForm {
   QuestionKind kind = QuestionKind::FreeText;
-  bool capitalise = false;             // free text only: Capitalise ON around its Ask
-  std::vector<ChoiceOption> options;   // choice only, in the order shown
+  bool capitalise = false;            // free text only: Capitalise ON around its Ask
+  std::vector<ChoiceOption> options;  // choice only, in the order shown
   bool operator==(const QuestionForm&) const = default;
   bool IsDefault() const { return *this == QuestionForm{}; }
 };
 
 enum class ItemKind : std::uint8_t {
-  Question,     // number: the question
-  If,           // number: the answer tested; text: the value it must equal
+  Question,  // number: the question
+  If,        // number: the answer tested; text: the value it must equal
   Else,
   EndIf,
   WaitEnter,    // a pause until the caller presses Enter
@@ -95,9 +95,9 @@ constexpr bool HoldsField(SourceRole role) { return role != SourceRole::Kept && 
 struct SourceLine {
   SourceRole role = SourceRole::Kept;
   int number = 0;
-  std::string value;          // the field as the line holds it
-  std::string bytes;          // the line as written, without its end
-  std::string end = "\r\n";   // "\r\n", "\n", or "" for a last line without one
+  std::string value;         // the field as the line holds it
+  std::string bytes;         // the line as written, without its end
+  std::string end = "\r\n";  // "\r\n", "\n", or "" for a last line without one
   bool operator==(const SourceLine&) const = default;
 };
 
@@ -114,11 +114,11 @@ struct ScriptSource {
 };
 
 struct QuestionnaireExtension {
-  std::vector<Question> moreQuestions;                // question 21 at [0]
-  std::array<QuestionForm, kMostQuestions> forms{};    // question n at [n - 1]
-  std::vector<SequenceItem> asking;                    // empty: the questions in order
-  std::vector<SequenceItem> afterAnswers;              // If blocks of SetSecurity and SetFlag
-  ScriptSource source;                                 // the script it was opened from, if any
+  std::vector<Question> moreQuestions;               // question 21 at [0]
+  std::array<QuestionForm, kMostQuestions> forms{};  // question n at [n - 1]
+  std::vector<SequenceItem> asking;                  // empty: the questions in order
+  std::vector<SequenceItem> afterAnswers;            // If blocks of SetSecurity and SetFlag
+  ScriptSource source;                               // the script it was opened from, if any
   bool operator==(const QuestionnaireExtension&) const = default;
 
   int QuestionCount() const { return kQuestionSlots + static_cast<int>(moreQuestions.size()); }

@@ -23,9 +23,9 @@ struct RoleName {
   std::string_view name;
 };
 constexpr RoleName kRoleNames[] = {
-    {SourceRole::Kept, "kept"},       {SourceRole::Locked, "locked"},   {SourceRole::Header, "header"}, {SourceRole::QuestionText, "text"},
-    {SourceRole::Markoff, "markoff"}, {SourceRole::Dashes, "dashes"}, {SourceRole::AskLength, "length"},
-    {SourceRole::Label, "label"},
+    {SourceRole::Kept, "kept"},         {SourceRole::Locked, "locked"},   {SourceRole::Header, "header"},
+    {SourceRole::QuestionText, "text"}, {SourceRole::Markoff, "markoff"}, {SourceRole::Dashes, "dashes"},
+    {SourceRole::AskLength, "length"},  {SourceRole::Label, "label"},
 };
 std::string_view NameOf(SourceRole role) {
   for (const RoleName& r : kRoleNames)
@@ -44,9 +44,12 @@ constexpr std::uint8_t kMark = 'X';
 
 const char* KindName(QuestionKind kind) {
   switch (kind) {
-    case QuestionKind::Choice: return "choice";
-    case QuestionKind::YesNo: return "yesno";
-    default: return "text";
+    case QuestionKind::Choice:
+      return "choice";
+    case QuestionKind::YesNo:
+      return "yesno";
+    default:
+      return "text";
   }
 }
 
@@ -143,10 +146,12 @@ class Reader {
     if (!bare(0)) return reason = "a line starting with a quoted text", false;
     const std::string& key = w[0];
     if (state_ == State::Header && key == "definition") {
-      if (w.size() != 2 || !bare(1) || w[1].size() != 16) return reason = "the form is definition HASH (16 hex digits)", false;
+      if (w.size() != 2 || !bare(1) || w[1].size() != 16)
+        return reason = "the form is definition HASH (16 hex digits)", false;
       std::uint64_t value = 0;
       const auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + 16, value, 16);
-      if (ec != std::errc() || end != w[1].data() + 16) return reason = "the definition's fingerprint is not 16 hex digits", false;
+      if (ec != std::errc() || end != w[1].data() + 16)
+        return reason = "the definition's fingerprint is not 16 hex digits", false;
       fingerprint_ = value;
       state_ = State::Questions;
       return true;
@@ -158,7 +163,8 @@ class Reader {
       return true;
     }
     if (key == "script") {
-      if (version_ < 2 || state_ == State::Script) return reason = "a script section in a version 1 sidecar, or a second one", false;
+      if (version_ < 2 || state_ == State::Script)
+        return reason = "a script section in a version 1 sidecar, or a second one", false;
       std::optional<Board> board;
       for (Board b : kBoards)
         if (bare(1) && w[1] == DescriptionOf(b).key) board = b;
@@ -174,7 +180,8 @@ class Reader {
     }
     if (state_ == State::Script) {
       if (key == "tail") {
-        if (w.size() != 2 || !text(1) || w[1].size() > 1024) return reason = "the form is tail \"BYTES\" (up to 1024)", false;
+        if (w.size() != 2 || !text(1) || w[1].size() > 1024)
+          return reason = "the form is tail \"BYTES\" (up to 1024)", false;
         e_.source.tail = w[1];
         return true;
       }
@@ -226,13 +233,18 @@ class Reader {
       if (key == "form") {
         const std::optional<int> n = bare(1) ? Number(w[1], 1, kMostQuestions) : std::nullopt;
         if (!n || w.size() < 3 || w.size() > 4 || !bare(2)) return reason = "the form is form N KIND", false;
-        if (formSeen_[static_cast<std::size_t>(*n)]) return reason = "a second form for question " + std::to_string(*n), false;
+        if (formSeen_[static_cast<std::size_t>(*n)])
+          return reason = "a second form for question " + std::to_string(*n), false;
         formSeen_[static_cast<std::size_t>(*n)] = true;
         QuestionForm& form = e_.Form(*n);
-        if (w[2] == "text") form.kind = QuestionKind::FreeText;
-        else if (w[2] == "choice") form.kind = QuestionKind::Choice;
-        else if (w[2] == "yesno") form.kind = QuestionKind::YesNo;
-        else return reason = "a kind of question other than text, choice and yesno", false;
+        if (w[2] == "text")
+          form.kind = QuestionKind::FreeText;
+        else if (w[2] == "choice")
+          form.kind = QuestionKind::Choice;
+        else if (w[2] == "yesno")
+          form.kind = QuestionKind::YesNo;
+        else
+          return reason = "a kind of question other than text, choice and yesno", false;
         if (w.size() == 4) {
           if (w[3] != "capitalise" || form.kind != QuestionKind::FreeText)
             return reason = "only a text question takes capitalise", false;
@@ -261,7 +273,8 @@ class Reader {
     }
     if (state_ != State::Asking && state_ != State::After) return reason = "a line after end", false;
     std::vector<SequenceItem>& items = state_ == State::Asking ? e_.asking : e_.afterAnswers;
-    if (items.size() == kMostItems) return reason = "more than " + std::to_string(kMostItems) + " items in a sequence", false;
+    if (items.size() == kMostItems)
+      return reason = "more than " + std::to_string(kMostItems) + " items in a sequence", false;
     SequenceItem item;
     if (key == "ask" && w.size() == 2 && bare(1) && Number(w[1], 1, kMostQuestions)) {
       item = {ItemKind::Question, *Number(w[1], 1, kMostQuestions), false, {}};
@@ -290,7 +303,8 @@ class Reader {
     for (const SourceLine& line : e_.source.lines)
       if ((line.role == SourceRole::Header && line.number > 3) ||
           (HoldsField(line.role) && line.role != SourceRole::Header && line.number > e_.QuestionCount()))
-        return reason = "a script line for header or question " + std::to_string(line.number) + ", which is not there", false;
+        return reason = "a script line for header or question " + std::to_string(line.number) + ", which is not there",
+               false;
     return true;
   }
 
@@ -312,14 +326,30 @@ class Reader {
 void WriteItems(std::string& out, const std::vector<SequenceItem>& items) {
   for (const SequenceItem& item : items) {
     switch (item.kind) {
-      case ItemKind::Question: out += "ask " + std::to_string(item.number) + "\n"; break;
-      case ItemKind::If: out += "if " + std::to_string(item.number) + " " + Quoted(item.text) + "\n"; break;
-      case ItemKind::Else: out += "else\n"; break;
-      case ItemKind::EndIf: out += "endif\n"; break;
-      case ItemKind::WaitEnter: out += "pause\n"; break;
-      case ItemKind::DisplayFile: out += "file " + Quoted(item.text) + "\n"; break;
-      case ItemKind::SetSecurity: out += "security " + std::to_string(item.number) + "\n"; break;
-      case ItemKind::SetFlag: out += "flag " + FlagName(item.number) + (item.on ? " on\n" : " off\n"); break;
+      case ItemKind::Question:
+        out += "ask " + std::to_string(item.number) + "\n";
+        break;
+      case ItemKind::If:
+        out += "if " + std::to_string(item.number) + " " + Quoted(item.text) + "\n";
+        break;
+      case ItemKind::Else:
+        out += "else\n";
+        break;
+      case ItemKind::EndIf:
+        out += "endif\n";
+        break;
+      case ItemKind::WaitEnter:
+        out += "pause\n";
+        break;
+      case ItemKind::DisplayFile:
+        out += "file " + Quoted(item.text) + "\n";
+        break;
+      case ItemKind::SetSecurity:
+        out += "security " + std::to_string(item.number) + "\n";
+        break;
+      case ItemKind::SetFlag:
+        out += "flag " + FlagName(item.number) + (item.on ? " on\n" : " off\n");
+        break;
     }
   }
 }
@@ -355,8 +385,9 @@ std::string SidecarBytes(const QuestionnaireExtension& e, const DefinitionRecord
   out += "definition " + hash + "\n";
   for (std::size_t i = 0; i < e.moreQuestions.size(); ++i) {
     const Question& q = e.moreQuestions[i];
-    out += "question " + std::to_string(kQuestionSlots + 1 + static_cast<int>(i)) + " " + Quoted(q.questionText.View()) +
-           " " + Quoted(q.outputLabel.View()) + " " + Quoted(q.answerLength.View()) + "\n";
+    out += "question " + std::to_string(kQuestionSlots + 1 + static_cast<int>(i)) + " " +
+           Quoted(q.questionText.View()) + " " + Quoted(q.outputLabel.View()) + " " + Quoted(q.answerLength.View()) +
+           "\n";
   }
   for (int n = 1; n <= kMostQuestions; ++n) {
     const QuestionForm& form = e.Form(n);
@@ -427,7 +458,8 @@ Result<ParsedSidecar> ParseSidecar(std::string_view bytes, const Questionnaire& 
         return refused();
       }
       if (*v > kSidecarVersion) {
-        reason = "is of version " + std::to_string(*v) + "; this program reads version " + std::to_string(kSidecarVersion);
+        reason =
+            "is of version " + std::to_string(*v) + "; this program reads version " + std::to_string(kSidecarVersion);
         return refused();
       }
       reader.SetVersion(*v);

@@ -174,8 +174,10 @@ class AnswerTally::FreeText {
     Counter& c = counters_[victim];
     // A longer answer gets a text of its own size: assign would double the
     // old one's room, and the counters' memory would creep up.
-    if (answer.size() > c.text.capacity()) c.text = std::string(answer);
-    else c.text.assign(answer);
+    if (answer.size() > c.text.capacity())
+      c.text = std::string(answer);
+    else
+      c.text.assign(answer);
     c.hash = hash;
     c.overcount = c.count;
     ++c.count;
@@ -430,8 +432,10 @@ class AnswerTally::Numbers {
  public:
   static std::string FormatNumber(double v) {
     char text[64];
-    if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(text, sizeof text, "%.0f", v);
-    else std::snprintf(text, sizeof text, "%.6g", v);
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+      std::snprintf(text, sizeof text, "%.0f", v);
+    else
+      std::snprintf(text, sizeof text, "%.6g", v);
     return text;
   }
 
@@ -488,8 +492,10 @@ void AnswerTally::Entry(const AnswerEntry& entry) {
     lastDate_.assign(entry.date);
     lastDay_ = DayOfIso(IsoDate(entry.date));
   }
-  if (lastDay_) ++days_[*lastDay_];
-  else ++undated_;
+  if (lastDay_)
+    ++days_[*lastDay_];
+  else
+    ++undated_;
   for (std::size_t i = 0; i < questions_.size() && i < entry.columns; ++i) {
     Question& t = *questions_[i];
     if (!entry.Has(i)) {

@@ -57,15 +57,15 @@ struct TopAnswer {
 struct HistogramBin {
   double from = 0, to = 0;  // [from, to); the last bin holds to as well
   std::uint64_t count = 0;
-  std::string label;        // "18", or "10-19"
+  std::string label;  // "18", or "10-19"
 };
 
 struct NumberSummary {
   double min = 0, median = 0, max = 0;
-  bool exact = true;        // false: the median and the bins are from binned values
-  double medianError = 0;   // the median is within this of the true one
+  bool exact = true;       // false: the median and the bins are from binned values
+  double medianError = 0;  // the median is within this of the true one
   std::vector<HistogramBin> histogram;
-  bool binsExact = true;    // each bin's count is exact
+  bool binsExact = true;  // each bin's count is exact
 };
 
 struct QuestionReport {
@@ -75,11 +75,11 @@ struct QuestionReport {
   std::uint64_t missing = 0;   // no line: the condition wasn't met, or it was left out
   // Choice and yes/no.
   std::vector<OptionCount> options;
-  std::uint64_t other = 0;     // answers that are no option's key
+  std::uint64_t other = 0;  // answers that are no option's key
   // Free text.
   std::vector<TopAnswer> top;  // most frequent first, at most kTopAnswers
   std::uint64_t distinct = 0;
-  bool countsExact = true;     // false: top's counts are estimates, distinct too
+  bool countsExact = true;               // false: top's counts are estimates, distinct too
   std::optional<NumberSummary> numbers;  // every answer was a number
 };
 

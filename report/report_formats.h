@@ -10,8 +10,8 @@
 #include "report/answer_tally.h"
 
 struct TextReportOptions {
-  int width = 80;     // the terminal's columns; the report fits them (40 at least)
-  bool utf8 = true;   // false: ASCII only, bars of '#'
+  int width = 80;    // the terminal's columns; the report fits them (40 at least)
+  bool utf8 = true;  // false: ASCII only, bars of '#'
 };
 
 std::string TextReport(const AnswerReport& report, const TextReportOptions& options);

@@ -32,9 +32,12 @@ void AppendEscaped(std::string& out, std::string_view text) {
       default:
         break;
     }
-    if (b < 32 || b == 127) out.push_back(' ');
-    else if (b < 127) out.push_back(ch);
-    else AppendUtf8(out, Cp437ToUnicode(b));
+    if (b < 32 || b == 127)
+      out.push_back(' ');
+    else if (b < 127)
+      out.push_back(ch);
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
   }
 }
 
@@ -54,7 +57,7 @@ std::string Share(std::uint64_t count, std::uint64_t whole) {
 struct Bar {
   std::string label;  // cp437
   std::uint64_t count = 0;
-  std::string note;   // plain ASCII
+  std::string note;  // plain ASCII
 };
 
 // A chart: one row per bar, the label, the bar as an inline SVG scaled to
@@ -127,8 +130,9 @@ std::string HtmlReport(const AnswerReport& report) {
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   // Nothing but the inline style runs or loads: no script, no image, no
   // font, no frame, no form target.
-  out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
-         "style-src 'unsafe-inline'; img-src 'none'; base-uri 'none'; form-action 'none'\">\n";
+  out +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
+      "style-src 'unsafe-inline'; img-src 'none'; base-uri 'none'; form-action 'none'\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>" + Escaped(title) + "</title>\n<style>";
   out += kStyle;

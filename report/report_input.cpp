@@ -41,7 +41,8 @@ ReportInput ReportInputFrom(const Questionnaire& q, const QuestionnaireExtension
     r.label = ScriptLabel(question, switches);
     r.heading = Trimmed(r.label);
     r.kind = ReportKindOf(e.Form(slot).kind);
-    for (const ChoiceOption& option : e.Form(slot).options) r.options.push_back({std::string(1, option.key), option.text.Str()});
+    for (const ChoiceOption& option : e.Form(slot).options)
+      r.options.push_back({std::string(1, option.key), option.text.Str()});
     input.questions.push_back(std::move(r));
   }
   return input;

@@ -38,8 +38,10 @@ std::string Str(std::string_view text) {
 std::string Number(double v) {
   if (!std::isfinite(v)) return "null";
   char text[64];
-  if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(text, sizeof text, "%.0f", v);
-  else std::snprintf(text, sizeof text, "%.17g", v);
+  if (v == std::floor(v) && std::fabs(v) < 1e15)
+    std::snprintf(text, sizeof text, "%.0f", v);
+  else
+    std::snprintf(text, sizeof text, "%.17g", v);
   return text;
 }
 

@@ -12,13 +12,12 @@ namespace {
 struct Row {
   std::string label;  // cp437
   std::uint64_t count = 0;
-  std::string note;   // after the count, e.g. "(at most 3 over)"
+  std::string note;  // after the count, e.g. "(at most 3 over)"
 };
 
 class TextWriter {
  public:
-  explicit TextWriter(const TextReportOptions& options)
-      : width_(std::max(options.width, 40)), utf8_(options.utf8) {}
+  explicit TextWriter(const TextReportOptions& options) : width_(std::max(options.width, 40)), utf8_(options.utf8) {}
 
   // Text from the file, shown in the output's character set: cp437 glyphs
   // in UTF-8 (or "?" in ASCII), a control byte as a blank.
@@ -26,10 +25,14 @@ class TextWriter {
     std::string out;
     for (const char ch : text) {
       const auto b = static_cast<unsigned char>(ch);
-      if (b < 32 || b == 127) out.push_back(' ');
-      else if (b < 127) out.push_back(ch);
-      else if (utf8_) AppendUtf8(out, Cp437ToUnicode(b));
-      else out.push_back('?');
+      if (b < 32 || b == 127)
+        out.push_back(' ');
+      else if (b < 127)
+        out.push_back(ch);
+      else if (utf8_)
+        AppendUtf8(out, Cp437ToUnicode(b));
+      else
+        out.push_back('?');
     }
     return out;
   }
@@ -101,8 +104,8 @@ class TextWriter {
                     static_cast<unsigned long long>(r.count));
       out_ += number;
       if (whole != 0) {
-        std::snprintf(number, sizeof number, " %5.1f%%", 100.0 * static_cast<double>(r.count) /
-                                                            static_cast<double>(whole));
+        std::snprintf(number, sizeof number, " %5.1f%%",
+                      100.0 * static_cast<double>(r.count) / static_cast<double>(whole));
         out_ += number;
       }
       if (notes && !r.note.empty()) out_ += " " + r.note;
@@ -117,13 +120,13 @@ class TextWriter {
   // and an eighth block for the rest in UTF-8, '#' in ASCII. A count above
   // 0 always shows something.
   std::string Bar(std::uint64_t count, std::uint64_t most, std::size_t cells) const {
-    static constexpr const char* kEighths[] = {"", "\u258F", "\u258E", "\u258D", "\u258C",
-                                               "\u258B", "\u258A", "\u2589"};
+    static constexpr const char* kEighths[] = {"",       "\u258F", "\u258E", "\u258D",
+                                               "\u258C", "\u258B", "\u258A", "\u2589"};
     const std::size_t steps = utf8_ ? 8 : 1;
     std::size_t units =
         most == 0 ? 0
-                  : static_cast<std::size_t>(std::llround(static_cast<double>(count) *
-                                                          static_cast<double>(cells * steps) / static_cast<double>(most)));
+                  : static_cast<std::size_t>(std::llround(
+                        static_cast<double>(count) * static_cast<double>(cells * steps) / static_cast<double>(most)));
     if (count > 0 && units == 0) units = 1;
     std::string bar;
     const std::size_t whole = units / steps;
@@ -213,9 +216,8 @@ std::string TextReport(const AnswerReport& report, const TextReportOptions& opti
     if (q.answered == 0) continue;
     if (q.numbers) {
       const NumberSummary& n = *q.numbers;
-      std::string line = "numbers: min " + FormatReportNumber(n.min) + ", median " +
-                         (n.exact ? "" : "about ") + FormatReportNumber(n.median) + ", max " +
-                         FormatReportNumber(n.max);
+      std::string line = "numbers: min " + FormatReportNumber(n.min) + ", median " + (n.exact ? "" : "about ") +
+                         FormatReportNumber(n.median) + ", max " + FormatReportNumber(n.max);
       if (!n.exact) line += " (median within " + FormatReportNumber(n.medianError) + ", bin counts estimated)";
       w.Paragraph(line, 2);
       std::vector<Row> rows;

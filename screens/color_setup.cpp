@@ -7,11 +7,12 @@
 #include "textscreen/menu_keys.h"
 #include "textscreen/text_screen.h"
 
-
-const std::array<std::string_view, 16> colorNames = {
-    "             ", "blue         ", "green        ", "cyan         ", "red          ", "magenta      ",
-    "brown        ", "light gray   ", "dark grey    ", "light blue   ", "light green  ", "light cyan   ",
-    "light red    ", "light magenta", "yellow       ", "white        "};
+const std::array<std::string_view, 16> colorNames = {"             ", "blue         ", "green        ",
+                                                     "cyan         ", "red          ", "magenta      ",
+                                                     "brown        ", "light gray   ", "dark grey    ",
+                                                     "light blue   ", "light green  ", "light cyan   ",
+                                                     "light red    ", "light magenta", "yellow       ",
+                                                     "white        "};
 
 namespace {
 
@@ -66,7 +67,8 @@ void ColorSetup(Run& run) {
     SetBackground(s, 0);
     for (const ColorItem& item : kItems) DrawColour(run, run.questionnaire.*item.colour, item.row);
     const ColorItem& selected = kItems[run.colorItem - 1];
-    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
+    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore,
+                 run.palette.selectBack);
   };
   // The highlight comes off before the key acts; after Enter it stays.
   auto keyRead = [&run, &s](std::uint8_t k) {

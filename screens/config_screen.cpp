@@ -37,13 +37,27 @@ constexpr int kMessageRow = 15;
 
 void DoItem(Run& run, ConfigItem item) {
   switch (item) {
-    case ConfigItem::QaPath: EditPathField(run, run.settings.qaPath, 2); break;
-    case ConfigItem::SvyPath: EditPathField(run, run.settings.svyPath, 4); break;
-    case ConfigItem::Markoffs: ToggleSwitch(run.settings.useMarkoffs); break;
-    case ConfigItem::AskBeforeSaving: ToggleSwitch(run.settings.askBeforeSaving); break;
-    case ConfigItem::JustifyLabels: ToggleSwitch(run.settings.justifyLabels); break;
-    case ConfigItem::Monochrome: ToggleSwitch(run.settings.monochrome); break;
-    case ConfigItem::Shell: DosShell(run); break;
+    case ConfigItem::QaPath:
+      EditPathField(run, run.settings.qaPath, 2);
+      break;
+    case ConfigItem::SvyPath:
+      EditPathField(run, run.settings.svyPath, 4);
+      break;
+    case ConfigItem::Markoffs:
+      ToggleSwitch(run.settings.useMarkoffs);
+      break;
+    case ConfigItem::AskBeforeSaving:
+      ToggleSwitch(run.settings.askBeforeSaving);
+      break;
+    case ConfigItem::JustifyLabels:
+      ToggleSwitch(run.settings.justifyLabels);
+      break;
+    case ConfigItem::Monochrome:
+      ToggleSwitch(run.settings.monochrome);
+      break;
+    case ConfigItem::Shell:
+      DosShell(run);
+      break;
   }
 }
 
@@ -51,10 +65,11 @@ void DoItem(Run& run, ConfigItem item) {
 // is told on the last row of the screen and the screen closes on a key.
 void ReportSaveFailure(Run& run, int error) {
   DosScreen& s = run.screen;
-  const std::string message = "Cannot save " + std::string(kConfigFileName) + ": " +
-                              ConfigErrorReason(error) + " - press a key";
+  const std::string message =
+      "Cannot save " + std::string(kConfigFileName) + ": " + ConfigErrorReason(error) + " - press a key";
   FillChars(s, 1, kMessageRow, 70, ' ', static_cast<std::uint8_t>(run.palette.windowBack * 16 + 15));
-  FastWrite(s, 2, kMessageRow, message, static_cast<std::uint8_t>(run.palette.windowBack * 16 + run.palette.hotkeyFore));
+  FastWrite(s, 2, kMessageRow, message,
+            static_cast<std::uint8_t>(run.palette.windowBack * 16 + run.palette.hotkeyFore));
   Beep(s);
   if (ReadKeyByte(s) == 0) ReadKeyByte(s);
 }
@@ -90,7 +105,8 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
     WriteXY(s, kValueColumn, 10, YesNoText(run.settings.justifyLabels));
     WriteXY(s, kValueColumn, 12, YesNoText(run.settings.monochrome));
     const ConfigRow& selected = kConfigRows[static_cast<std::size_t>(item - 1)];
-    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
+    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore,
+                 run.palette.selectBack);
   };
   auto act = [&run, &s, &item, &changed] {
     changed = true;
@@ -101,7 +117,8 @@ void ConfigScreen(Run& run, std::uint8_t restoreChar) {
     GotoCell(s, kValueColumn, 4);
     ClearToLineEnd(s);
   };
-  RunWindowMenu(s, item, static_cast<int>(kConfigRows.size()), false, draw, [](std::uint8_t) {}, act);
+  RunWindowMenu(
+      s, item, static_cast<int>(kConfigRows.size()), false, draw, [](std::uint8_t) {}, act);
 
   if (changed)
     if (const Result<> saved = SaveConfig(run.settings); !saved) ReportSaveFailure(run, saved.error().number);

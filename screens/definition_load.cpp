@@ -46,8 +46,7 @@ void ShowSidecarNotice(Run& run, const std::string& message) {
   std::string shown = " ";
   shown += VisibleControls(message);
   shown += ' ';
-  ShowLoadNotice(run, shown,
-                 " The rest loaded, without the questions' kinds, conditions and steps ");
+  ShowLoadNotice(run, shown, " The rest loaded, without the questions' kinds, conditions and steps ");
 }
 
 void ShowLoadError(Run& run, std::string_view dosPath, std::string_view reason) {

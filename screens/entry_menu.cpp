@@ -20,7 +20,6 @@
 #include "textscreen/text_screen.h"
 #include "textscreen/top_row_menu.h"
 
-
 namespace {
 
 // "askwrite: wrote C:\RA\SURVEY.Q-A (/srv/bbs/c/ra/SURVEY.Q-A)", a line per file.
@@ -45,9 +44,9 @@ std::string CutLengthsMessage(const Run& run) {
   std::string slots;
   for (std::size_t i = 0; i < cut.size(); ++i)
     slots += (i == 0 ? "" : i + 1 == cut.size() ? " and " : ", ") + std::to_string(cut[i]);
-  return "\naskwrite: for " + std::string(d.name) + ", the answer length" + (cut.size() == 1 ? " of question " : "s of questions ") +
-         slots + (cut.size() == 1 ? " was" : " were") + " written as " + std::to_string(d.longestAsk) +
-         ", the longest it reads safely";
+  return "\naskwrite: for " + std::string(d.name) + ", the answer length" +
+         (cut.size() == 1 ? " of question " : "s of questions ") + slots + (cut.size() == 1 ? " was" : " were") +
+         " written as " + std::to_string(d.longestAsk) + ", the longest it reads safely";
 }
 
 // "askwrite: C:\RA\SURVEY.Q-A: question 20 is left out of the script: ...",
@@ -118,7 +117,6 @@ bool DoEntryItem(Run& run, EntryItem item) {
   return false;
 }
 
-
 // Row 1 around the output name: "\xAF", then ".Q-A" and "\xAE" after its
 // eight columns.
 void DrawOutputNameFrame(DosScreen& s) {
@@ -152,7 +150,8 @@ void EntryMenu(Run& run) {
     items[kOutputNameIndex].text = FirstEight(run.questionnaire.outputName.View());
     DrawOutputNameFrame(run.screen);
   };
-  RunTopRowMenu(s, run.palette, menu, run.entryMenuPos, beforeDraw, [&run](int item) { return DoEntryItem(run, static_cast<EntryItem>(item)); });
+  RunTopRowMenu(s, run.palette, menu, run.entryMenuPos, beforeDraw,
+                [&run](int item) { return DoEntryItem(run, static_cast<EntryItem>(item)); });
   HideBoardName(run);
   ClearTopRow(s);
 }

@@ -20,7 +20,6 @@
 #include "terminal/keys.h"
 #include "textscreen/text_screen.h"
 
-
 namespace {
 
 constexpr int kPreviewTop = 3;
@@ -28,7 +27,10 @@ constexpr int kPreviewBottom = 23;
 constexpr int kLabelWidth = 20;
 constexpr int kGreen = 2;
 
-void EndLine(Run& run) { DosScreen& s = run.screen; WriteLineEnd(s); }
+void EndLine(Run& run) {
+  DosScreen& s = run.screen;
+  WriteLineEnd(s);
+}
 
 void WriteRepeated(Run& run, std::uint8_t ch, int count) {
   DosScreen& s = run.screen;
@@ -444,8 +446,8 @@ void ShowCompletionChanges(Run& run, const std::vector<SequenceItem>& applied) {
     WriteAtCursor(s, on ? " ON" : " OFF");
     EndLine(run);
   };
-  const bool conditionalSecurity =
-      std::any_of(applied.begin(), applied.end(), [](const SequenceItem& i) { return i.kind == ItemKind::SetSecurity; });
+  const bool conditionalSecurity = std::any_of(applied.begin(), applied.end(),
+                                               [](const SequenceItem& i) { return i.kind == ItemKind::SetSecurity; });
   if (run.questionnaire.security > 0) {
     securityLine(run.questionnaire.security);
   } else if (!conditionalSecurity) {

@@ -12,7 +12,6 @@
 #include "textscreen/menu_keys.h"
 #include "textscreen/text_screen.h"
 
-
 const std::array<std::string_view, 3> flagMarks = {".", "X", "-"};
 const std::array<std::string_view, 3> flagStateNames = {"None", "On  ", "Off "};
 
@@ -98,7 +97,8 @@ void EditSecurity(Run& run) {
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error != std::errc() || end != digits.data() + digits.size()) return;
   }
-  if (number <= static_cast<unsigned long>(kHighestSecurity)) run.questionnaire.security = static_cast<std::int16_t>(number);
+  if (number <= static_cast<unsigned long>(kHighestSecurity))
+    run.questionnaire.security = static_cast<std::int16_t>(number);
 }
 
 void DrawOptions(Run& run) {
@@ -120,7 +120,8 @@ void DrawOptions(Run& run) {
     for (int n = 1; n <= 8; ++n) WriteXY(s, 11 + n, 8 + g, FlagMark(run.questionnaire.flagActions[g - 1][n - 1]));
 
   const OptionsItem& selected = kItems[run.optionsItem - 1];
-  DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
+  DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore,
+               run.palette.selectBack);
 }
 
 void DoItem(Run& run, int item) {
@@ -149,14 +150,16 @@ void FlagEditor(Run& run, std::uint8_t group) {
   for (;;) {
     HideCursor(s);
     for (const FlagPlace& p : kFlagPlaces)
-      DrawMenuItem(s, p.labelColumn, p.row, p.label, run.palette.hotkeyFore, run.palette.hotkeyFore, run.palette.windowBack);
+      DrawMenuItem(s, p.labelColumn, p.row, p.label, run.palette.hotkeyFore, run.palette.hotkeyFore,
+                   run.palette.windowBack);
     SetForeground(s, run.palette.valueFore);
     for (int n = 1; n <= 8; ++n) {
       const FlagPlace& p = kFlagPlaces[n - 1];
       WriteXY(s, p.nameColumn, p.row, FlagName(flags[n - 1]));
     }
     const FlagPlace& sel = kFlagPlaces[selected - 1];
-    DrawMenuItem(s, sel.labelColumn, sel.row, sel.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
+    DrawMenuItem(s, sel.labelColumn, sel.row, sel.label, run.palette.selectFore, run.palette.selectFore,
+                 run.palette.selectBack);
 
     const std::uint8_t k = ReadKeyByte(s);
     if (k == Key::Esc) return;

@@ -10,7 +10,6 @@
 #include "textscreen/menu_keys.h"
 #include "textscreen/text_screen.h"
 
-
 namespace {
 
 struct FilenameItem {
@@ -56,7 +55,8 @@ void FilenameScreen(Run& run) {
     WriteGlyphsXY(s, kNameColumn, 2, run.questionnaire.outputName.View());
     WriteXY(s, 35, 2, ".Q-A");
     const FilenameItem& selected = kItems[run.filenameItem - 1];
-    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore, run.palette.selectBack);
+    DrawMenuItem(s, 2, selected.row, selected.label, run.palette.selectFore, run.palette.selectFore,
+                 run.palette.selectBack);
   };
   auto act = [&run, &s] {
     if (run.filenameItem == 1)
@@ -69,7 +69,8 @@ void FilenameScreen(Run& run) {
     GotoCell(s, kNameColumn, 4);
     ClearToLineEnd(s);
   };
-  RunWindowMenu(s, run.filenameItem, 2, false, draw, [](std::uint8_t) {}, act);
+  RunWindowMenu(
+      s, run.filenameItem, 2, false, draw, [](std::uint8_t) {}, act);
 
   CloseWindow(s, 20, 8, 60, 14);
 }

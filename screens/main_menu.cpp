@@ -13,7 +13,6 @@
 #include "textscreen/text_screen.h"
 #include "textscreen/top_row_menu.h"
 
-
 namespace {
 
 enum class MainItem { Setup = 1, Filename, Colors, Entry, Quit, Help };
@@ -63,10 +62,10 @@ void MainMenu(Run& run) {
   DosScreen& s = run.screen;
   ClearWindow(s);
   MainScreen(run);
-  RunTopRowMenu(s, run.palette, kMainMenu, run.mainMenuPos, [] {}, [&run](int item) { return DoMainItem(run, static_cast<MainItem>(item)); });
+  RunTopRowMenu(
+      s, run.palette, kMainMenu, run.mainMenuPos, [] {},
+      [&run](int item) { return DoMainItem(run, static_cast<MainItem>(item)); });
   ExitScreen(run);
 }
 
-void MainHelp(Run& run) {
-  TopRowHelp(run.screen, run.palette, {"Askwrite v2.0", kMainItems, kHelpTexts, 14, 0});
-}
+void MainHelp(Run& run) { TopRowHelp(run.screen, run.palette, {"Askwrite v2.0", kMainItems, kHelpTexts, 14, 0}); }

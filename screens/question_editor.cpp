@@ -13,7 +13,6 @@
 #include "textscreen/menu_keys.h"
 #include "textscreen/text_screen.h"
 
-
 namespace {
 
 struct QuestionField {
@@ -112,9 +111,10 @@ void OpenEditorWindow(Run& run) {
   SetBackground(s, 7);
   CenterLine(s, 18, " PgDn/PgUp = Next/Previous ; ^X = Clear ; ESC = Menu ");
   // A questionnaire opened from a script has its lines, on F4.
-  CenterLine(s, 19, run.extension.source.present
-                        ? " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ; F4 = Script Lines "
-                        : " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ");
+  CenterLine(s, 19,
+             run.extension.source.present
+                 ? " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ; F4 = Script Lines "
+                 : " F1 = Insert Question ; F2 = Delete Question ; F3 = Settings ");
   OpenTitledWindow(s, run.palette, 3, 6, 78, 16, " Questionnaire Entry Mode ", run.palette.windowBack);
 }
 
@@ -125,16 +125,36 @@ void HandleExtendedKey(Run& run, std::uint8_t scan) {
   std::uint8_t& question = run.currentQuestion;
   std::uint8_t& field = run.currentField;
   switch (scan) {
-    case Key::PgUp: question = Step(run, question, -1); break;
-    case Key::PgDn: question = Step(run, question, 1); break;
-    case Key::CtrlPgUp: question = 1; break;
-    case Key::CtrlPgDn: question = static_cast<std::uint8_t>(LastQuestion(run)); break;
-    case Key::Up: field = static_cast<std::uint8_t>(field - 1); break;
-    case Key::Down: field = static_cast<std::uint8_t>(field + 1); break;
-    case Key::Home: field = 1; break;
-    case Key::End: field = 3; break;
-    case Key::F1: InsertQuestion(run, question); break;
-    case Key::F2: DeleteQuestion(run, question); break;
+    case Key::PgUp:
+      question = Step(run, question, -1);
+      break;
+    case Key::PgDn:
+      question = Step(run, question, 1);
+      break;
+    case Key::CtrlPgUp:
+      question = 1;
+      break;
+    case Key::CtrlPgDn:
+      question = static_cast<std::uint8_t>(LastQuestion(run));
+      break;
+    case Key::Up:
+      field = static_cast<std::uint8_t>(field - 1);
+      break;
+    case Key::Down:
+      field = static_cast<std::uint8_t>(field + 1);
+      break;
+    case Key::Home:
+      field = 1;
+      break;
+    case Key::End:
+      field = 3;
+      break;
+    case Key::F1:
+      InsertQuestion(run, question);
+      break;
+    case Key::F2:
+      DeleteQuestion(run, question);
+      break;
     case Key::F3:
       QuestionSettings(run, question);
       OpenEditorWindow(run);
@@ -147,7 +167,9 @@ void HandleExtendedKey(Run& run, std::uint8_t scan) {
       ScriptLinesWindow(run);
       OpenEditorWindow(run);
       break;
-    default: Beep(run.screen); break;
+    default:
+      Beep(run.screen);
+      break;
   }
 }
 
@@ -173,7 +195,9 @@ bool HandleKey(Run& run) {
 }
 
 // Whether the slot is one this screen may change.
-bool Usable(Run& run, std::uint8_t slot) { return slot >= 1 && slot <= run.questionnaire.questionLimit && slot <= kQuestionSlots; }
+bool Usable(Run& run, std::uint8_t slot) {
+  return slot >= 1 && slot <= run.questionnaire.questionLimit && slot <= kQuestionSlots;
+}
 
 void EmptySlot(Question& q) { q = Question{}; }
 
@@ -202,14 +226,16 @@ void EditQuestionField(Run& run, std::uint8_t field, std::uint8_t slot) {
 void InsertQuestion(Run& run, std::uint8_t slot) {
   if (!Usable(run, slot)) return;
   InsertQuestionSlot(run.extension, slot, run.questionnaire.questionLimit);
-  for (int i = run.questionnaire.questionLimit; i > slot; --i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i - 1);
+  for (int i = run.questionnaire.questionLimit; i > slot; --i)
+    run.questionnaire.Slot(i) = run.questionnaire.Slot(i - 1);
   EmptySlot(run.questionnaire.Slot(slot));
 }
 
 void DeleteQuestion(Run& run, std::uint8_t slot) {
   if (!Usable(run, slot)) return;
   DeleteQuestionSlot(run.extension, slot, run.questionnaire.questionLimit);
-  for (int i = slot; i < run.questionnaire.questionLimit; ++i) run.questionnaire.Slot(i) = run.questionnaire.Slot(i + 1);
+  for (int i = slot; i < run.questionnaire.questionLimit; ++i)
+    run.questionnaire.Slot(i) = run.questionnaire.Slot(i + 1);
   EmptySlot(run.questionnaire.Slot(run.questionnaire.questionLimit));
 }
 

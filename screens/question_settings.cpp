@@ -24,9 +24,8 @@ constexpr int kShownOptions = 8;  // rows 2 to 9, above the message
 constexpr std::uint8_t kFill = 250;
 
 constexpr std::array<std::string_view, 10> kItems = {
-    "Kind          :", "Capitalise    :", "Options       :", "Asked when    :",
-    "Step before   :", "If answer is  :", "Set security  :", "Set flag      :",
-    "Until question:", "Past 20       :",
+    "Kind          :", "Capitalise    :", "Options       :", "Asked when    :", "Step before   :",
+    "If answer is  :", "Set security  :", "Set flag      :", "Until question:", "Past 20       :",
 };
 
 // What a condition value, an answer key or a flag may hold: printable, no
@@ -54,8 +53,9 @@ void WriteMessage(Run& run, const std::string& message) {
     std::size_t cut = message.rfind(' ', kMessageWidth);
     if (cut == std::string::npos) cut = kMessageWidth;
     first = message.substr(0, cut);
-    second = message.substr(message.find_first_not_of(' ', cut) == std::string::npos ? message.size()
-                                                                                        : message.find_first_not_of(' ', cut));
+    second = message.substr(message.find_first_not_of(' ', cut) == std::string::npos
+                                ? message.size()
+                                : message.find_first_not_of(' ', cut));
     if (second.size() > kMessageWidth) second.resize(kMessageWidth);
   }
   SetBackground(s, run.palette.windowBack);
@@ -69,9 +69,12 @@ void WriteMessage(Run& run, const std::string& message) {
 
 std::string KindName(QuestionKind kind) {
   switch (kind) {
-    case QuestionKind::Choice: return "Choice";
-    case QuestionKind::YesNo: return "Yes/No";
-    default: return "Free text";
+    case QuestionKind::Choice:
+      return "Choice";
+    case QuestionKind::YesNo:
+      return "Yes/No";
+    default:
+      return "Free text";
   }
 }
 
@@ -126,14 +129,16 @@ class Window {
   void Loop() {
     Open();
     std::uint8_t item = 1;
-    RunWindowMenu(run_.screen, item, static_cast<int>(kItems.size()), false, [&] { Draw(item); }, [](std::uint8_t) {},
-                  [&] { Act(item); });
+    RunWindowMenu(
+        run_.screen, item, static_cast<int>(kItems.size()), false, [&] { Draw(item); }, [](std::uint8_t) {},
+        [&] { Act(item); });
   }
 
  private:
   void Open() {
     KeyLines(run_, " Enter = Change ; Up/Down = Setting ; ESC = Question ", "");
-    OpenTitledWindow(run_.screen, run_.palette, kLeft, kTop, kRight, kBottom, " Question Settings ", run_.palette.windowBack);
+    OpenTitledWindow(run_.screen, run_.palette, kLeft, kTop, kRight, kBottom, " Question Settings ",
+                     run_.palette.windowBack);
   }
 
   void Draw(std::uint8_t selected) {
@@ -149,7 +154,9 @@ class Window {
     const AnswerConsequence& consequence = consequence_;
     const std::array<std::string, 10> values = {
         KindName(form.kind),
-        form.kind != QuestionKind::FreeText ? "-" : form.capitalise ? "Yes" : "No",
+        form.kind != QuestionKind::FreeText ? "-"
+        : form.capitalise                   ? "Yes"
+                                            : "No",
         OptionsSummary(form),
         ConditionText(OwnCondition(e, number_), InOuterCondition(e, number_)),
         StepText(StepBefore(e, number_)),
@@ -219,14 +226,25 @@ class Window {
         Options();
         Open();
         break;
-      case 4: EditCondition(); break;
-      case 5: EditStep(); break;
+      case 4:
+        EditCondition();
+        break;
+      case 5:
+        EditStep();
+        break;
       case 6:
       case 7:
-      case 8: EditConsequence(item); break;
-      case 9: EditConditionEnd(); break;
-      case 10: EditMoreQuestions(); break;
-      default: break;
+      case 8:
+        EditConsequence(item);
+        break;
+      case 9:
+        EditConditionEnd();
+        break;
+      case 10:
+        EditMoreQuestions();
+        break;
+      default:
+        break;
     }
     Settle(before);
   }

@@ -45,7 +45,8 @@ void NoteQuestionnaireSaved(Run& run) {
 }
 
 bool IsRecoveryFile(const std::string& hostPath) {
-  struct stat given{}, recovery{};
+  struct stat given {
+  }, recovery{};
   if (::stat(hostPath.c_str(), &given) != 0 || ::stat(kRecoveryFileName, &recovery) != 0) return false;
   return given.st_dev == recovery.st_dev && given.st_ino == recovery.st_ino;
 }

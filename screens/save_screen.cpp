@@ -40,7 +40,8 @@ void WaitForKey(Run& run) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first{}, second{};
+  struct stat first {
+  }, second{};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }
@@ -79,7 +80,8 @@ void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
   SetBackground(s, 0);
   ClearWindow(s);
   SetForeground(s, 12);
-  WriteAtCursor(s, "Cannot save for " + std::string(DescriptionOf(run.board).name) + " - it would run the questionnaire otherwise:");
+  WriteAtCursor(s, "Cannot save for " + std::string(DescriptionOf(run.board).name) +
+                       " - it would run the questionnaire otherwise:");
   WriteLineEnd(s);
   for (const std::string& refusal : refusals) {
     WriteGlyphsAtCursor(s, "  " + refusal);
@@ -109,7 +111,8 @@ bool EchoScript(Run& run, const std::vector<std::string>& lines) {
   SetWindow(s, 3, 6, 78, 18);
   FillWindow(s, kDesktopChar, kDesktopAttr);
   SetWindow(s, 3, 9, 78, 14);
-  FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128), 15);
+  FrameWindow(s, " Saving questionnaire... ", BoxDoubleHoriz, static_cast<std::uint8_t>(run.palette.valueFore + 128),
+              15);
   SetBackground(s, 0);
   ClearWindow(s);
   SetWindow(s, 4, 11, 77, 13);
@@ -146,7 +149,8 @@ void ShowRecoveredCommits(Run& run, const std::vector<std::string>& said) {
 std::vector<std::string> RecoverSaveDirectories(const Run& run) {
   std::vector<CommitPlace> places = {{"ASKWRITE.CFG"}};
   for (const std::string& prefix : {run.settings.svyPath.Str(), run.settings.qaPath.Str()})
-    if (const Result<HostPath> host = ResolveDosPath(prefix + "X")) places.push_back({host->path, host->root, prefix + "X"});
+    if (const Result<HostPath> host = ResolveDosPath(prefix + "X"))
+      places.push_back({host->path, host->root, prefix + "X"});
   return RecoverPlaces(places);
 }
 
@@ -193,8 +197,8 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
     written = WriteSource(run.questionnaire, extension, run.board);
     extension.source = written->source;
   }
-  const std::vector<std::string> lines =
-      written ? written->lines : ScriptLines(run.questionnaire, run.extension, switches, run.board);
+  const std::vector<std::string> lines = written ? written->lines
+                                                 : ScriptLines(run.questionnaire, run.extension, switches, run.board);
   // The definition file first, as it holds the questionnaire itself; the
   // echo runs once every temporary file is complete, so Ctrl-Break during
   // it leaves the old files and no temporary file.
@@ -205,8 +209,8 @@ SaveOutcome SaveQuestionnaireListing(Run& run, std::vector<SavedFile>& saved) {
   // otherwise describe another questionnaire.
   const std::string sidecarPath = run.settings.svyPath.Str() + std::string(name) + ".SVX";
   const Result<HostPath> sidecarHost = ResolveDosPath(sidecarPath);
-  const bool keepRefused =
-      run.extension.Empty() && !run.refusedSidecar.empty() && sidecarHost && SameFile(run.refusedSidecar, sidecarHost->path);
+  const bool keepRefused = run.extension.Empty() && !run.refusedSidecar.empty() && sidecarHost &&
+                           SameFile(run.refusedSidecar, sidecarHost->path);
   if (sidecarHost && !keepRefused && (!run.extension.Empty() || SidecarExists(sidecarHost->path)))
     files.push_back({sidecarHost->path, SidecarBytes(extension, record), sidecarPath, sidecarHost->root});
   files.push_back({scriptHost->path, written ? written->bytes : ScriptBytes(lines), scriptPath, scriptHost->root});

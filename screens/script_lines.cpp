@@ -103,12 +103,24 @@ class Window {
   void Extended(std::uint8_t scan) {
     const int count = Count();
     switch (scan) {
-      case Key::Up: current_ = std::max(current_ - 1, 0); break;
-      case Key::Down: current_ = std::min(current_ + 1, std::max(count - 1, 0)); break;
-      case Key::PgUp: current_ = std::max(current_ - kShown, 0); break;
-      case Key::PgDn: current_ = std::min(current_ + kShown, std::max(count - 1, 0)); break;
-      case Key::Home: current_ = 0; break;
-      case Key::End: current_ = std::max(count - 1, 0); break;
+      case Key::Up:
+        current_ = std::max(current_ - 1, 0);
+        break;
+      case Key::Down:
+        current_ = std::min(current_ + 1, std::max(count - 1, 0));
+        break;
+      case Key::PgUp:
+        current_ = std::max(current_ - kShown, 0);
+        break;
+      case Key::PgDn:
+        current_ = std::min(current_ + kShown, std::max(count - 1, 0));
+        break;
+      case Key::Home:
+        current_ = 0;
+        break;
+      case Key::End:
+        current_ = std::max(count - 1, 0);
+        break;
       case Key::F7:
       case Key::F8: {
         const int by = scan == Key::F7 ? -1 : 1;
@@ -131,7 +143,9 @@ class Window {
           Say("Not deleted");
         }
         break;
-      default: Beep(run_.screen); break;
+      default:
+        Beep(run_.screen);
+        break;
     }
   }
 

@@ -371,9 +371,9 @@ void ScriptChecker::State::AnswerFileLine(ScriptCommand command) {
   for (Board board : kBoards) {
     const BoardDescription& d = DescriptionOf(board);
     if (d.answerFileLines > 0 && answerFileLines == d.answerFileLines + 1)
-      Issue({board}, "the answer file's line " + std::to_string(answerFileLines) + " since the last Commit: " +
-                         std::string(d.name) + " keeps " + std::to_string(d.answerFileLines) +
-                         " until Commit or the script's end and drops the rest");
+      Issue({board}, "the answer file's line " + std::to_string(answerFileLines) +
+                         " since the last Commit: " + std::string(d.name) + " keeps " +
+                         std::to_string(d.answerFileLines) + " until Commit or the script's end and drops the rest");
   }
 }
 
@@ -408,7 +408,8 @@ void ScriptChecker::State::Line(std::string_view text, std::size_t length, const
   AnswerFileLine(form->command);
   if (!runEverywhere[static_cast<std::size_t>(form->command)]) CheckReadings(*form);
   if (form->command != ScriptCommand::Label) CheckCommand(*form, text.substr(end), end);
-  if (form->command == ScriptCommand::If || form->command == ScriptCommand::Else || form->command == ScriptCommand::EndIf)
+  if (form->command == ScriptCommand::If || form->command == ScriptCommand::Else ||
+      form->command == ScriptCommand::EndIf)
     Blocks(form->command);
 }
 
@@ -419,7 +420,8 @@ void ScriptChecker::State::CheckReadings(const CommandForm& form) {
     const BoardDescription& d = DescriptionOf(board);
     const CommandReading reading = d.Reads(form.command);
     if (reading == CommandReading::Ignores)
-      Issue({board}, std::string(d.name) + " ignores " + std::string(form.name) + "; a script that relies on it runs on");
+      Issue({board},
+            std::string(d.name) + " ignores " + std::string(form.name) + "; a script that relies on it runs on");
     else if (reading == CommandReading::Unknown)
       Issue({board}, std::string(d.name) + " doesn't list " + std::string(form.name) + " among its commands");
   }
@@ -436,8 +438,9 @@ void ScriptChecker::State::CheckCommand(const CommandForm& form, std::string_vie
     if (form.command != C::Display && form.command != C::If)
       return Issue(kAll, "the quoted text has no closing double quote");
     if (args.text.ends_with(' '))
-      Issue(kNotLikeEleBBS, "the quoted text has no closing double quote: EleBBS drops the blanks at its end, ProBoard "
-                            "keeps them");
+      Issue(kNotLikeEleBBS,
+            "the quoted text has no closing double quote: EleBBS drops the blanks at its end, ProBoard "
+            "keeps them");
   }
   const WordList& words = args.before;
   switch (form.command) {
@@ -540,7 +543,8 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
     Issue(kAll, "a double quote inside the quoted text" + Column(column + quote) +
                     ": the boards end the text there and read the rest of the line otherwise");
   if (const std::size_t slash = has(kSlashBit) ? text.find('\\') : npos; slash != npos)
-    Issue(kElebbs, "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
+    Issue(kElebbs,
+          "a backslash in the quoted text" + Column(column + slash) + ": EleBBS drops it (and reads \\\" as a quote)");
   if (!display) return;  // a label goes to the answer file as it is
   if (has(kTickBit)) Backticks(text, column);
   if (const std::size_t tab = has(kControlBit) ? text.find('\t') : npos; tab != npos) {
@@ -549,8 +553,9 @@ void ScriptChecker::State::CheckText(std::string_view text, std::size_t column, 
     BoardSet waits = {Board::RemoteAccess};
     for (Board board : kBoards)
       if (DescriptionOf(board).tab == TextReading::Code) waits.Add(board);
-    Issue(waits, "a TAB" + Column(column + tab) + " in the Display text: ProBoard stops there until the caller "
-                 "presses Enter, and the key is lost");
+    Issue(waits, "a TAB" + Column(column + tab) +
+                     " in the Display text: ProBoard stops there until the caller "
+                     "presses Enter, and the key is lost");
   }
   if (const std::size_t ff = has(kByte255Bit) ? text.find('\xFF') : npos; ff != npos)
     Issue(kProBoard, "byte 255" + Column(column + ff) + ": ProBoard never sends it");
@@ -572,15 +577,16 @@ void ScriptChecker::State::Backticks(std::string_view text, std::size_t column) 
       const std::string_view from = text.substr(tick);
       if (from.starts_with("``")) {
         const std::size_t run = from.find_first_not_of('`');
-        const bool code = BacktickStartsCode(board, from.substr(run == std::string_view::npos ? from.size() - 1 : run - 1));
+        const bool code =
+            BacktickStartsCode(board, from.substr(run == std::string_view::npos ? from.size() - 1 : run - 1));
         // Before any other character the board shows the backticks as
         // they stand, as ProBoard does: a note for a writer who means one.
         if (code)
           Issue({board}, "\"``\"" + Column(column + tick) + ": " + name +
                              " shows one backtick and reads the second as the start of a colour code");
         else
-          Note("\"``\"" + Column(column + tick) + ": " + name + " shows both backticks; no spelling gives one for two (" +
-               BoardKeys({board}) + ")");
+          Note("\"``\"" + Column(column + tick) + ": " + name +
+               " shows both backticks; no spelling gives one for two (" + BoardKeys({board}) + ")");
         break;
       }
       if (BacktickStartsCode(board, from)) {
@@ -622,7 +628,8 @@ void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
   const std::optional<long> value = NumberOf(word.text);
   if (!value) return Issue(kAll, Quoted(word.text) + " is not a number: the form is " + std::string(form.form));
   if (*value >= 1 && *value <= kAnswersEverywhere) return;
-  if (*value < 1) return Issue(kAll, "answer number " + Shown(word.text) + " is outside every board's answers, which start at 1");
+  if (*value < 1)
+    return Issue(kAll, "answer number " + Shown(word.text) + " is outside every board's answers, which start at 1");
   // Each board's answers, as "RemoteAccess 1.10 reads 1 to 20".
   const auto reads = [](const BoardDescription& d) {
     std::string range = std::string(d.answerSource) + " reads answers " + std::to_string(d.firstAnswer) + " to " +
@@ -649,10 +656,10 @@ void ScriptChecker::State::Answer(const Word& word, const CommandForm& form) {
     if (*value >= d.firstAnswer && *value <= d.lastAnswer) {
       // The build with fewer answers ignores it; the other reads it.
       if (d.smallerBuildLastAnswer > 0 && *value > d.smallerBuildLastAnswer)
-        Note(std::string(d.name) + "'s " + std::string(d.smallerBuild) + " reads answers " + std::to_string(d.firstAnswer) +
-             " to " + std::to_string(d.smallerBuildLastAnswer) + " only and ignores " + Shown(word.text) + "; its " +
-             std::string(d.largerBuild) + " reads " + std::to_string(d.firstAnswer) + " to " +
-             std::to_string(d.lastAnswer) + " (" + BoardKeys({board}) + ")");
+        Note(std::string(d.name) + "'s " + std::string(d.smallerBuild) + " reads answers " +
+             std::to_string(d.firstAnswer) + " to " + std::to_string(d.smallerBuildLastAnswer) + " only and ignores " +
+             Shown(word.text) + "; its " + std::string(d.largerBuild) + " reads " + std::to_string(d.firstAnswer) +
+             " to " + std::to_string(d.lastAnswer) + " (" + BoardKeys({board}) + ")");
       continue;
     }
     std::string message = reads(d) + " only";
@@ -692,7 +699,8 @@ void ScriptChecker::State::Colours(const Arguments& args, const CommandForm& for
   }
   // ProBoard's own colour numbers are its reading, not a misreading: a
   // script for it is written in them.
-  if (background != 0) Issue(kProBoard, "ProBoard reads one number; the background " + std::to_string(background) + " is ignored");
+  if (background != 0)
+    Issue(kProBoard, "ProBoard reads one number; the background " + std::to_string(background) + " is ignored");
 }
 
 void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form) {
@@ -711,7 +719,8 @@ void ScriptChecker::State::Flags(const Arguments& args, const CommandForm& form)
                     flag[1] >= '1' && flag[1] <= '8';
     if (!ok) Issue(kAll, "flag " + Quoted(flag) + " is not one of A1 to D8");
     const std::string_view action = args.before[i + 1].text;
-    if (!EqualsIgnoringCase(action, "ON") && !EqualsIgnoringCase(action, "OFF")) Issue(kAll, Quoted(action) + " is neither ON nor OFF");
+    if (!EqualsIgnoringCase(action, "ON") && !EqualsIgnoringCase(action, "OFF"))
+      Issue(kAll, Quoted(action) + " is neither ON nor OFF");
   }
 }
 
@@ -729,9 +738,9 @@ void ScriptChecker::State::IfLine(const Arguments& args, const CommandForm& form
   if (op != "=" && op != "==") {
     const bool eleBBS = std::any_of(std::begin(kEleBBSOperators), std::end(kEleBBSOperators),
                                     [op](std::string_view o) { return EqualsIgnoringCase(o, op); });
-    Issue(eleBBS ? kNotLikeEleBBS : kAll,
-          Quoted(op) + " where \"=\" belongs: " +
-              (eleBBS ? std::string("ProBoard ignores the operator and tests equality") : "the form is " + std::string(form.form)));
+    Issue(eleBBS ? kNotLikeEleBBS : kAll, Quoted(op) + " where \"=\" belongs: " +
+                                              (eleBBS ? std::string("ProBoard ignores the operator and tests equality")
+                                                      : "the form is " + std::string(form.form)));
   }
   if (args.quoted) {
     if (words.size() != 2) return Wrong(form);
@@ -740,13 +749,15 @@ void ScriptChecker::State::IfLine(const Arguments& args, const CommandForm& form
     // test is false; ProBoard's third word is then empty (QUESTION.CPP
     // adjust_parms 17-49, case 9).
     if (words[1].at + words[1].text.size() + 2 == args.textColumn)
-      Issue(kAll, "no blank between " + Quoted(op) + " and the quoted text: EleBBS reads them as one operator, which "
-                  "is never true, and ProBoard compares with an empty text");
+      Issue(kAll, "no blank between " + Quoted(op) +
+                      " and the quoted text: EleBBS reads them as one operator, which "
+                      "is never true, and ProBoard compares with an empty text");
     return CheckText(args.text, args.textColumn, false);
   }
   const std::string_view value = words[2].text;
   if (value[0] == '#' || value[0] == '%')
-    Issue(kNotLikeEleBBS, "EleBBS compares with answer " + Shown(value.substr(1)) + ", ProBoard with the text " + Quoted(value));
+    Issue(kNotLikeEleBBS,
+          "EleBBS compares with answer " + Shown(value.substr(1)) + ", ProBoard with the text " + Quoted(value));
   else if (words.size() > 3)
     Issue(kNotLikeEleBBS, "EleBBS compares with the rest of the line, ProBoard with its first word");
 }

@@ -135,9 +135,9 @@ class Importer {
   std::optional<Markoff> markoff_;
   std::array<bool, kMostQuestions + 1> asked_{}, labelled_{};
   std::array<int, kMostQuestions + 1> askLine_{};
-  std::vector<ScriptLine> options_;    // "K) TEXT|" lines since the last question
-  int capitalise_ = 0;                  // the line of a Capitalise ON waiting for its Ask
-  int capitalised_ = 0;                 // the question whose Capitalise OFF may follow
+  std::vector<ScriptLine> options_;  // "K) TEXT|" lines since the last question
+  int capitalise_ = 0;               // the line of a Capitalise ON waiting for its Ask
+  int capitalised_ = 0;              // the question whose Capitalise OFF may follow
   // The asking and after-answers sequences as read, each item with its line.
   std::vector<std::pair<SequenceItem, int>> asking_, after_;
   int askingDepth_ = 0, reviewDepth_ = 0;
@@ -184,7 +184,8 @@ void Importer::Take(const ScriptLine& line) {
   thisLine_ = line.number;
   if (quit_) return NotKept(line, "after Quit");
   if (line.form == nullptr) return NotKept(line, "not a command of the boards");
-  if (capitalised_ != 0 && Is(line, C::Capitalise) && line.words.size() == 1 && EqualsIgnoringCase(line.words[0], "OFF")) {
+  if (capitalised_ != 0 && Is(line, C::Capitalise) && line.words.size() == 1 &&
+      EqualsIgnoringCase(line.words[0], "OFF")) {
     capitalised_ = 0;
     return;
   }
@@ -221,7 +222,8 @@ void Importer::Take(const ScriptLine& line) {
       // Where the board blinks through the background, a colour 0 to 15 on
       // it is the questionnaire's colour 16 above (as Save writes it).
       const bool blinks = back && fore && *back == DescriptionOf(board_).blinkingBackground && *fore >= 0 && *fore < 16;
-      if (line.quoted || line.words.size() != 2 || !fore || !back || (*back != 0 && !blinks) || *fore < 0 || *fore > 255)
+      if (line.quoted || line.words.size() != 2 || !fore || !back || (*back != 0 && !blinks) || *fore < 0 ||
+          *fore > 255)
         return NotKept(line, "a questionnaire's colours are foreground numbers on black");
       colour_ = blinks ? static_cast<int>(*fore) + 16 : DosColourOf(board_, static_cast<int>(*fore));
       colourLine_ = line.number;
@@ -253,16 +255,20 @@ void Importer::Take(const ScriptLine& line) {
       quit_ = true;
       return;
     default:
-      return NotKept(line, "a questionnaire has no " + std::string(line.form->name.empty() ? "such command" : line.form->name));
+      return NotKept(line, "a questionnaire has no " +
+                               std::string(line.form->name.empty() ? "such command" : line.form->name));
   }
 }
 
 void Importer::TakeDisplay(const ScriptLine& line) {
-  if (!line.quoted || !line.words.empty()) return NotKept(line, "a questionnaire's texts are quoted, with nothing after them");
+  if (!line.quoted || !line.words.empty())
+    return NotKept(line, "a questionnaire's texts are quoted, with nothing after them");
   const std::string_view text = line.text;
   if (text == "|") {
-    if (!headersDone_) headersDone_ = true;
-    else if (pendingText_ || markoff_) DropPendingText();
+    if (!headersDone_)
+      headersDone_ = true;
+    else if (pendingText_ || markoff_)
+      DropPendingText();
     return;
   }
   if (!headersDone_ && text.size() > 1 && text.back() == '|') {
@@ -303,8 +309,8 @@ void Importer::TakeDisplay(const ScriptLine& line) {
 // A text that ends in a bar right before the first questions reads as a
 // header; right before an Ask or GetChoice it is the question's prompt.
 void Importer::HeaderIsPrompt() {
-  if (pendingText_ || !options_.empty() || !lastHeader_ || lastHeader_->number != previousLine_ || headerLines_.empty() ||
-      headerLines_.back() != lastHeader_->number)
+  if (pendingText_ || !options_.empty() || !lastHeader_ || lastHeader_->number != previousLine_ ||
+      headerLines_.empty() || headerLines_.back() != lastHeader_->number)
     return;
   pendingText_ = lastHeader_;
   lastHeader_.reset();
@@ -421,7 +427,8 @@ void Importer::TakeChoice(const ScriptLine& line) {
       form.options.push_back(option);
     }
     for (const ScriptLine& shown : options_)
-      if (keys.find(OptionOf(shown)->key) == std::string::npos) NotKept(shown, "an option whose key GetChoice doesn't take");
+      if (keys.find(OptionOf(shown)->key) == std::string::npos)
+        NotKept(shown, "an option whose key GetChoice doesn't take");
   }
   options_.clear();
   if (capitalise_ != 0) NotKeptAt(capitalise_, "Capitalise ON (a choice is not capitalised)");
@@ -441,7 +448,8 @@ bool Importer::TakeStep(const ScriptLine& line) {
     return keptAny_ = true;
   }
   if (line.quoted || line.words.size() != 1 || line.words[0].size() > kLongestFileName ||
-      !std::all_of(line.words[0].begin(), line.words[0].end(), [](char c) { return IsPlainValueChar(static_cast<unsigned char>(c)); }))
+      !std::all_of(line.words[0].begin(), line.words[0].end(),
+                   [](char c) { return IsPlainValueChar(static_cast<unsigned char>(c)); }))
     return false;
   DropPendingText();
   asking_.push_back({{ItemKind::DisplayFile, 0, false, std::string(line.words[0])}, line.number});
@@ -471,7 +479,8 @@ void Importer::TakeCondition(const ScriptLine& line, std::vector<std::pair<Seque
     const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
     const char letter = pair ? UpperAscii(line.words[0][0]) : '\0';
     const char digit = pair ? line.words[0][1] : '\0';
-    const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
+    const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"),
+               off = pair && EqualsIgnoringCase(line.words[1], "OFF");
     if (letter < 'A' || letter > 'D' || digit < '1' || digit > '8' || (!on && !off))
       return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
     item = {ItemKind::SetFlag, (letter - 'A') * 8 + (digit - '0'), on, {}};
@@ -547,7 +556,8 @@ void Importer::TakeSetting(const ScriptLine& line) {
   const bool pair = !line.quoted && line.words.size() == 2 && line.words[0].size() == 2;
   const char letter = pair ? static_cast<char>(line.words[0][0] & ~0x20) : '\0';
   const char number = pair ? line.words[0][1] : '\0';
-  const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"), off = pair && EqualsIgnoringCase(line.words[1], "OFF");
+  const bool on = pair && EqualsIgnoringCase(line.words[1], "ON"),
+             off = pair && EqualsIgnoringCase(line.words[1], "OFF");
   if (letter < 'A' || letter > 'D' || number < '1' || number > '8' || (!on && !off))
     return NotKept(line, "a questionnaire sets flags A1 to D8, one a line, ON or OFF");
   Q().flagActions[static_cast<std::size_t>(letter - 'A')][static_cast<std::size_t>(number - '1')] = on ? 1 : 2;
@@ -660,7 +670,8 @@ ScriptImport Importer::Finish() {
     import_.seen.askBeforeSaving = true;
   }
   ReadHeaders(Q(), headers_);
-  for (std::size_t i = 0; i < headerLines_.size(); ++i) Bind(headerLines_[i], SourceRole::Header, static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < headerLines_.size(); ++i)
+    Bind(headerLines_[i], SourceRole::Header, static_cast<int>(i) + 1);
   if (sawMarkoff_ != sawPlainQuestion_) {
     import_.switches.useMarkoffs = sawMarkoff_;
     import_.seen.useMarkoffs = true;
@@ -668,7 +679,8 @@ ScriptImport Importer::Finish() {
   // Right-aligned labels are all 20 characters; one that isn't says they
   // are not, one with blanks in front says they are.
   const bool all20 = std::all_of(labels_.begin(), labels_.end(), [](const std::string& l) { return l.size() == 20; });
-  const bool padded = std::any_of(labels_.begin(), labels_.end(), [](const std::string& l) { return l.front() == ' '; });
+  const bool padded =
+      std::any_of(labels_.begin(), labels_.end(), [](const std::string& l) { return l.front() == ' '; });
   if (!labels_.empty() && (!all20 || padded)) {
     import_.switches.justifyLabels = all20;
     import_.seen.justifyLabels = true;
@@ -689,7 +701,8 @@ ScriptImport Importer::Finish() {
   std::sort(import_.keptAsWritten.begin(), import_.keptAsWritten.end(),
             [](const LineNotKept& a, const LineNotKept& b) { return a.line < b.line; });
   import_.ok = keptAny_;
-  if (!import_.ok) import_.refusal = "holds no questionnaire: no header, question, security or flag a questionnaire keeps";
+  if (!import_.ok)
+    import_.refusal = "holds no questionnaire: no header, question, security or flag a questionnaire keeps";
   return std::move(import_);
 }
 
@@ -698,7 +711,8 @@ ScriptImport Importer::Finish() {
 // A Display line as the board shows its text: a backtick the board reads as
 // a code is written doubled, and is one backtick.
 std::optional<std::string> ShownDisplayLine(std::string_view raw, Board board) {
-  if (DescriptionOf(board).backtick != TextReading::Code || raw.find("``") == std::string_view::npos) return std::nullopt;
+  if (DescriptionOf(board).backtick != TextReading::Code || raw.find("``") == std::string_view::npos)
+    return std::nullopt;
   const ScriptLine parsed = ParseLine(0, raw);
   if (!Is(parsed, ScriptCommand::Display)) return std::nullopt;
   std::string shown;
@@ -753,7 +767,8 @@ ScriptImport ImportScript(std::string_view bytes, const ScriptSwitches& fallback
     source.lines.push_back({SourceRole::Kept, 0, {}, std::string(raw), std::string(end)});
     const std::size_t start = raw.find_first_not_of(' ');
     if (start == std::string_view::npos || raw[start] == ';') continue;
-    if (std::optional<std::string> shown = ShownDisplayLine(raw, board)) raw = rewritten.emplace_back(std::move(*shown));
+    if (std::optional<std::string> shown = ShownDisplayLine(raw, board))
+      raw = rewritten.emplace_back(std::move(*shown));
     const ScriptLine parsed = ParseLine(number, raw);
     // A script starts with a command of the boards, as LooksLikeScript says.
     if (!first) command = parsed.form != nullptr;

@@ -23,8 +23,8 @@
 #include "text/result.h"
 
 struct LineNotKept {
-  int line = 0;        // 1-based
-  std::string what;    // the line as a message shows it, and why
+  int line = 0;      // 1-based
+  std::string what;  // the line as a message shows it, and why
   bool operator==(const LineNotKept&) const = default;
 };
 
@@ -37,15 +37,15 @@ struct SwitchesSeen {
 };
 
 struct ScriptImport {
-  bool ok = false;          // false: the script holds nothing of a questionnaire
-  std::string refusal;      // why, when not ok
+  bool ok = false;              // false: the script holds nothing of a questionnaire
+  std::string refusal;          // why, when not ok
   Questionnaire questionnaire;  // outputName keeps its default; questionLimit 19 when asking before saving
   // What the record can't hold: GetChoice questions (options from the
   // "K) TEXT|" Display lines before them), questions past 20, Capitalise
   // around an Ask, WaitEnter, DisplayFile, If blocks around questions and
   // around SetSecurity and SetFlag. Empty for a script that has none.
   QuestionnaireExtension extension;
-  ScriptSwitches switches;      // as the script was written
+  ScriptSwitches switches;  // as the script was written
   SwitchesSeen seen;
   // The lines the questionnaire doesn't hold as read, in line order, and
   // why: they stay in the script as written (extension.source), in their

@@ -64,7 +64,8 @@ std::string Rewritten(const SourceLine& line, const std::string& value, Board bo
       return line.bytes.substr(0, afterCommand) + " " + BoardAskLengthText(board, value) + line.bytes.substr(wordEnd);
     }
     case SourceRole::Kept:
-    case SourceRole::Locked: break;
+    case SourceRole::Locked:
+      break;
   }
   return line.bytes;
 }
@@ -80,14 +81,19 @@ bool ValidNumber(const Questionnaire& q, const QuestionnaireExtension& e, const 
 
 std::string SourceFieldValue(const Questionnaire& q, const QuestionnaireExtension& e, SourceRole role, int number) {
   switch (role) {
-    case SourceRole::Header: return HeaderAsWritten(q, number);
+    case SourceRole::Header:
+      return HeaderAsWritten(q, number);
     case SourceRole::QuestionText:
-    case SourceRole::Markoff: return QuestionAt(q, e, number).questionText.Str();
+    case SourceRole::Markoff:
+      return QuestionAt(q, e, number).questionText.Str();
     case SourceRole::Dashes:
-    case SourceRole::AskLength: return QuestionAt(q, e, number).answerLength.Str();
-    case SourceRole::Label: return QuestionAt(q, e, number).outputLabel.Str();
+    case SourceRole::AskLength:
+      return QuestionAt(q, e, number).answerLength.Str();
+    case SourceRole::Label:
+      return QuestionAt(q, e, number).outputLabel.Str();
     case SourceRole::Kept:
-    case SourceRole::Locked: break;
+    case SourceRole::Locked:
+      break;
   }
   return {};
 }
@@ -197,14 +203,21 @@ bool DeleteLockedLine(ScriptSource& source, std::size_t index) {
 std::string SourceLineTag(const SourceLine& line) {
   const std::string question = "question " + std::to_string(line.number);
   switch (line.role) {
-    case SourceRole::Kept: return "held";
-    case SourceRole::Locked: return "locked";
-    case SourceRole::Header: return "header " + std::to_string(line.number);
-    case SourceRole::QuestionText: return question + " text";
+    case SourceRole::Kept:
+      return "held";
+    case SourceRole::Locked:
+      return "locked";
+    case SourceRole::Header:
+      return "header " + std::to_string(line.number);
+    case SourceRole::QuestionText:
+      return question + " text";
     case SourceRole::Markoff:
-    case SourceRole::Dashes: return question + " markoff";
-    case SourceRole::AskLength: return question + " length";
-    case SourceRole::Label: return question + " label";
+    case SourceRole::Dashes:
+      return question + " markoff";
+    case SourceRole::AskLength:
+      return question + " length";
+    case SourceRole::Label:
+      return question + " label";
   }
   return "held";
 }

@@ -109,7 +109,8 @@ void QuestionBlock(Script& out, const Questionnaire& qn, const QuestionnaireExte
     out.Ask(question.answerLength.View(), number);
     if (form.capitalise) out.Line("Capitalise OFF");
   }
-  if (!switches.askBeforeSaving) out.Slot("OutputAnswer \"" + ScriptLabel(question, switches, out.board()) + "\" ", number);
+  if (!switches.askBeforeSaving)
+    out.Slot("OutputAnswer \"" + ScriptLabel(question, switches, out.board()) + "\" ", number);
   out.Display("|");
 }
 

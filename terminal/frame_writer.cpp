@@ -163,9 +163,7 @@ std::string FrameWriter::ResetBytes(bool shapeChanged) const {
   return out;
 }
 
-std::string FrameWriter::EnterBytes() const {
-  return Expand(caps_.smcup) + Expand(caps_.enacs) + Expand(caps_.smkx);
-}
+std::string FrameWriter::EnterBytes() const { return Expand(caps_.smcup) + Expand(caps_.enacs) + Expand(caps_.smkx); }
 
 std::string FrameWriter::LeaveBytes() const {
   if (caps_.rmcup.empty()) return Expand(caps_.rmkx) + sgr0_ + clear_;
@@ -564,9 +562,9 @@ void FrameWriter::RenderSizeNotice(std::string& out) {
     visibility_ = Visibility::Hidden;
   }
   out += clear_;
-  const std::string notice[2] = {
-      "Askwrite needs a terminal of at least 80 x 24.",
-      "This one is " + std::to_string(termCols_) + " x " + std::to_string(termRows_) + "; please make it larger."};
+  const std::string notice[2] = {"Askwrite needs a terminal of at least 80 x 24.",
+                                 "This one is " + std::to_string(termCols_) + " x " + std::to_string(termRows_) +
+                                     "; please make it larger."};
   int row = std::max(0, termRows_ / 2 - 1);
   for (const std::string& text : notice) {
     if (row >= termRows_) break;

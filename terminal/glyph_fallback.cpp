@@ -5,6 +5,7 @@
 namespace {
 
 // Bytes 0-31: the PC's display glyphs (smileys, suits, arrows).
+// clang-format off
 constexpr std::array<FallbackGlyph, 32> kLow = {{
     {' ', 0},   {'@', 0},   {'@', 0},   {'v', 0},   {'*', '`'}, {'*', 0},   {'*', 0},   {'*', '~'},
     {'#', 0},   {'o', 0},   {'#', 0},   {'M', 0},   {'F', 0},   {'d', 0},   {'d', 0},   {'*', 0},
@@ -40,6 +41,7 @@ constexpr std::array<FallbackGlyph, 128> kHigh = {{
     {'=', 0}, {'+', 'g'}, {'>', 'z'}, {'<', 'y'}, {'f', 0}, {'j', 0}, {'/', 0}, {'~', 0},
     {'o', 'f'}, {'.', '~'}, {'.', '~'}, {'v', 0}, {'n', 0}, {'2', 0}, {'#', 0}, {' ', 0},
 }};
+// clang-format on
 
 }  // namespace
 

@@ -148,8 +148,7 @@ bool HeadlessConsole::RunChild(std::string_view program) {
   return RunChildProgram(program, options);
 }
 
-void HeadlessConsole::Terminate(int exitCode, EndKind kind, std::string_view message,
-                                const TextScreen& screen) {
+void HeadlessConsole::Terminate(int exitCode, EndKind kind, std::string_view message, const TextScreen& screen) {
   finalScreen = screen;
   RunEndCleanup();
   throw ProgramEnded{exitCode, kind, std::string(message)};

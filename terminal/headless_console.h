@@ -71,9 +71,9 @@ class HeadlessConsole : public Console {
   std::size_t KeysRead() const { return next_; }
 
   // What the program did, for the tests to look at.
-  int beeps = 0;               // tones started
-  unsigned long sleptMs = 0;   // total of all pauses
-  int presents = 0;            // frames shown
+  int beeps = 0;              // tones started
+  unsigned long sleptMs = 0;  // total of all pauses
+  int presents = 0;           // frames shown
   std::vector<std::string> childrenRun;
   CursorShape cursorShape = kEditCursorColour;
   std::uint8_t videoMode = 3;
@@ -96,15 +96,14 @@ class HeadlessConsole : public Console {
   void ToneOn(unsigned) override { ++beeps; }
   void Sleep(unsigned milliseconds) override { sleptMs += milliseconds; }
   bool RunChild(std::string_view program) override;
-  [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message,
-                              const TextScreen& screen) override;
+  [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message, const TextScreen& screen) override;
 
   // The screen as it stood when the program ended.
   TextScreen finalScreen{};
 
  private:
   std::vector<KeyPress> script_;
-  std::vector<bool> waitBefore_;  // parallel to script_
+  std::vector<bool> waitBefore_;       // parallel to script_
   const TextScreen* shown_ = nullptr;  // the screen last presented
   std::size_t next_ = 0;
 };

@@ -105,27 +105,25 @@ struct Extra {
   std::uint8_t scan;
 };
 constexpr Extra kExtraSequences[] = {
-    {"\x1b[1~", Key::Home},     {"\x1b[7~", Key::Home},     {"\x1b[H", Key::Home},  {"\x1bOH", Key::Home},
-    {"\x1b[4~", Key::End},      {"\x1b[8~", Key::End},      {"\x1b[F", Key::End},   {"\x1bOF", Key::End},
-    {"\x1b[Z", Key::ShiftTab},  {"\x1b[5;5~", Key::CtrlPgUp}, {"\x1b[5^", Key::CtrlPgUp},
-    {"\x1b[6;5~", Key::CtrlPgDn}, {"\x1b[6^", Key::CtrlPgDn},
-    {"\x1b[11~", Key::F1},      {"\x1b[[A", Key::F1},       {"\x1bOP", Key::F1},
-    {"\x1b[12~", Key::F2},      {"\x1b[[B", Key::F2},       {"\x1bOQ", Key::F2},
-    {"\x1b[13~", Key::F3},      {"\x1b[[C", Key::F3},       {"\x1bOR", Key::F3},
-    {"\x1b[5~", Key::PgUp},     {"\x1b[6~", Key::PgDn},
-    {"\x1b[A", Key::Up},        {"\x1b[B", Key::Down},      {"\x1b[C", Key::Right}, {"\x1b[D", Key::Left},
-    {"\x1bOA", Key::Up},        {"\x1bOB", Key::Down},      {"\x1bOC", Key::Right}, {"\x1bOD", Key::Left},
+    {"\x1b[1~", Key::Home},     {"\x1b[7~", Key::Home},       {"\x1b[H", Key::Home},      {"\x1bOH", Key::Home},
+    {"\x1b[4~", Key::End},      {"\x1b[8~", Key::End},        {"\x1b[F", Key::End},       {"\x1bOF", Key::End},
+    {"\x1b[Z", Key::ShiftTab},  {"\x1b[5;5~", Key::CtrlPgUp}, {"\x1b[5^", Key::CtrlPgUp}, {"\x1b[6;5~", Key::CtrlPgDn},
+    {"\x1b[6^", Key::CtrlPgDn}, {"\x1b[11~", Key::F1},        {"\x1b[[A", Key::F1},       {"\x1bOP", Key::F1},
+    {"\x1b[12~", Key::F2},      {"\x1b[[B", Key::F2},         {"\x1bOQ", Key::F2},        {"\x1b[13~", Key::F3},
+    {"\x1b[[C", Key::F3},       {"\x1bOR", Key::F3},          {"\x1b[5~", Key::PgUp},     {"\x1b[6~", Key::PgDn},
+    {"\x1b[A", Key::Up},        {"\x1b[B", Key::Down},        {"\x1b[C", Key::Right},     {"\x1b[D", Key::Left},
+    {"\x1bOA", Key::Up},        {"\x1bOB", Key::Down},        {"\x1bOC", Key::Right},     {"\x1bOD", Key::Left},
 };
 
 // Key capabilities with no PC key. Listed so that a terminal's own string
 // for them is taken whole (as one unknown key) even where it is not shaped
 // like an escape sequence.
 constexpr const char* kOtherKeyCapabilities[] = {
-    "kf0",   "kbeg", "kcan", "kclo", "kclr", "kcmd", "kcpy", "kcrt", "kctab", "kdl1", "ked",  "kel",
-    "kext",  "kfnd", "khlp", "khts", "kil1", "kll",  "kmov", "kmrk", "kmsg",  "knxt", "kopn", "kopt",
-    "kprt",  "kprv", "krdo", "kref", "kres", "krfr", "krmir", "kron", "krpl", "krst", "ksav", "kslt",
-    "kspd",  "ktbc", "kund", "kBEG", "kCAN", "kCMD", "kCPY", "kCRT", "kDL",  "kEOL", "kEXT", "kFND",
-    "kHLP",  "kMOV", "kMSG", "kOPT", "kPRT", "kRDO", "kRES", "kRPL", "kSAV", "kSPD", "kUND",
+    "kf0",  "kbeg", "kcan", "kclo", "kclr", "kcmd", "kcpy",  "kcrt", "kctab", "kdl1", "ked",  "kel",
+    "kext", "kfnd", "khlp", "khts", "kil1", "kll",  "kmov",  "kmrk", "kmsg",  "knxt", "kopn", "kopt",
+    "kprt", "kprv", "krdo", "kref", "kres", "krfr", "krmir", "kron", "krpl",  "krst", "ksav", "kslt",
+    "kspd", "ktbc", "kund", "kBEG", "kCAN", "kCMD", "kCPY",  "kCRT", "kDL",   "kEOL", "kEXT", "kFND",
+    "kHLP", "kMOV", "kMSG", "kOPT", "kPRT", "kRDO", "kRES",  "kRPL", "kSAV",  "kSPD", "kUND",
 };
 
 // A character (a Unicode code point, or a Latin-1 byte without UTF-8) as
@@ -133,7 +131,7 @@ constexpr const char* kOtherKeyCapabilities[] = {
 DecodedKey CharacterKey(char32_t ch) {
   if (ch == 3) return {DecodedKey::Kind::Break, {}};
   if (ch == 127) return Char(Key::Backspace);  // Backspace as ^?
-  if (ch == 0) return Ext(3);                   // Ctrl-@, as the PC reports it (0, 3)
+  if (ch == 0) return Ext(3);                  // Ctrl-@, as the PC reports it (0, 3)
   if (ch < 127) return Char(static_cast<std::uint8_t>(ch));
   for (int byte = 128; byte < 256; ++byte)
     if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == ch) return Char(static_cast<std::uint8_t>(byte));

@@ -50,13 +50,13 @@ constexpr int kDefaultEscDelayMs = 25;
 // program's screen, built from terminfo whatever their length), which the
 // handlers only read and write out.
 
-volatile sig_atomic_t breakSignal = 0;  // SIGINT: acts as Ctrl-Break
-volatile sig_atomic_t endSignal = 0;    // SIGHUP or SIGTERM: end cleanly
-volatile sig_atomic_t resized = 0;      // SIGWINCH
-volatile sig_atomic_t continued = 0;    // SIGCONT: the terminal needs a whole frame
+volatile sig_atomic_t breakSignal = 0;       // SIGINT: acts as Ctrl-Break
+volatile sig_atomic_t endSignal = 0;         // SIGHUP or SIGTERM: end cleanly
+volatile sig_atomic_t resized = 0;           // SIGWINCH
+volatile sig_atomic_t continued = 0;         // SIGCONT: the terminal needs a whole frame
 volatile sig_atomic_t terminalRestored = 1;  // the terminal is as the shell had it
-volatile sig_atomic_t shapeChanged = 0;   // the editing cursor's shape is on
-volatile sig_atomic_t screenEntered = 0;  // the program's screen and keypad mode are on
+volatile sig_atomic_t shapeChanged = 0;      // the editing cursor's shape is on
+volatile sig_atomic_t screenEntered = 0;     // the program's screen and keypad mode are on
 
 struct HandlerState {
   termios shellModes{};
@@ -70,13 +70,14 @@ HandlerState handlerState;
 
 const std::vector<int>& EndingSignals() {
   static const std::vector<int> signals = [] {
-    std::vector<int> s = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGPIPE, SIGUSR1,
-                          SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,  SIGXCPU, SIGIO,
+    std::vector<int> s = {
+        SIGQUIT,   SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL, SIGPIPE, SIGUSR1,
+        SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGXCPU, SIGIO,
 #ifdef SIGSTKFLT
-                          SIGSTKFLT,
+        SIGSTKFLT,
 #endif
 #ifdef SIGPWR
-                          SIGPWR,
+        SIGPWR,
 #endif
     };
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
@@ -138,7 +139,7 @@ void StopSignal(int sig) {
     RestoreFromHandler();
     terminalRestored = 1;
   }
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
@@ -186,7 +187,7 @@ const sigset_t& WaitSignals() {
 }
 
 void InstallStop(int sig) {
-  struct sigaction stop{};
+  struct sigaction stop {};
   stop.sa_handler = StopSignal;
   stop.sa_mask = HandledSignals();
   sigdelset(&stop.sa_mask, SIGCONT);
@@ -195,12 +196,12 @@ void InstallStop(int sig) {
 }
 
 void InstallSignalHandlers() {
-  struct sigaction flag{};
+  struct sigaction flag {};
   flag.sa_handler = FlagSignal;
   sigemptyset(&flag.sa_mask);
   flag.sa_flags = 0;  // no SA_RESTART: a blocked wait wakes up at once
   for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGWINCH, SIGCONT}) sigaction(sig, &flag, nullptr);
-  struct sigaction ending{};
+  struct sigaction ending {};
   ending.sa_handler = EndingSignal;
   ending.sa_mask = HandledSignals();
   ending.sa_flags = SA_RESETHAND;
@@ -254,8 +255,7 @@ class TerminalConsole final : public Console {
   void ToneOn(unsigned) override { pendingOut_ += bell_; }
   void Sleep(unsigned milliseconds) override;
   bool RunChild(std::string_view program) override;
-  [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message,
-                              const TextScreen& screen) override;
+  [[noreturn]] void Terminate(int exitCode, EndKind kind, std::string_view message, const TextScreen& screen) override;
 
  private:
   static CursorLook LookOf(CursorShape shape);
@@ -283,7 +283,7 @@ class TerminalConsole final : public Console {
   bool noticeShown_ = false;
   CursorShape shape_ = kTerminalOwnCursor;
   std::deque<DecodedKey> pendingKeys_;  // keys that KeyAvailable read ahead
-  bool outputGone_ = false;  // a frame could not be written: the terminal is gone
+  bool outputGone_ = false;             // a frame could not be written: the terminal is gone
 };
 
 // The terminal gone on output ends the run as it does on input, as after a
@@ -574,7 +574,7 @@ bool TerminalConsole::RunChild(std::string_view program) {
   WriteToTerminal(STDOUT_FILENO, clear_ + ClosingLines(frame_));
 
   // The child's stops are its own affair: the terminal is already given back.
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   struct sigaction old[std::size(kStopSignals)]{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -629,8 +629,7 @@ std::string TerminalConsole::ClosingLines(const TextScreen& screen) const {
   return out;
 }
 
-void TerminalConsole::Terminate(int exitCode, EndKind kind, std::string_view message,
-                                const TextScreen& screen) {
+void TerminalConsole::Terminate(int exitCode, EndKind kind, std::string_view message, const TextScreen& screen) {
   pendingOut_.clear();
   Restore();
   switch (kind) {

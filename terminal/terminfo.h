@@ -16,12 +16,12 @@ struct TerminalCapabilities {
   std::string civis, cnorm, ss, se;  // ss/se: the cursor's style (Ss, Se)
   std::string smam, rmam;
   std::string smcup, rmcup, smkx, rmkx, enacs;
-  int colours = 0;                 // max_colors; below 8 means none
-  bool autoMargins = false;        // am
-  bool eatNewlineGlitch = false;   // xenl
-  bool backColourErase = false;    // bce
-  bool moveInStandout = true;      // msgr
-  bool utf8 = true;                // the locale's glyphs, else the look-alikes
+  int colours = 0;                // max_colors; below 8 means none
+  bool autoMargins = false;       // am
+  bool eatNewlineGlitch = false;  // xenl
+  bool backColourErase = false;   // bce
+  bool moveInStandout = true;     // msgr
+  bool utf8 = true;               // the locale's glyphs, else the look-alikes
 };
 
 // The capabilities of the terminal type that setupterm has loaded.

@@ -45,9 +45,7 @@ struct CountedText {
   constexpr void RemoveLast() {
     if (length > 0) chars[--length] = 0;
   }
-  std::string_view View() const {
-    return {reinterpret_cast<const char*>(chars.data()), length};
-  }
+  std::string_view View() const { return {reinterpret_cast<const char*>(chars.data()), length}; }
   std::string Str() const { return std::string(View()); }
   constexpr std::uint8_t operator[](std::size_t i) const { return chars[i]; }
 

@@ -36,8 +36,7 @@ void FillChars(DosScreen& s, int x, int y, int count, std::uint8_t ch, std::uint
 
 void FillWindow(DosScreen& s, std::uint8_t ch, std::uint8_t attr) {
   for (int row = s.windowTop; row <= s.windowBottom; ++row)
-    for (int col = s.windowLeft; col <= s.windowRight; ++col)
-      s.At(col, row) = Cell{ch, attr};
+    for (int col = s.windowLeft; col <= s.windowRight; ++col) s.At(col, row) = Cell{ch, attr};
 }
 
 void FrameWindow(DosScreen& s, std::string_view title, const BoxChars& box, std::uint8_t titleAttr,
@@ -68,7 +67,8 @@ void FrameWindow(DosScreen& s, std::string_view title, const BoxChars& box, std:
   }
 }
 
-void OpenTitledWindow(DosScreen& s, const Palette& palette, int left, int top, int right, int bottom, std::string_view title, std::uint8_t back) {
+void OpenTitledWindow(DosScreen& s, const Palette& palette, int left, int top, int right, int bottom,
+                      std::string_view title, std::uint8_t back) {
   SetWindow(s, left, top, right, bottom);
   FrameWindow(s, title, BoxDoubleHoriz, static_cast<std::uint8_t>(back * 16 + palette.hotkeyFore),
               static_cast<std::uint8_t>(back * 16 + 15));

@@ -38,15 +38,15 @@ Palette PaletteFor(bool monochrome);
 
 // The colours that are the same in both schemes, named for what they show
 // (DOS colour numbers; 16 and up blink).
-inline constexpr std::uint8_t kPlainFore = 7;      // light grey: text on the bare screen, and what a screen leaves set
-inline constexpr std::uint8_t kWindowFore = 15;    // white: window text and frames, the top row, the status line's marks
-inline constexpr std::uint8_t kAccentFore = 11;    // light cyan: headings, the copyright notice, the output name's marks
-inline constexpr std::uint8_t kErrorFore = 12;     // light red: what failed
-inline constexpr std::uint8_t kNoticeFore = 14;    // yellow: what start-up recovered, the status line's copyright
-inline constexpr std::uint8_t kEchoFore = 5;       // magenta: the script's lines as Save writes them
-inline constexpr std::uint8_t kNameFore = 10;      // light green: the program's name and the status line
-inline constexpr std::uint8_t kCreditFore = 13;    // light magenta: what the program is, and its credit
-inline constexpr std::uint8_t kAlertFore = 16;     // black, blinking: the load notice on its light grey bar
+inline constexpr std::uint8_t kPlainFore = 7;    // light grey: text on the bare screen, and what a screen leaves set
+inline constexpr std::uint8_t kWindowFore = 15;  // white: window text and frames, the top row, the status line's marks
+inline constexpr std::uint8_t kAccentFore = 11;  // light cyan: headings, the copyright notice, the output name's marks
+inline constexpr std::uint8_t kErrorFore = 12;   // light red: what failed
+inline constexpr std::uint8_t kNoticeFore = 14;  // yellow: what start-up recovered, the status line's copyright
+inline constexpr std::uint8_t kEchoFore = 5;     // magenta: the script's lines as Save writes them
+inline constexpr std::uint8_t kNameFore = 10;    // light green: the program's name and the status line
+inline constexpr std::uint8_t kCreditFore = 13;  // light magenta: what the program is, and its credit
+inline constexpr std::uint8_t kAlertFore = 16;   // black, blinking: the load notice on its light grey bar
 
 // The main screen's desktop: the light shade, light grey on black, in the
 // rows between the menu's line and the status line, and wherever a window
@@ -96,5 +96,5 @@ void Beep(DosScreen& s);
 // A menu item: its first character in hotColor, the rest in restColor. The
 // question-entry menu's first item is the loaded output name, so the text is
 // written as glyphs.
-void DrawMenuItem(DosScreen& s, int x, int y, std::string_view text, std::uint8_t hotColor,
-                  std::uint8_t restColor, std::uint8_t backColor);
+void DrawMenuItem(DosScreen& s, int x, int y, std::string_view text, std::uint8_t hotColor, std::uint8_t restColor,
+                  std::uint8_t backColor);

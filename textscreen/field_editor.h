@@ -9,7 +9,6 @@
 
 #include "textscreen/text_screen.h"
 
-
 // A set of byte values, 256 bits in 32 bytes.
 struct CharSet {
   std::array<std::uint8_t, 32> bits{};
@@ -35,7 +34,8 @@ inline constexpr CharSet FileNameChars = CharSet().Add('-').AddRange('A', 'Z').A
 inline constexpr CharSet PrintableChars = CharSet().AddRange(32, 126);
 inline constexpr CharSet YesNoChars = CharSet().Add('N').Add('Y').Add('n').Add('y');
 inline constexpr CharSet DigitChars = CharSet().AddRange('0', '9');
-inline constexpr CharSet PathChars = CharSet().AddRange('0', '9').Add(':').AddRange('A', 'Z').Add('\\').AddRange('a', 'z');
+inline constexpr CharSet PathChars =
+    CharSet().AddRange('0', '9').Add(':').AddRange('A', 'Z').Add('\\').AddRange('a', 'z');
 
 // Edits the text at the cursor in currentAttr. The field's cells and one
 // cell beyond them must lie on the cursor's row inside the current window.

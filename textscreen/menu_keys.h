@@ -51,8 +51,10 @@ int ReadArrowStep(DosScreen& s);
 // becomes 1, below 1 it becomes count.
 template <typename Selection>
 constexpr void WrapSelection(Selection& selection, int count) {
-  if (selection > count) selection = 1;
-  else if (selection < 1) selection = static_cast<Selection>(count);
+  if (selection > count)
+    selection = 1;
+  else if (selection < 1)
+    selection = static_cast<Selection>(count);
 }
 
 // The key loop of the small framed windows (configuration, filenames,
@@ -63,8 +65,7 @@ constexpr void WrapSelection(Selection& selection, int count) {
 // (ReadArrowStep), and any other key beeps. The selection wraps in
 // 1..count.
 template <typename Selection, typename Draw, typename KeyRead, typename Act>
-void RunWindowMenu(DosScreen& s, Selection& selected, int count, bool spaceActs, Draw draw, KeyRead keyRead,
-                   Act act) {
+void RunWindowMenu(DosScreen& s, Selection& selected, int count, bool spaceActs, Draw draw, KeyRead keyRead, Act act) {
   for (;;) {
     HideCursor(s);
     draw();

@@ -19,8 +19,7 @@ void NewLine(DosScreen& s) {
   // Scroll the window's columns up one row; cells outside stay as they are.
   for (int row = s.windowTop; row < s.windowBottom; ++row)
     for (int col = s.windowLeft; col <= s.windowRight; ++col) s.At(col, row) = s.At(col, row + 1);
-  for (int col = s.windowLeft; col <= s.windowRight; ++col)
-    s.At(col, s.windowBottom) = Cell{32, s.currentAttr};
+  for (int col = s.windowLeft; col <= s.windowRight; ++col) s.At(col, s.windowBottom) = Cell{32, s.currentAttr};
 }
 
 // The byte as a character in the cell at the cursor, which advances.
@@ -119,8 +118,7 @@ void ClearWholeScreen(DosScreen& s) {
 }
 
 void ClearToLineEnd(DosScreen& s) {
-  for (int col = s.cursorCol; col <= s.windowRight; ++col)
-    s.At(col, s.cursorRow) = Cell{32, s.currentAttr};
+  for (int col = s.cursorCol; col <= s.windowRight; ++col) s.At(col, s.cursorRow) = Cell{32, s.currentAttr};
 }
 
 void SetForeground(DosScreen& s, int colour) {
@@ -130,8 +128,7 @@ void SetForeground(DosScreen& s, int colour) {
 }
 
 void SetBackground(DosScreen& s, int colour) {
-  s.currentAttr =
-      static_cast<std::uint8_t>((s.currentAttr & 143) | ((colour & 7) * 16));
+  s.currentAttr = static_cast<std::uint8_t>((s.currentAttr & 143) | ((colour & 7) * 16));
 }
 
 void WriteAtCursor(DosScreen& s, std::string_view text) {

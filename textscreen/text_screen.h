@@ -93,8 +93,7 @@ void RestoreCursor(DosScreen& s);
 // Ends the program: runs beforeEnd, puts the start-up cursor shape back and
 // hands over to the console, which restores the terminal and exits with the
 // code. message, and then what beforeEnd returns, follow the end's lines.
-[[noreturn]] void EndProgram(DosScreen& s, int exitCode, EndKind kind = EndKind::Normal,
-                             std::string_view message = {});
+[[noreturn]] void EndProgram(DosScreen& s, int exitCode, EndKind kind = EndKind::Normal, std::string_view message = {});
 
 // A fatal file error: the message names the file and the system's reason,
 // and the exit code is the system's error number.

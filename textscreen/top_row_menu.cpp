@@ -38,11 +38,20 @@ int CharacterKey(DosScreen& s, const TopRowMenu& menu, int& selected, std::uint8
 void ExtendedKey(DosScreen& s, const TopRowMenu& menu, int& selected, std::uint8_t scan) {
   switch (scan) {
     case Key::Left:
-    case Key::ShiftTab: --selected; break;
-    case Key::Right: ++selected; break;
-    case Key::Home: selected = 1; break;
-    case Key::End: selected = static_cast<int>(menu.items.size()); break;
-    default: Beep(s);
+    case Key::ShiftTab:
+      --selected;
+      break;
+    case Key::Right:
+      ++selected;
+      break;
+    case Key::Home:
+      selected = 1;
+      break;
+    case Key::End:
+      selected = static_cast<int>(menu.items.size());
+      break;
+    default:
+      Beep(s);
   }
 }
 
@@ -77,7 +86,8 @@ void TopRowHelp(DosScreen& s, const Palette& palette, const TopRowHelpText& help
   WriteXY(s, 61, 4, "Enter");
   // Item texts may hold a loaded output name, so they are written as glyphs.
   SetForeground(s, palette.monochrome ? 9 : 13);
-  for (int i = 0; i < count; ++i) WriteGlyphsXY(s, help.nameColumn, 6 + i, help.items[static_cast<std::size_t>(i)].text);
+  for (int i = 0; i < count; ++i)
+    WriteGlyphsXY(s, help.nameColumn, 6 + i, help.items[static_cast<std::size_t>(i)].text);
   SetForeground(s, kWindowFore);
   for (int i = 0; i < count; ++i) WriteXY(s, help.nameColumn + 9, 6 + i, "\xFA");
   SetForeground(s, palette.valueFore);

@@ -18,8 +18,8 @@
 struct TopRowItem {
   std::string_view text;
   int column;
-  std::uint8_t hotKey;                // the capital letter that selects it; 0 for none
-  bool wholeInHotColour = false;      // drawn wholly in hotkeyFore, not only its first letter
+  std::uint8_t hotKey;            // the capital letter that selects it; 0 for none
+  bool wholeInHotColour = false;  // drawn wholly in hotkeyFore, not only its first letter
 };
 
 // A row of a top-row menu's table: the item's name in the menu's enum,
@@ -91,8 +91,8 @@ struct TopRowHelpText {
   std::string_view title;
   std::span<const TopRowItem> items;
   std::span<const std::string_view> texts;  // one for each item
-  int nameColumn;      // the names start here; the dots and the texts follow
-  std::uint8_t back;   // the window's background colour
+  int nameColumn;                           // the names start here; the dots and the texts follow
+  std::uint8_t back;                        // the window's background colour
 };
 
 // The help screen: a framed window from row 4 as tall as the list needs,

@@ -43,9 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 struct ProgramRun {
   int status = -1;
@@ -319,22 +317,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputDirectoryMissing", {"--script", "-o", "nodir/X.Q-A", "A.SVY"}, "askwrite: "},
         FailureCase{"OutputIsADirectory", {"--script", "-o", "out", "A.SVY"}, "askwrite: "},
         FailureCase{"DirectoryMissing", {"--script", "-d", "nodir", "A.SVY"}, "askwrite: "},
-        FailureCase{"SameStoredName", {"--script", "-d", "out", "A.SVY", "SAME.SVY"},
+        FailureCase{"SameStoredName",
+                    {"--script", "-d", "out", "A.SVY", "SAME.SVY"},
                     "askwrite: A.SVY and SAME.SVY both hold the output name \"FILENAME\""},
-        FailureCase{"StoredNameClimbs", {"--script", "-d", "out", "SLASH.SVY"},
+        FailureCase{"StoredNameClimbs",
+                    {"--script", "-d", "out", "SLASH.SVY"},
                     "askwrite: SLASH.SVY: the output name \"../UP\" it holds can't name a file"},
-        FailureCase{"StoredNameShownEscaped", {"--script", "-d", "out", "ESC.SVY"},
+        FailureCase{"StoredNameShownEscaped",
+                    {"--script", "-d", "out", "ESC.SVY"},
                     "askwrite: ESC.SVY: the output name \"\\x1b[2J\" it holds can't name a file"},
         // What would overwrite a file the run reads, or make garbage of a
         // script, is refused before anything is written.
-        FailureCase{"ScriptGivenAsDefinition", {"--script", "-o", "NEWUSER.Q-A", "NEWUSER.Q-A"},
+        FailureCase{"ScriptGivenAsDefinition",
+                    {"--script", "-o", "NEWUSER.Q-A", "NEWUSER.Q-A"},
                     "askwrite: NEWUSER.Q-A: is a questionnaire script (.Q-A), not a definition file (.SVY)"},
         FailureCase{"OutputIsTheInput", {"--script", "-o", "A.SVY", "A.SVY"}, "askwrite: A.SVY: is the input A.SVY"},
-        FailureCase{"OutputIsAnotherNameOfTheInput", {"--script", "-o", "LINK.Q-A", "A.SVY"},
+        FailureCase{"OutputIsAnotherNameOfTheInput",
+                    {"--script", "-o", "LINK.Q-A", "A.SVY"},
                     "askwrite: LINK.Q-A: is the input A.SVY"},
-        FailureCase{"DirectoryTargetIsTheInput", {"--script", "-d", ".", "FILENAME.Q-A"},
+        FailureCase{"DirectoryTargetIsTheInput",
+                    {"--script", "-d", ".", "FILENAME.Q-A"},
                     "askwrite: ./FILENAME.Q-A: is the input FILENAME.Q-A"},
-        FailureCase{"ImportOutputIsTheInput", {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
+        FailureCase{"ImportOutputIsTheInput",
+                    {"--import", "-o", "SMALL.Q-A", "SMALL.Q-A"},
                     "askwrite: SMALL.Q-A: is the input SMALL.Q-A"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
@@ -361,8 +366,7 @@ TEST(ScriptCommandTest, SaysWhenQuestionTwentyIsLeftOut) {
   const Case cases[] = {
       {"script", {"--script", "T.SVY"}, 1, "askwrite: T.SVY: " + note + "\n"},
       {"script, switch off", {"--script", "T.SVY"}, 0, ""},
-      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1,
-       "askwrite: wrote OUT.SVY\naskwrite: wrote OUT.SVX\n"},
+      {"import", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 1, "askwrite: wrote OUT.SVY\naskwrite: wrote OUT.SVX\n"},
       {"import, switch off", {"--import", "-o", "OUT.SVY", "T.Q-A"}, 0, "askwrite: wrote OUT.SVY\n"},
   };
   for (const Case& c : cases) {
@@ -405,14 +409,15 @@ TEST_P(AnswersGoldenTest, GivesTheGoldenTableAndReportsTheForeignLine) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Golden("worked_example.csv"));
   // In the one form of every message the program writes on standard error.
-  EXPECT_EQ(run.err, "askwrite: SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  EXPECT_EQ(run.err,
+            "askwrite: SURVEY.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Goldens, AnswersGoldenTest,
-    testing::Values(AnswersCase{"JustifiedWithoutConfig", std::nullopt, "worked_example.ASW"},
-                    AnswersCase{"NotJustified", Switches{1, 0, 0}, "worked_example_unjustified.ASW"}),
-    [](const testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Goldens, AnswersGoldenTest,
+                         testing::Values(AnswersCase{"JustifiedWithoutConfig", std::nullopt, "worked_example.ASW"},
+                                         AnswersCase{"NotJustified", Switches{1, 0, 0},
+                                                     "worked_example_unjustified.ASW"}),
+                         [](const testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.name); });
 
 // Labels written justified, read while the switch says not: every line is
 // reported, and one closing line says what is most likely wrong.
@@ -425,9 +430,10 @@ TEST(AnswersCommandTest, NoMatchingLineAtAllEndsWithAHint) {
   // A pipeline must notice a table of empty cells.
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 7) << run.err;
-  EXPECT_TRUE(run.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels not "
-                                "justified (as ASKWRITE.CFG says): is it this questionnaire's answer file, "
-                                "written with the same switch?\n"))
+  EXPECT_TRUE(
+      run.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels not "
+                        "justified (as ASKWRITE.CFG says): is it this questionnaire's answer file, "
+                        "written with the same switch?\n"))
       << run.err;
 }
 
@@ -485,9 +491,10 @@ TEST(AnswersCommandTest, CellsThatLookLikeFormulasAreInertUnlessRaw) {
 TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
   ScratchDir dir;
   WriteAll("SURVEY.SVY", Golden("worked_example.SVY"));
-  WriteAll("OLD.ASW", "*** Ann completed questionnaire at 9:05 on 12-31-99 ***\r\n"
-                      "           Full name Ann\r\n"
-                      "              Colour Red\r\n\x1a");
+  WriteAll("OLD.ASW",
+           "*** Ann completed questionnaire at 9:05 on 12-31-99 ***\r\n"
+           "           Full name Ann\r\n"
+           "              Colour Red\r\n\x1a");
   WriteAll("NEW.ASW", Golden("worked_example.ASW"));
   const ProgramRun run = Askwrite({"--answers", "--iso-dates", "SURVEY.SVY", "OLD.ASW", "-"}, "NEW.ASW");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -497,9 +504,10 @@ TEST(AnswersCommandTest, SeveralFilesMakeOneTable) {
             "Joe Sysop,09:05,2026-12-20,Joe Sysop,M\xC3\xBCnchen\r\n"
             "Anna Caller,14:30,2026-12-20,Anna Caller,\r\n"
             "\"Bob, \"\"the\"\" Builder\",23:59,2026-12-21,Bob Builder,\"Springfield, IL\"\r\n");
-  EXPECT_EQ(run.err,
-            "askwrite: OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
-            "askwrite: standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  EXPECT_EQ(
+      run.err,
+      "askwrite: OLD.ASW:3: line matches no label of the questionnaire: \"              Colour Red\"\n"
+      "askwrite: standard input:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 // "-" and pipes as coreutils read them: standard input for every file, a
@@ -530,7 +538,7 @@ TEST(StreamsTest, DashAndPipesAreReadAndDashOutputIsStandardOutput) {
                            ":1: error: the script doesn't end with Quit (ra)\n");
   }
   const ProgramRun answers = AskwriteFromPipe({"--answers", "SURVEY.SVY", "/dev/stdin"},
-                                                std::string(ASKWRITE_TEST_DATA) + "/worked_example.ASW");
+                                              std::string(ASKWRITE_TEST_DATA) + "/worked_example.ASW");
   EXPECT_EQ(answers.out, Golden("worked_example.csv"));
   // A named FIFO that no program writes to would hang a reader: refused.
   ASSERT_EQ(::mkfifo("FIFO.Q-A", 0600), 0);
@@ -631,9 +639,13 @@ TEST(CommandLineBinaryTest, HelpAndVersionGoToStandardOutput) {
 // As GNU programs do: the one line, then where the usage is, not the usage.
 TEST(CommandLineBinaryTest, UsageErrorIsOneLineAndAPointerToHelpOnStandardErrorWithExitTwo) {
   ScratchDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--script"}, {"--answers", "A.SVY"}, {"--script", "-o"}, {"--check"},
-        {"--help", "--bogus"}, {"--version", "-x"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--script"},
+                                               {"--answers", "A.SVY"},
+                                               {"--script", "-o"},
+                                               {"--check"},
+                                               {"--help", "--bogus"},
+                                               {"--version", "-x"}}) {
     const ProgramRun run = Askwrite(args);
     EXPECT_EQ(run.status, kUsageExit) << args[0];
     EXPECT_EQ(run.out, "");
@@ -751,13 +763,15 @@ TEST(ScriptDirectoryTest, AKillAtEverySystemCallLeavesTheNextRunAWholeSet) {
     if (call == "execve" || call == "exit_group") continue;
     for (int n = 1; n <= count; ++n) {
       OldScripts(3);
-      const ProgramRun run = Askwrite(args, "/dev/null", Strace("/dev/null", call + ":signal=KILL:when=" + std::to_string(n)));
+      const ProgramRun run =
+          Askwrite(args, "/dev/null", Strace("/dev/null", call + ":signal=KILL:when=" + std::to_string(n)));
       ++points;
       std::vector<std::string> targets;
       for (int i = 0; i < 3; ++i) targets.push_back("out/N" + std::to_string(i) + ".Q-A");
       RecoverCommits(targets);
       const std::string onDisk = ScriptsInOut(3, newScript);
-      EXPECT_TRUE(onDisk == "old" || onDisk == "new") << call << " #" << n << ": " << onDisk << "; status " << run.status;
+      EXPECT_TRUE(onDisk == "old" || onDisk == "new")
+          << call << " #" << n << ": " << onDisk << "; status " << run.status;
       mixed += onDisk == "mixed";
       stray += onDisk.starts_with("stray");
       olds += onDisk == "old";
@@ -780,7 +794,9 @@ TEST(ScriptDirectoryTest, NamesFromOutsideAreShownEscaped) {
   fs::create_directory(hostile);
   Definitions(1);
   const ProgramRun wrote = Askwrite({"--script", "-d", hostile, "D0.SVY"});
-  WriteAll(hostile + ".ASW", "\xc2\x9b" "2J nonsense\r\n");
+  WriteAll(hostile + ".ASW",
+           "\xc2\x9b"
+           "2J nonsense\r\n");
   const ProgramRun answers = Askwrite({"--answers", "D0.SVY", hostile + ".ASW"});
   for (const ProgramRun* run : {&check, &wrote, &answers}) {
     const std::string all = run->out + run->err;
@@ -875,8 +891,10 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = fs::relative(entry.path(), root).string();
-    if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_regular_file()) files[name] = ReadBytes(entry.path());
+    if (entry.is_symlink())
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      files[name] = ReadBytes(entry.path());
   }
   return files;
 }
@@ -934,7 +952,8 @@ TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
          fs::create_hard_link("elsewhere/journal", kPlanted);
        },
        "it has more than one name"},
-      {"written in another directory", [&] { write(kPlanted, RemovingJournal("elsewhere", Identity("out/KEEP.Q-A")), own); },
+      {"written in another directory",
+       [&] { write(kPlanted, RemovingJournal("elsewhere", Identity("out/KEEP.Q-A")), own); },
        "it was written in another directory (it was moved or copied here)"},
       {"naming a file in the parent directory", naming("%2E%2E%2Fvictim%2FFILE"),
        "it names a file that is not this program's own, \"../victim/FILE\""},
@@ -971,15 +990,15 @@ TEST(PlantedJournalTest, OnlyTheProgramsOwnJournalIsActedOn) {
     if (c.reason == nullptr) {
       EXPECT_FALSE(fs::exists("out/KEEP.Q-A"));
       EXPECT_FALSE(fs::exists(kPlanted));
-      EXPECT_NE(run.err.find("out/: a save that was cut off was rolled back; the old files are in place (KEEP.Q-A, LAST.Q-A)"),
+      EXPECT_NE(run.err.find(
+                    "out/: a save that was cut off was rolled back; the old files are in place (KEEP.Q-A, LAST.Q-A)"),
                 std::string::npos)
           << run.err;
       continue;
     }
     EXPECT_EQ(ReadBytes("out/KEEP.Q-A"), "the sysop's script\r\n");
     EXPECT_TRUE(fs::exists(fs::symlink_status(c.planted))) << "the journal stays";
-    EXPECT_NE(run.err.find(std::string("askwrite: ") + c.planted + ": not acted on: " + c.reason),
-              std::string::npos)
+    EXPECT_NE(run.err.find(std::string("askwrite: ") + c.planted + ": not acted on: " + c.reason), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("remove it to clear it"), std::string::npos) << run.err;
   }
@@ -998,7 +1017,8 @@ TEST(PlantedJournalTest, AnEarlierVersionsJournalIsNeverObeyed) {
   const Case cases[] = {
       {"an absolute path",
        [](const fs::path& d) {
-         return "askwrite journal 1\ndirectory 0 " + (d / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
+         return "askwrite journal 1\ndirectory 0 " + (d / "victim").string() +
+                "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
        }},
       {"a name with ..",
        [](const fs::path& d) {
@@ -1013,7 +1033,8 @@ TEST(PlantedJournalTest, AnEarlierVersionsJournalIsNeverObeyed) {
       {"a directory through a symbolic link",
        [](const fs::path& d) {
          fs::create_directory_symlink(d / "victim", d / "link");
-         return "askwrite journal 1\ndirectory 0 " + (d / "link").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
+         return "askwrite journal 1\ndirectory 0 " + (d / "link").string() +
+                "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n";
        }},
       {"a directory that is gone",
        [](const fs::path& d) {
@@ -1065,10 +1086,11 @@ TEST(PlantedJournalTest, AnotherUsersJournalIsLeftAlone) {
   WriteAll("victim/FILE", "precious");
   Definitions(1);
   WriteAll("removing", RemovingJournal("out", Identity("out/KEEP.Q-A")));
-  WriteAll("earlier",
-           "askwrite journal 1\ndirectory 0 " + (dir.path() / "victim").string() + "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n");
-  ASSERT_EQ(std::system("setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c "
-                        "'umask 077; cat removing > out/.askwrite-journal-AAAAAA && cat earlier > out/.askwrite-journal'"),
+  WriteAll("earlier", "askwrite journal 1\ndirectory 0 " + (dir.path() / "victim").string() +
+                          "\nfile 0 X X.askwrite-gone00 FILE\nend 1\n");
+  ASSERT_EQ(std::system(
+                "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c "
+                "'umask 077; cat removing > out/.askwrite-journal-AAAAAA && cat earlier > out/.askwrite-journal'"),
             0);
   const ProgramRun run = Askwrite({"--script", "-d", "out", "D0.SVY"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -1076,7 +1098,8 @@ TEST(PlantedJournalTest, AnotherUsersJournalIsLeftAlone) {
   EXPECT_EQ(ReadBytes("victim/FILE"), "precious");
   for (const char* planted : {"out/.askwrite-journal-AAAAAA", "out/.askwrite-journal"}) {
     EXPECT_TRUE(fs::exists(planted));
-    EXPECT_NE(run.err.find(std::string(planted) + ": not acted on: it belongs to another user (uid 65534); remove it to clear it"),
+    EXPECT_NE(run.err.find(std::string(planted) +
+                           ": not acted on: it belongs to another user (uid 65534); remove it to clear it"),
               std::string::npos)
         << run.err;
   }
@@ -1093,7 +1116,8 @@ TEST(PlantedJournalTest, AJournalNamingAMissingDirectoryBlocksOnlyItsOwnTargets)
   const std::string gone = DevIno("gone");
   fs::remove("gone");
   WriteAll(kPlanted, "askwrite journal 2\ndirectory 0 " + DevIno("out") + " out/\ndirectory 1 " + gone +
-                         " gone/\nfile 0 N0.Q-A Ab12Cd " + Identity("out/N0.Q-A") + " - -\nfile 1 X.Q-A Xy34Zw 5 5 - -\nend 2\n");
+                         " gone/\nfile 0 N0.Q-A Ab12Cd " + Identity("out/N0.Q-A") +
+                         " - -\nfile 1 X.Q-A Xy34Zw 5 5 - -\nend 2\n");
   fs::permissions(kPlanted, fs::perms::owner_read | fs::perms::owner_write);
   const std::string said =
       "askwrite: out/.askwrite-journal-AAAAAA: not acted on: it names another directory too, gone/, which this run "
@@ -1105,7 +1129,8 @@ TEST(PlantedJournalTest, AJournalNamingAMissingDirectoryBlocksOnlyItsOwnTargets)
   EXPECT_EQ(other.err, said + "askwrite: wrote out/N1.Q-A\n");
   const ProgramRun named = Askwrite({"--script", "-d", "out", "D0.SVY"});
   EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(named.err, said + "askwrite: out/N0.Q-A: a journal that was not acted on (above) names it; nothing was replaced\n");
+  EXPECT_EQ(named.err,
+            said + "askwrite: out/N0.Q-A: a journal that was not acted on (above) names it; nothing was replaced\n");
   EXPECT_EQ(ReadBytes("out/N0.Q-A"), "old\r\n");
   EXPECT_TRUE(fs::exists(kPlanted));
   fs::remove(kPlanted);
@@ -1141,7 +1166,8 @@ TEST(OwnNamesTest, TheSysopsFilesWithTheProgramsMarkSurviveEveryCommand) {
     EXPECT_EQ(run.status, 0) << command[0] << " " << command[1] << ": " << run.err;
     for (const char* d : {".", "out", "shared"})
       for (const std::string& decoy : decoys)
-        EXPECT_EQ(ReadBytes(fs::path(d) / decoy), "the sysop's") << command[0] << " " << command[1] << ": " << d << "/" << decoy;
+        EXPECT_EQ(ReadBytes(fs::path(d) / decoy), "the sysop's")
+            << command[0] << " " << command[1] << ": " << d << "/" << decoy;
   }
 }
 
@@ -1155,7 +1181,8 @@ TEST(ReadOnlyCommandsTest, MakeNoCallThatCreatesRenamesRemovesOrWritesAFile) {
   WriteAll("shared/S.SVY", Golden("worked_example.SVY"));
   WriteAll("shared/S.Q-A", Golden("worked_example.Q-A"));
   WriteAll("shared/S.ASW", Golden("worked_example.ASW"));
-  for (const char* stale : {"shared/S.SVY.askwrite-Ab12Cd", "shared/S.Q-A.askwrite-Ab12Cd", "ASKWRITE.CFG.askwrite-Ab12Cd"})
+  for (const char* stale :
+       {"shared/S.SVY.askwrite-Ab12Cd", "shared/S.Q-A.askwrite-Ab12Cd", "ASKWRITE.CFG.askwrite-Ab12Cd"})
     WriteAll(stale, "left by a killed save");
   WriteAll("shared/.askwrite-journal-AAAAAA", "askwrite journal 2\n");  // cut off: removed where a run writes
   fs::permissions("shared/.askwrite-journal-AAAAAA", fs::perms::owner_read | fs::perms::owner_write);
@@ -1219,8 +1246,11 @@ TEST(WritingCommandsTest, AFailureAfterTheLastRenameSaysTheNewFilesAreInPlace) {
   for (const std::string& name : Definitions(2)) args.push_back(name);
   const std::string newScript = NewScript();
   OldScripts(2);
-  ASSERT_EQ(Askwrite(args, "/dev/null", {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-y", "-qq", "-o", "calls.log", "-e",
-                                        "trace=unlinkat,fsync"}).status, 0);
+  ASSERT_EQ(Askwrite(args, "/dev/null",
+                     {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-y", "-qq", "-o", "calls.log", "-e",
+                      "trace=unlinkat,fsync"})
+                .status,
+            0);
   int unlinks = 0, fsyncs = 0, keptRemoval = 0, journalRemoval = 0;
   {
     std::ifstream log("calls.log");
@@ -1268,7 +1298,8 @@ TEST(ScriptDirectoryTest, TheNextRunRemovesTheTemporaryFileOfAKilledOneWhateverI
   WriteAll("D.SVY", WithOutputName(EmptyDefinition(), "D"));
   WriteAll("out/NOTES.TXT.askwrite-abcdef", "the sysop's");
   // Killed at the flush of its temporary file.
-  const ProgramRun killed = Askwrite({"--script", "-d", "out", "A.SVY"}, "/dev/null", Strace("/dev/null", "fsync:signal=KILL:when=1"));
+  const ProgramRun killed =
+      Askwrite({"--script", "-d", "out", "A.SVY"}, "/dev/null", Strace("/dev/null", "fsync:signal=KILL:when=1"));
   EXPECT_EQ(killed.status, 128 + SIGKILL);
   const std::vector<std::string> left = Listing("out");
   ASSERT_EQ(left.size(), 2u);
@@ -1291,8 +1322,8 @@ TEST(WritingCommandsTest, SavesWithoutProc) {
   Definitions(2);
   WriteAll("S.Q-A", Golden("worked_example.Q-A"));
   const std::string noProc = "mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$0\" \"$@\"";
-  const std::vector<std::string> hidden = {"/usr/bin/env", "unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                           noProc};
+  const std::vector<std::string> hidden = {"/usr/bin/env", "unshare", "--mount", "--propagation",
+                                           "private",      "sh",      "-c",      noProc};
   const std::vector<std::vector<std::string>> commands = {
       {"--script", "-d", "out", "D0.SVY", "D1.SVY"},
       {"--script", "-o", "out/X.Q-A", "D0.SVY"},

@@ -20,14 +20,14 @@ TEST(FirstRunTest, SwitchesSetOnTheConfigurationScreenShapeTheSavedScript) {
   ScratchDir dir;
   HeadlessRun run;
   const std::string keys =
-      " <Wait>"                    // the title screen; the sysop waits for the next one
-      "<Enter><Enter>"             // .Q-A prefix: Enter on the empty field empties it
-      "<Down><Enter><Enter>"       // .SVY prefix likewise
-      "<Down><Enter>"              // answer markoffs off
-      "<Down><Enter>"              // ask before saving on
-      "<Down><Enter>"              // justified labels off
-      "<Esc>"                      // written to ASKWRITE.CFG on closing
-      "E<Enter>E<Enter>"           // question-entry mode, then the question editor
+      " <Wait>"               // the title screen; the sysop waits for the next one
+      "<Enter><Enter>"        // .Q-A prefix: Enter on the empty field empties it
+      "<Down><Enter><Enter>"  // .SVY prefix likewise
+      "<Down><Enter>"         // answer markoffs off
+      "<Down><Enter>"         // ask before saving on
+      "<Down><Enter>"         // justified labels off
+      "<Esc>"                 // written to ASKWRITE.CFG on closing
+      "E<Enter>E<Enter>"      // question-entry mode, then the question editor
       "<Enter>What is your full name?<Enter><Down><Enter>Full name<Enter><Down><Enter>30<Enter>"
       "<PgDn><Home><Enter>Which city do you call from?<Enter><Down><Enter>City<Enter><Down><Enter>25<Enter>"
       "<PgDn><Home><Enter>Any comments?<Enter><End><Enter>40<Enter><Esc>"
@@ -80,10 +80,12 @@ TEST(FirstRunTest, TheFirstStartSaysWhereDriveCIs) {
       if (!note.empty()) note += ' ';
       note += text.substr(1);
     }
-    const std::string drive = "Drive C: is /home/sysop/.local/share/askwrite/C (the default; ASKWRITE_DRIVE_C sets another).";
-    EXPECT_EQ(note, std::string(c.firstStart ? "First start here, and nothing is wrong: ASKWRITE.CFG holds the defaults."
-                                             : "ASKWRITE.CFG holds the default settings again.") +
-                        " " + drive)
+    const std::string drive =
+        "Drive C: is /home/sysop/.local/share/askwrite/C (the default; ASKWRITE_DRIVE_C sets another).";
+    EXPECT_EQ(note,
+              std::string(c.firstStart ? "First start here, and nothing is wrong: ASKWRITE.CFG holds the defaults."
+                                       : "ASKWRITE.CFG holds the default settings again.") +
+                  " " + drive)
         << ScreenDump(run.Last());
     // The configuration screen is open above the lines.
     EXPECT_NE(Row(run.Last(), 5).find(" Askwrite v2.0 Configuration "), std::string::npos) << ScreenDump(run.Last());
@@ -100,14 +102,14 @@ TEST(FirstRunTest, TheReadmesFirstQuestionnaireSavesNewuser) {
   ScopedEnv data("XDG_DATA_HOME", std::nullopt);
   HeadlessRun run;
   const std::string keys =
-      " <Wait>"                                           // 1. the title screen
-      "<Esc>"                                             // 2. the configuration screen
-      "E<Enter>"                                          // 3. question-entry mode
+      " <Wait>"                                                // 1. the title screen
+      "<Esc>"                                                  // 2. the configuration screen
+      "E<Enter>"                                               // 3. question-entry mode
       "<Enter><BS><BS><BS><BS><BS><BS><BS><BS>NEWUSER<Enter>"  // 4. the output name
       "E<Enter><Enter>What is your full name?<Enter><Down><Enter>Full name<Enter><Down><Enter>30<Enter>"
-      "<PgDn><Esc>"                                       // 5. the questions
-      "O<Enter>Ann Lee<Enter> <Wait> <Wait>"              // 6. the preview
-      "S<Enter>";                                         // 7. Save
+      "<PgDn><Esc>"                           // 5. the questions
+      "O<Enter>Ann Lee<Enter> <Wait> <Wait>"  // 6. the preview
+      "S<Enter>";                             // 7. Save
   RunProgramHeadless(run, keys);
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted << ScreenDump(run.Last());
   ASSERT_TRUE(run.ended);

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kKeptLine = "askwrite: unsaved questionnaire kept in ASKWRITE.RCV (askwrite ASKWRITE.RCV opens it)";
+constexpr const char* kKeptLine =
+    "askwrite: unsaved questionnaire kept in ASKWRITE.RCV (askwrite ASKWRITE.RCV opens it)";
 
 // From the title screen into question-entry mode, the output name becomes
 // CHANGED.
@@ -97,16 +98,15 @@ void Interrupted(HeadlessConsole& c) { c.breakRequested = true; }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, WayOutTest,
-    testing::Values(
-        WayOut{"QuitUnchanged", " <Wait><Esc><Esc>", {}, 0, EndKind::Normal, false},
-        WayOut{"HangUpUnchanged", " <Wait>E<Enter>x", Hangup, 129, EndKind::InputEnded, false},
-        // Esc leaves question-entry mode, two more quit.
-        WayOut{"Quit", kRename + "<Esc><Esc><Esc>", {}, 0, EndKind::Normal, true},
-        WayOut{"CtrlBreak", kRename + "<Break>", {}, 255, EndKind::Break, true},
-        WayOut{"SigintAtAKeyRead", kRename + "x", Interrupted, 255, EndKind::Break, true},
-        WayOut{"HangUp", kRename + "x", Hangup, 129, EndKind::InputEnded, true},
-        WayOut{"Sigterm", kRename + "x", Terminated, 143, EndKind::InputEnded, true},
-        WayOut{"Save", kRename + "S<Enter>", {}, 0, EndKind::Normal, false}));
+    testing::Values(WayOut{"QuitUnchanged", " <Wait><Esc><Esc>", {}, 0, EndKind::Normal, false},
+                    WayOut{"HangUpUnchanged", " <Wait>E<Enter>x", Hangup, 129, EndKind::InputEnded, false},
+                    // Esc leaves question-entry mode, two more quit.
+                    WayOut{"Quit", kRename + "<Esc><Esc><Esc>", {}, 0, EndKind::Normal, true},
+                    WayOut{"CtrlBreak", kRename + "<Break>", {}, 255, EndKind::Break, true},
+                    WayOut{"SigintAtAKeyRead", kRename + "x", Interrupted, 255, EndKind::Break, true},
+                    WayOut{"HangUp", kRename + "x", Hangup, 129, EndKind::InputEnded, true},
+                    WayOut{"Sigterm", kRename + "x", Terminated, 143, EndKind::InputEnded, true},
+                    WayOut{"Save", kRename + "S<Enter>", {}, 0, EndKind::Normal, false}));
 
 // Ctrl-Break while Save's script scrolls by: neither file is saved, and the
 // questionnaire is kept, once the commit has let go of the directory it

@@ -101,9 +101,11 @@ TEST(ReportCommandTest, WorkedExampleInEachFormWhereverItGoes) {
       {{"--report", "-o", "R.HTM", "SURVEY.SVY", "SURVEY.ASW"}, "worked_example_report.html", "R.HTM"},
       {{"--report", "--output=r.json", "SURVEY.SVY", "SURVEY.ASW"}, "worked_example_report.json", "r.json"},
       {{"--report", "--format=json", "SURVEY.SVY", "SURVEY.ASW"}, "worked_example_report.json", nullptr},
-      {{"--report", "--format", "html", "-o", "page", "SURVEY.SVY", "SURVEY.ASW"}, "worked_example_report.html",
+      {{"--report", "--format", "html", "-o", "page", "SURVEY.SVY", "SURVEY.ASW"},
+       "worked_example_report.html",
        "page"},
-      {{"--report", "--format=text", "-o", "r.json", "SURVEY.SVY", "SURVEY.ASW"}, "worked_example_report.txt",
+      {{"--report", "--format=text", "-o", "r.json", "SURVEY.SVY", "SURVEY.ASW"},
+       "worked_example_report.txt",
        "r.json"},
   };
   for (const Case& c : cases) {
@@ -124,17 +126,19 @@ TEST(ReportCommandTest, WorkedExampleInEachFormWhereverItGoes) {
   WorkedExampleFiles();
   const Ran fromStdin = Askwrite({"--report", "SURVEY.SVY", "-"}, "80", "C.UTF-8", "SURVEY.ASW");
   EXPECT_EQ(fromStdin.out, Golden("worked_example_report.txt"));
-  EXPECT_EQ(fromStdin.err, "askwrite: standard input:7: line matches no label of the questionnaire: "
-                           "\"      Favourite colour Blue\"\n");
+  EXPECT_EQ(fromStdin.err,
+            "askwrite: standard input:7: line matches no label of the questionnaire: "
+            "\"      Favourite colour Blue\"\n");
   // Labels not justified: read with the justified labels of the default
   // switches, nothing matches, and the exit status says so; with
   // ASKWRITE.CFG saying so, the same report.
   WriteBytes("SURVEY.ASW", Golden("worked_example_unjustified.ASW"));
   const Ran wrongSwitch = Askwrite({"--report", "SURVEY.SVY", "SURVEY.ASW"});
   EXPECT_EQ(wrongSwitch.status, 1);
-  EXPECT_TRUE(wrongSwitch.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels "
-                                        "justified (the default; no ASKWRITE.CFG here): is it this questionnaire's "
-                                        "answer file, written with the same switch?\n"))
+  EXPECT_TRUE(
+      wrongSwitch.err.ends_with("askwrite: no line of SURVEY.ASW matched a label of SURVEY.SVY with labels "
+                                "justified (the default; no ASKWRITE.CFG here): is it this questionnaire's "
+                                "answer file, written with the same switch?\n"))
       << wrongSwitch.err;
   ConfigRecord config = ConfigRecord::Defaults();
   // With the file, the message names it.
@@ -183,8 +187,10 @@ TEST(ReportCommandTest, TextFitsTheColumnsAndTheLocale) {
     EXPECT_EQ(ran.status, 0);
     std::size_t column = 0, widest = 0;
     for (const char ch : ran.out) {
-      if (ch == '\n') column = 0;
-      else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) widest = std::max(widest, ++column);
+      if (ch == '\n')
+        column = 0;
+      else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+        widest = std::max(widest, ++column);
     }
     EXPECT_GT(widest, c.widest - 5) << ran.out;
     EXPECT_LE(widest, c.widest) << ran.out;
@@ -202,15 +208,15 @@ TEST(ReportCommandTest, FilesThatCantBeReadOrWrittenExitOne) {
     std::vector<std::string> args;
     const char* errStart;
   };
-  for (const Case& c : std::vector<Case>{
-           {{"--report", "NONE.SVY", "SURVEY.ASW"}, "askwrite: NONE.SVY: "},
-           {{"--report", "SURVEY.SVY", "SURVEY.ASW", "NONE.ASW"}, "askwrite: SURVEY.ASW:7: "},
-           {{"--report", "SURVEY.SVY", "adir"}, "askwrite: adir: Is a directory"},
-           {{"--report", "-o", "nodir/r.html", "SURVEY.SVY", "SURVEY.ASW"}, "askwrite: SURVEY.ASW:7: "},
-           {{"--report", "-o", "./SURVEY.ASW", "SURVEY.SVY", "SURVEY.ASW"},
-            "askwrite: ./SURVEY.ASW: is the input SURVEY.ASW; nothing was written\n"},
-           {{"--report", "-o", "SURVEY.SVY", "SURVEY.SVY", "SURVEY.ASW"},
-            "askwrite: SURVEY.SVY: is the input SURVEY.SVY; nothing was written\n"}}) {
+  for (const Case& c :
+       std::vector<Case>{{{"--report", "NONE.SVY", "SURVEY.ASW"}, "askwrite: NONE.SVY: "},
+                         {{"--report", "SURVEY.SVY", "SURVEY.ASW", "NONE.ASW"}, "askwrite: SURVEY.ASW:7: "},
+                         {{"--report", "SURVEY.SVY", "adir"}, "askwrite: adir: Is a directory"},
+                         {{"--report", "-o", "nodir/r.html", "SURVEY.SVY", "SURVEY.ASW"}, "askwrite: SURVEY.ASW:7: "},
+                         {{"--report", "-o", "./SURVEY.ASW", "SURVEY.SVY", "SURVEY.ASW"},
+                          "askwrite: ./SURVEY.ASW: is the input SURVEY.ASW; nothing was written\n"},
+                         {{"--report", "-o", "SURVEY.SVY", "SURVEY.SVY", "SURVEY.ASW"},
+                          "askwrite: SURVEY.SVY: is the input SURVEY.SVY; nothing was written\n"}}) {
     const Ran ran = Askwrite(c.args);
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(ran.status, 1);
@@ -315,13 +321,16 @@ TEST(ReportPageTest, ChromiumShowsEachChartsBarsAndNothingRuns) {
   EXPECT_NE(dom.find("<title>FILENAME: callers' answers, 2026-12-20 to 2026-12-21</title>"), std::string::npos);
 
   // Hostile answers: text in the DOM, no element, attribute or script.
-  WriteBytes("EVIL.ASW", "*** <script>alert(1)</script> completed questionnaire at 10:00 on 01-02-27 ***\r\n"
-                         "           Full name <script>alert(1)</script>\r\n"
-                         "                City \"><svg onload=alert(1)>\r\n"
-                         "*** B completed questionnaire at 10:00 on 01-02-27 ***\r\n"
-                         "           Full name \x01\x1b[31m\xC3\x28\xFF" +
-                             std::string(4000, 'x') + "\r\n"
-                         "                City " + std::string(5000, 'y') + "\r\n");
+  WriteBytes("EVIL.ASW",
+             "*** <script>alert(1)</script> completed questionnaire at 10:00 on 01-02-27 ***\r\n"
+             "           Full name <script>alert(1)</script>\r\n"
+             "                City \"><svg onload=alert(1)>\r\n"
+             "*** B completed questionnaire at 10:00 on 01-02-27 ***\r\n"
+             "           Full name \x01\x1b[31m\xC3\x28\xFF" +
+                 std::string(4000, 'x') +
+                 "\r\n"
+                 "                City " +
+                 std::string(5000, 'y') + "\r\n");
   const Ran evil = Askwrite({"--report", "-o", "evil.html", "SURVEY.SVY", "EVIL.ASW"});
   ASSERT_EQ(evil.status, 0) << evil.err;
   EXPECT_NE(evil.err.find("askwrite: EVIL.ASW:6: line is longer than 4096 bytes; skipped"), std::string::npos)
@@ -359,8 +368,8 @@ TEST(ReportPageTest, ChromiumShowsEachChartsBarsAndNothingRuns) {
   const std::vector<std::vector<const char*>> rows = {
       {"1", "Y", "18"}, {"2", "y", "19"}, {"2", "N", "19"}, {"9", "Y", "21"}, {"2", "", "18"}};
   for (const auto& row : rows)
-    kinds += std::string("*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nFound ") + row[0] +
-             "\r\nNews " + row[1] + "\r\nAge " + row[2] + "\r\n";
+    kinds += std::string("*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nFound ") + row[0] + "\r\nNews " +
+             row[1] + "\r\nAge " + row[2] + "\r\n";
   AnswerTally tally(input);
   AnswerCsv reader(tally.Columns(), "K.ASW");
   reader.SendEntriesTo(&tally);

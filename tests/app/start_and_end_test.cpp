@@ -57,14 +57,17 @@ TEST(StartWithFileTest, OpensTheQuestionnaireAScriptHolds) {
 TEST(StartWithFileTest, SaysHowManyLinesSaveWouldLoseAndWhichSwitchesDiffer) {
   ScratchDir dir;
   WriteDefaultConfigFile();
-  WriteFile("MINE.Q-A", "PostInfo\r\nDisplay \"Age? \"\r\nAsk 3 1\r\nOutputAnswer \"Age: \" 1\r\n"
-                        "Goto X\r\nAssign 2 a\r\nDisplayFile NEWS\r\nQuit\r\n");
+  WriteFile("MINE.Q-A",
+            "PostInfo\r\nDisplay \"Age? \"\r\nAsk 3 1\r\nOutputAnswer \"Age: \" 1\r\n"
+            "Goto X\r\nAssign 2 a\r\nDisplayFile NEWS\r\nQuit\r\n");
   HeadlessRun run;
   RunScreenHeadless(run, " <Wait>x<Wait><Esc><Esc>", [&] { RunAskwriteLoading(run, "MINE.Q-A"); });
   ASSERT_TRUE(run.ended) << run.exhausted;
   const TextScreen& shown = run.Before(1);
-  EXPECT_NE(Row(shown, 16).find(" 3 lines of MINE.Q-A are kept as written, locked "), std::string::npos) << Row(shown, 16);
-  EXPECT_NE(Row(shown, 17).find("Written with markoffs off, justified labels off; ASKWRITE.CFG differs"), std::string::npos)
+  EXPECT_NE(Row(shown, 16).find(" 3 lines of MINE.Q-A are kept as written, locked "), std::string::npos)
+      << Row(shown, 16);
+  EXPECT_NE(Row(shown, 17).find("Written with markoffs off, justified labels off; ASKWRITE.CFG differs"),
+            std::string::npos)
       << Row(shown, 17);
   EXPECT_EQ(run.questionnaire.Slot(1).outputLabel.Str(), "Age:");
 }
@@ -207,9 +210,10 @@ TEST(SaveMessageTest, NamesEachFileWrittenWithItsHostPath) {
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, 0);
   const std::string c = (dir.path() / "c").string();
-  EXPECT_EQ(run.ended->message,
-            "askwrite: wrote C:\\RA\\ASKWRITE\\FILENAME.SVY (" + c + "/ra/askwrite/FILENAME.SVY)\n"
-            "askwrite: wrote C:\\RA\\FILENAME.Q-A (" + c + "/ra/FILENAME.Q-A)");
+  EXPECT_EQ(run.ended->message, "askwrite: wrote C:\\RA\\ASKWRITE\\FILENAME.SVY (" + c +
+                                    "/ra/askwrite/FILENAME.SVY)\n"
+                                    "askwrite: wrote C:\\RA\\FILENAME.Q-A (" +
+                                    c + "/ra/FILENAME.Q-A)");
   EXPECT_TRUE(fs::exists(c + "/ra/askwrite/FILENAME.SVY"));
   EXPECT_TRUE(fs::exists(c + "/ra/FILENAME.Q-A"));
 }

@@ -47,17 +47,49 @@ TEST(BoardScriptTest, EachBoardGetsTheScriptItReadsAsMeant) {
       // A backtick before a code letter is "'" (EleBBS would read a code
       // from there); no backslash; the colour again after ClearScreen.
       {Board::EleBBS,
-       {"PostInfo", "ClearScreen", "ChangeColor 14 0", "Display \"'Hi\xFF|\"", "Display \"|\"", "ChangeColor 14 0",
-        "Display \"Dir C:? \"", "Ask 99 1", "Display \"|\"", "ClearScreen", "ChangeColor 14 0", "Display \"Dir \"",
-        "ListAnswer 1", "ChangeColor 14 0", "Display \"|Save these answers (Y/N)? \"", "GetChoice YN 20",
-        "If 20 = \"Y\"", "OutputAnswer \"Dir \" 1", "EndIf", "Quit"}},
+       {"PostInfo",
+        "ClearScreen",
+        "ChangeColor 14 0",
+        "Display \"'Hi\xFF|\"",
+        "Display \"|\"",
+        "ChangeColor 14 0",
+        "Display \"Dir C:? \"",
+        "Ask 99 1",
+        "Display \"|\"",
+        "ClearScreen",
+        "ChangeColor 14 0",
+        "Display \"Dir \"",
+        "ListAnswer 1",
+        "ChangeColor 14 0",
+        "Display \"|Save these answers (Y/N)? \"",
+        "GetChoice YN 20",
+        "If 20 = \"Y\"",
+        "OutputAnswer \"Dir \" 1",
+        "EndIf",
+        "Quit"}},
       // Yellow is its 3; no byte 255; Ask cut to 79; the colour again after
       // ClearScreen, where it shows bright white.
       {Board::ProBoard,
-       {"PostInfo", "ClearScreen", "ChangeColor 3 0", "Display \"`Hi|\"", "Display \"|\"", "ChangeColor 3 0",
-        "Display \"Dir C:\\? \"", "Ask 79 1", "Display \"|\"", "ClearScreen", "ChangeColor 3 0", "Display \"Dir \"", "ListAnswer 1",
-        "ChangeColor 3 0", "Display \"|Save these answers (Y/N)? \"", "GetChoice YN 20", "If 20 = \"Y\"",
-        "OutputAnswer \"Dir \" 1", "EndIf", "Quit"}},
+       {"PostInfo",
+        "ClearScreen",
+        "ChangeColor 3 0",
+        "Display \"`Hi|\"",
+        "Display \"|\"",
+        "ChangeColor 3 0",
+        "Display \"Dir C:\\? \"",
+        "Ask 79 1",
+        "Display \"|\"",
+        "ClearScreen",
+        "ChangeColor 3 0",
+        "Display \"Dir \"",
+        "ListAnswer 1",
+        "ChangeColor 3 0",
+        "Display \"|Save these answers (Y/N)? \"",
+        "GetChoice YN 20",
+        "If 20 = \"Y\"",
+        "OutputAnswer \"Dir \" 1",
+        "EndIf",
+        "Quit"}},
   };
   const Questionnaire q = Sample();
   for (const Case& c : cases) {
@@ -90,7 +122,8 @@ TEST(BoardScriptTest, EleBBSColoursAbove15GoThroughTheBackground) {
   ASSERT_TRUE(back.ok) << back.refusal;
   EXPECT_EQ(back.questionnaire.questionColor, 20);
   EXPECT_EQ(ScriptBytes(back.questionnaire, back.switches, Board::EleBBS), script);
-  const ScriptImport steady = ImportScript("ChangeColor 20 0\r\nDisplay \"Hi|\"\r\nQuit\r\n", ScriptSwitches{}, Board::EleBBS);
+  const ScriptImport steady =
+      ImportScript("ChangeColor 20 0\r\nDisplay \"Hi|\"\r\nQuit\r\n", ScriptSwitches{}, Board::EleBBS);
   ASSERT_TRUE(steady.ok) << steady.refusal;
   EXPECT_EQ(steady.questionnaire.questionColor, 4);
 }

@@ -22,18 +22,26 @@ TEST_P(BoardTextTest, MendsWhatTheBoardWouldMisread) { EXPECT_EQ(BoardText(GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BoardTextTest,
-    ::testing::Values(
-        TextCase{"Plain", "What is your full name?", "What is your full name?"},
-        TextCase{"EveryTypedCharacterKept",
-                 []{ std::string s; for (int c = 32; c < 127; ++c) if (c != '"') s += static_cast<char>(c); return s; }(),
-                 []{ std::string s; for (int c = 32; c < 127; ++c) if (c != '"') s += static_cast<char>(c); return s; }()},
-        TextCase{"Cp437GlyphsKept", "\xB0\xB1\xFE\xAE\xAF\x80\xFF", "\xB0\xB1\xFE\xAE\xAF\x80\xFF"},
-        TextCase{"BarAndBackslashKept", "Your C:\\DOOR path | handle?", "Your C:\\DOOR path | handle?"},
-        TextCase{"InnerQuotes", "Rate us \"1 to 5\"?", "Rate us '1 to 5'?"},
-        TextCase{"QuoteBeforeNumber", "Age\" 1", "Age' 1"},
-        TextCase{"Del", "Head\x7Fline", "Head line"},
-        TextCase{"ControlBytes", std::string("Head\rline\x1a end\t\n\0x", 18), "Head line  end   x"},
-        TextCase{"Empty", "", ""}),
+    ::testing::Values(TextCase{"Plain", "What is your full name?", "What is your full name?"},
+                      TextCase{"EveryTypedCharacterKept",
+                               [] {
+                                 std::string s;
+                                 for (int c = 32; c < 127; ++c)
+                                   if (c != '"') s += static_cast<char>(c);
+                                 return s;
+                               }(),
+                               [] {
+                                 std::string s;
+                                 for (int c = 32; c < 127; ++c)
+                                   if (c != '"') s += static_cast<char>(c);
+                                 return s;
+                               }()},
+                      TextCase{"Cp437GlyphsKept", "\xB0\xB1\xFE\xAE\xAF\x80\xFF", "\xB0\xB1\xFE\xAE\xAF\x80\xFF"},
+                      TextCase{"BarAndBackslashKept", "Your C:\\DOOR path | handle?", "Your C:\\DOOR path | handle?"},
+                      TextCase{"InnerQuotes", "Rate us \"1 to 5\"?", "Rate us '1 to 5'?"},
+                      TextCase{"QuoteBeforeNumber", "Age\" 1", "Age' 1"}, TextCase{"Del", "Head\x7Fline", "Head line"},
+                      TextCase{"ControlBytes", std::string("Head\rline\x1a end\t\n\0x", 18), "Head line  end   x"},
+                      TextCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LengthCase {
@@ -53,26 +61,19 @@ TEST_P(BoardAnswerLengthTest, WritesTheLengthThePreviewUses) {
   EXPECT_EQ(std::stoi(BoardAnswerLengthText(c.stored)), BoardAnswerLength(c.stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, BoardAnswerLengthTest,
-    ::testing::Values(
-        LengthCase{"OneDigit", "5", 5, "5"},
-        LengthCase{"TwoDigits", "30", 30, "30"},
-        LengthCase{"LeadingZeroKept", "05", 5, "05"},
-        LengthCase{"Zero", "0", 0, "0"},
-        LengthCase{"DoubleZero", "00", 0, "00"},
-        LengthCase{"Largest", "99", 99, "99"},
-        // Written as stored: the board skips the blank, as between any words.
-        LengthCase{"BlankInFront", " 5", 5, " 5"},
-        LengthCase{"Negative", "-3", 0, "0"},
-        LengthCase{"Plus", "+5", 5, "5"},
-        LengthCase{"TabInFront", "\t5", 0, "0"},
-        LengthCase{"BlankBehind", "5 ", 0, "0"},
-        LengthCase{"Letters", "ab", 0, "0"},
-        LengthCase{"CrLf", "\r\n", 0, "0"},
-        LengthCase{"OnlyBlanks", "  ", 0, "0"},
-        LengthCase{"Empty", "", 0, "0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, BoardAnswerLengthTest,
+                         ::testing::Values(LengthCase{"OneDigit", "5", 5, "5"}, LengthCase{"TwoDigits", "30", 30, "30"},
+                                           LengthCase{"LeadingZeroKept", "05", 5, "05"},
+                                           LengthCase{"Zero", "0", 0, "0"}, LengthCase{"DoubleZero", "00", 0, "00"},
+                                           LengthCase{"Largest", "99", 99, "99"},
+                                           // Written as stored: the board skips the blank, as between any words.
+                                           LengthCase{"BlankInFront", " 5", 5, " 5"},
+                                           LengthCase{"Negative", "-3", 0, "0"}, LengthCase{"Plus", "+5", 5, "5"},
+                                           LengthCase{"TabInFront", "\t5", 0, "0"},
+                                           LengthCase{"BlankBehind", "5 ", 0, "0"}, LengthCase{"Letters", "ab", 0, "0"},
+                                           LengthCase{"CrLf", "\r\n", 0, "0"}, LengthCase{"OnlyBlanks", "  ", 0, "0"},
+                                           LengthCase{"Empty", "", 0, "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // EleBBS reads a code from a backtick before a code letter (either case)
 // or at the text's end, and there is no spelling that shows one there: it

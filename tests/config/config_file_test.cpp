@@ -33,7 +33,8 @@ struct Settings {
 };
 
 Settings Current(const Run& run) {
-  return {run.settings.qaPath.Str(), run.settings.svyPath.Str(), run.settings.useMarkoffs, run.settings.askBeforeSaving, run.settings.justifyLabels, run.settings.monochrome};
+  return {run.settings.qaPath.Str(),    run.settings.svyPath.Str(), run.settings.useMarkoffs,
+          run.settings.askBeforeSaving, run.settings.justifyLabels, run.settings.monochrome};
 }
 
 void ExpectSettings(const Run& run, const Settings& want) {
@@ -92,12 +93,11 @@ TEST_F(ConfigFileTest, SaveWritesTheWorkingSettingsAndLeavesNoTemporaryFile) {
   run.settings.monochrome = 0;
   ASSERT_TRUE(SaveConfig(run.settings).ok());
   EXPECT_EQ(ReadBytes(kConfigFileName), RecordBytes("E:\\Q\\", "", 0, 1, 2, 0));
-  struct stat st{};
+  struct stat st {};
   ::stat(kConfigFileName, &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replacement keeps the file's mode
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{kConfigFileName});
 
   // And it loads back as it was saved.
@@ -113,8 +113,7 @@ TEST_F(ConfigFileTest, SaveThatCannotReplaceTheFileReportsTheReason) {
   EXPECT_EQ(ConfigErrorReason(EISDIR), "Is a directory");
   EXPECT_EQ(ConfigErrorReason(kShortWriteError), "fewer than 86 bytes could be written");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{kConfigFileName});  // the temporary file is gone
 }
 
@@ -203,8 +202,9 @@ TEST_F(ConfigFileTest, ReadOnlyFileInReadOnlyDirectory) {
       } catch (const ProgramEnded& end) {
         return end.exitCode;
       }
-      const bool ok = !created && child.settings.qaPath.Str() == "D:\\BBS\\" && child.settings.svyPath.Str() == "D:\\SVY\\" &&
-                      child.settings.monochrome == 1 && child.palette.monochrome;
+      const bool ok = !created && child.settings.qaPath.Str() == "D:\\BBS\\" &&
+                      child.settings.svyPath.Str() == "D:\\SVY\\" && child.settings.monochrome == 1 &&
+                      child.palette.monochrome;
       return ok ? 0 : 99;
     });
     ::chmod(".", 0755);

@@ -24,12 +24,13 @@ inline std::optional<std::string> ReadBytes(const std::filesystem::path& path) {
 }
 
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The 86 bytes of a record: two counted texts of capacity 40, four switches.
-inline std::string RecordBytes(std::string_view qa, std::string_view svy, std::uint8_t markoffs,
-                               std::uint8_t ask, std::uint8_t justify, std::uint8_t mono) {
+inline std::string RecordBytes(std::string_view qa, std::string_view svy, std::uint8_t markoffs, std::uint8_t ask,
+                               std::uint8_t justify, std::uint8_t mono) {
   std::string record(86, '\0');
   record[0] = static_cast<char>(qa.size());
   record.replace(1, qa.size(), qa);
@@ -54,7 +55,7 @@ inline void BackdateFile(const char* path) {
 }
 
 inline timespec ModificationTime(const char* path) {
-  struct stat st{};
+  struct stat st {};
   ::stat(path, &st);
   return st.st_mtim;
 }

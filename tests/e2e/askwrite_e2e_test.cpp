@@ -24,8 +24,8 @@
 namespace {
 
 // ANSI palette indexes of the DOS colours the screens use.
-constexpr int kAnsiWhite = 15, kAnsiMagenta = 5, kAnsiBlack = 0, kAnsiLightGrey = 7,
-              kAnsiLightCyan = 14, kAnsiLightGreen = 10, kAnsiBlue = 4;
+constexpr int kAnsiWhite = 15, kAnsiMagenta = 5, kAnsiBlack = 0, kAnsiLightGrey = 7, kAnsiLightCyan = 14,
+              kAnsiLightGreen = 10, kAnsiBlue = 4;
 
 const char* kThankYou = "■■■ Thank you for using Askwrite! ■■■";
 const char* kPressAnyKey = "■ press any key to continue ■";
@@ -33,8 +33,7 @@ const char* kPressAnyKey = "■ press any key to continue ■";
 struct E2eTest : ::testing::Test {
   // Starts the program and waits for the title screen.
   void StartAtTitle(TerminalSession& s) {
-    ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find(kPressAnyKey) != std::string::npos; }))
-        << s.Dump();
+    ASSERT_TRUE(s.WaitFor([&] { return s.RowText(19).find(kPressAnyKey) != std::string::npos; })) << s.Dump();
   }
   // From the title screen to the main menu.
   void StartAtMainMenu(TerminalSession& s) {
@@ -88,7 +87,9 @@ TEST_F(E2eTest, TitleFrameColoursOnEachKindOfTerminal) {
     CellColours text;  // light cyan on black
   };
   const Case cases[] = {
-      {"xterm-256color", {kAnsiWhite, kAnsiMagenta, false, false, false}, {kAnsiLightCyan, kAnsiBlack, false, false, false}},
+      {"xterm-256color",
+       {kAnsiWhite, kAnsiMagenta, false, false, false},
+       {kAnsiLightCyan, kAnsiBlack, false, false, false}},
       {"xterm", {kAnsiLightGrey, kAnsiMagenta, true, false, false}, {6, kAnsiBlack, true, false, false}},
       {"vt100", {-1, -1, true, false, true}, {-1, -1, true, false, false}},
   };
@@ -135,13 +136,20 @@ TEST_F(E2eTest, ExtendedKeysArriveAsTheirPcCodes) {
     int selectedCol;
   };
   const Case cases[] = {
-      {"Home (keypad mode)", "\x1bOH", 2},     {"Home (normal mode)", "\x1b[H", 2},
-      {"Home (vt220)", "\x1b[1~", 2},          {"End (keypad mode)", "\x1bOF", 76},
-      {"End (normal mode)", "\x1b[F", 76},     {"End (vt220)", "\x1b[4~", 76},
-      {"Shift-Tab", "\x1b[Z", 2},              {"Left", "\x1bOD", 2},
-      {"Right", "\x1b[C", 31},                 {"Tab", "\t", 31},
-      {"Esc alone", "\x1b", 61},               {"Up beeps, no move", "\x1b[A", 16},
-      {"F1 beeps, no move", "\x1bOP", 16},     {"Ctrl-PgUp beeps, no move", "\x1b[5;5~", 16},
+      {"Home (keypad mode)", "\x1bOH", 2},
+      {"Home (normal mode)", "\x1b[H", 2},
+      {"Home (vt220)", "\x1b[1~", 2},
+      {"End (keypad mode)", "\x1bOF", 76},
+      {"End (normal mode)", "\x1b[F", 76},
+      {"End (vt220)", "\x1b[4~", 76},
+      {"Shift-Tab", "\x1b[Z", 2},
+      {"Left", "\x1bOD", 2},
+      {"Right", "\x1b[C", 31},
+      {"Tab", "\t", 31},
+      {"Esc alone", "\x1b", 61},
+      {"Up beeps, no move", "\x1b[A", 16},
+      {"F1 beeps, no move", "\x1bOP", 16},
+      {"Ctrl-PgUp beeps, no move", "\x1b[5;5~", 16},
   };
   TerminalSession s(askwriteBinary);
   StartAtMainMenu(s);
@@ -180,8 +188,9 @@ TEST_F(E2eTest, RepeatOnlyAfterTheTerminalSaysItRepeatsEveryGlyph) {
     const std::size_t from = s.output().size();
     s.Resize(30, 100);
     s.Resize(25, 80);
-    ASSERT_TRUE(s.WaitFor([&] { return s.output().find("RA/QBBS Questionnaire Generator", from) != std::string::npos; }))
-        << s.Dump();
+    ASSERT_TRUE(s.WaitFor([&] {
+      return s.output().find("RA/QBBS Questionnaire Generator", from) != std::string::npos;
+    })) << s.Dump();
     const std::string repaint = s.output().substr(from);
     const bool repeated = repaint.find("\u2591\x1b[") != std::string::npos &&
                           std::regex_search(repaint, std::regex("\u2591\x1b\\[[0-9]+b"));
@@ -235,7 +244,8 @@ TEST_F(E2eTest, SaveNamesTheFilesWrittenBelowTheClosingLines) {
     const std::size_t thanks = screen.find(kThankYou);
     const std::size_t svy = screen.find(std::string("askwrite: wrote C:\\RA\\ASKWRITE\\FILENAME.SVY (") + drive +
                                         "/RA/ASKWRITE/FILENAME.SVY)");
-    const std::size_t qa = screen.find(std::string("askwrite: wrote C:\\RA\\FILENAME.Q-A (") + drive + "/RA/FILENAME.Q-A)");
+    const std::size_t qa =
+        screen.find(std::string("askwrite: wrote C:\\RA\\FILENAME.Q-A (") + drive + "/RA/FILENAME.Q-A)");
     ASSERT_NE(thanks, std::string::npos) << screen;
     EXPECT_NE(svy, std::string::npos) << screen;
     EXPECT_NE(qa, std::string::npos) << screen;
@@ -364,8 +374,8 @@ TEST_F(E2eTest, UnusableTerminalsGetAOneLineMessage) {
     const char* term;
     const char* says;
   };
-  for (const Case& c : {Case{"dumb", "TERM=dumb"}, Case{"no-such-terminal", "TERM=no-such-terminal"},
-                        Case{"", "TERM is not set"}}) {
+  for (const Case& c :
+       {Case{"dumb", "TERM=dumb"}, Case{"no-such-terminal", "TERM=no-such-terminal"}, Case{"", "TERM is not set"}}) {
     SessionOptions options;
     options.term = c.term;
     TerminalSession s(askwriteBinary, options);
@@ -519,9 +529,10 @@ TEST_F(ProbeTest, CursorShapesReachTheTerminal) {
     bool visible;
     int shape;
   };
-  for (const Step& step : {Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}, Step{"h", false, 0},
-                           Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
-                           Step{"r", true, VTERM_PROP_CURSORSHAPE_BLOCK}, Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}}) {
+  for (const Step& step :
+       {Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}, Step{"h", false, 0},
+        Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}, Step{"r", true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        Step{"e", true, VTERM_PROP_CURSORSHAPE_UNDERLINE}}) {
     s->Send(step.key);
     EXPECT_TRUE(s->WaitFor([&] {
       return s->cursorVisible() == step.visible && (!step.visible || s->cursorShape() == step.shape);

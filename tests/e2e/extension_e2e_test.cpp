@@ -137,7 +137,8 @@ TEST_P(ExtensionE2eTest, MadeWithKeysPreviewedSavedForTheBoardAndReloadedUnchang
 
   // Opened again and saved at once: the same three files.
   {
-    TerminalSession s(Wrapper(drive.path, "again.sh", "--board " + board + " '" + (ra / "ASKWRITE" / "FILENAME.SVY").string() + "'"),
+    TerminalSession s(Wrapper(drive.path, "again.sh",
+                              "--board " + board + " '" + (ra / "ASKWRITE" / "FILENAME.SVY").string() + "'"),
                       options);
     ToEntryMode(s);
     s.Send("S\r");

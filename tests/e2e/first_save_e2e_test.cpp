@@ -52,8 +52,7 @@ TEST(FirstSaveTest, AFirstSaveWithNoVariablesWritesBothFilesOnTheDefaultDrive) {
   EXPECT_EQ(fs::file_size(drive / "RA" / "ASKWRITE" / "FILENAME.SVY"), 1839u);
   EXPECT_TRUE(Shows(s, "askwrite: wrote C:\\RA\\FILENAME.Q-A")) << s.Dump();
   // The folder holds only the configuration.
-  for (const auto& entry : fs::directory_iterator(s.dir()))
-    EXPECT_EQ(entry.path().filename(), "ASKWRITE.CFG");
+  for (const auto& entry : fs::directory_iterator(s.dir())) EXPECT_EQ(entry.path().filename(), "ASKWRITE.CFG");
 }
 
 }  // namespace

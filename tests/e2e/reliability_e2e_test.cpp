@@ -40,9 +40,8 @@ termios FreshPtyModes() {
 
 std::string Describe(const termios& t) {
   char text[160];
-  std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o ispeed %u ospeed %u", t.c_iflag,
-                t.c_oflag, t.c_cflag, t.c_lflag, static_cast<unsigned>(cfgetispeed(&t)),
-                static_cast<unsigned>(cfgetospeed(&t)));
+  std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o ispeed %u ospeed %u", t.c_iflag, t.c_oflag,
+                t.c_cflag, t.c_lflag, static_cast<unsigned>(cfgetispeed(&t)), static_cast<unsigned>(cfgetospeed(&t)));
   return text;
 }
 
@@ -96,14 +95,14 @@ TEST(TerminalRestoreTest, EveryWayOutLeavesTheTerminalAsItWasFound) {
     const char* shown;  // on the normal screen afterwards, or empty
   };
   const Case cases[] = {
-      {"Quit", true, [](TerminalSession& s) {
-         s.Send("Q\r");
-       }, 0, "Thank you for using Askwrite!"},
-      {"Save", true, [](TerminalSession& s) {
+      {"Quit", true, [](TerminalSession& s) { s.Send("Q\r"); }, 0, "Thank you for using Askwrite!"},
+      {"Save", true,
+       [](TerminalSession& s) {
          s.Send("E\r");
          ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
          s.Send("S\r");
-       }, 0, "Thank you for using Askwrite!"},
+       },
+       0, "Thank you for using Askwrite!"},
       {"Ctrl-C", true, [](TerminalSession& s) { s.Send("\x03"); }, 255, "^C"},
       {"SIGINT", true, [](TerminalSession& s) { ::kill(s.pid(), SIGINT); }, 255, "^C"},
       {"SIGTERM", true, [](TerminalSession& s) { ::kill(s.pid(), SIGTERM); }, 128 + SIGTERM, ""},
@@ -147,9 +146,19 @@ TEST(TerminalRestoreTest, EveryWayOutLeavesTheTerminalAsItWasFound) {
 // Texts of the hostile file. Each control byte is followed by what would
 // make it a working sequence on the terminal: a title change, status
 // queries whose answers would come back as keys, a full reset, a clear.
-const std::string kHeader("H\x1b[2J\x9b" "2J\0\x1b" "cH", 12);
-const std::string kQuestion("Q\x1b]0;PWNED\x07\x1b[5n\x9b" "6nZ\0E", 21);
-const std::string kLabel("L\x1b[6n\x9b" "5n", 8);
+const std::string kHeader(
+    "H\x1b[2J\x9b"
+    "2J\0\x1b"
+    "cH",
+    12);
+const std::string kQuestion(
+    "Q\x1b]0;PWNED\x07\x1b[5n\x9b"
+    "6nZ\0E",
+    21);
+const std::string kLabel(
+    "L\x1b[6n\x9b"
+    "5n",
+    8);
 // What each shows as, code page 437 glyphs in UTF-8 (NUL is a blank).
 const char* kHeaderShown = "H←[2J¢2J ←cH";
 const char* kQuestionShown = "Q←]0;PWNED•←[5n¢6nZ E";
@@ -277,12 +286,15 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
   // four slots, the completion notes and the example answer file with the
   // labels.
   s.Send("O\r");
-  EXPECT_TRUE(s.WaitFor([&] { return previewed("H [2J", kHeaderPreviewed) && previewed("Q ]0;PWNED  [5n", kQuestionPreviewed); })) << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] {
+    return previewed("H [2J", kHeaderPreviewed) && previewed("Q ]0;PWNED  [5n", kQuestionPreviewed);
+  })) << s.Dump();
   for (int q = 0; q < 4; ++q) s.Send("a\r");
   ASSERT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Pause: Press any key"); })) << s.Dump();
   s.Send(" ");
-  EXPECT_TRUE(s.WaitFor([&] { return ShowsSomewhere(s, "Example Output File") && previewed("L [6n", kLabelPreviewed); }))
-      << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] {
+    return ShowsSomewhere(s, "Example Output File") && previewed("L [6n", kLabelPreviewed);
+  })) << s.Dump();
   s.Send(" ");
   ASSERT_TRUE(s.WaitForText(1, 58, "Save")) << s.Dump();
 
@@ -292,11 +304,15 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
   const std::string& out = s.output();
   EXPECT_EQ(ForeignBytes(out), "");
   // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x1b" "cH" is one text, split to end the escape
-  for (const char* sequence : {"\x1b]0;PWNED", "PWNED\x07", "\x1b[5n", "\x1b[6n", "\x1b" "cH", "\x1b\x1c", "\x1b[2J\xc2"})
+  for (const char* sequence : {"\x1b]0;PWNED", "PWNED\x07", "\x1b[5n", "\x1b[6n",
+                               "\x1b"
+                               "cH",
+                               "\x1b\x1c", "\x1b[2J\xc2"})
     EXPECT_EQ(out.find(sequence), std::string::npos) << "reached the terminal: " << sequence + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, EscapeSafetyTest, ::testing::Values("C.UTF-8", "C"),
-                         [](const auto& info) { return std::string(std::string_view(info.param) == "C" ? "C" : "Utf8"); });
+INSTANTIATE_TEST_SUITE_P(Locales, EscapeSafetyTest, ::testing::Values("C.UTF-8", "C"), [](const auto& info) {
+  return std::string(std::string_view(info.param) == "C" ? "C" : "Utf8");
+});
 
 }  // namespace

@@ -317,7 +317,8 @@ TEST_P(KeptQuestionsTest, TheQuestionsTypedBeforeAreKept) {
     ASSERT_TRUE(fs::exists(s.dir() / "ASKWRITE.RCV")) << s.Dump();
     fs::copy_file(s.dir() / "ASKWRITE.RCV", kept);
     if (c.messageSeen) {
-      EXPECT_NE(s.output().find("askwrite: unsaved questionnaire kept in ASKWRITE.RCV (askwrite ASKWRITE.RCV opens it)"),
+      EXPECT_NE(s.output().find(
+                    "askwrite: unsaved questionnaire kept in ASKWRITE.RCV (askwrite ASKWRITE.RCV opens it)"),
                 std::string::npos)
           << s.Dump();
     }
@@ -336,22 +337,22 @@ TEST_P(KeptQuestionsTest, TheQuestionsTypedBeforeAreKept) {
       << again.Dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, KeptQuestionsTest,
-    ::testing::Values(HangUpCase{"SIGHUP",
-                                 [](TerminalSession& s) {
-                                   ::kill(s.pid(), SIGHUP);
-                                   return s.WaitExit();
-                                 },
-                                 128 + SIGHUP, true},
-                      HangUpCase{"SIGTERM",
-                                 [](TerminalSession& s) {
-                                   ::kill(s.pid(), SIGTERM);
-                                   return s.WaitExit();
-                                 },
-                                 128 + SIGTERM, true},
-                      HangUpCase{"TerminalClosed", [](TerminalSession& s) { return s.HangUp(); }, 128 + SIGHUP, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, KeptQuestionsTest,
+                         ::testing::Values(HangUpCase{"SIGHUP",
+                                                      [](TerminalSession& s) {
+                                                        ::kill(s.pid(), SIGHUP);
+                                                        return s.WaitExit();
+                                                      },
+                                                      128 + SIGHUP, true},
+                                           HangUpCase{"SIGTERM",
+                                                      [](TerminalSession& s) {
+                                                        ::kill(s.pid(), SIGTERM);
+                                                        return s.WaitExit();
+                                                      },
+                                                      128 + SIGTERM, true},
+                                           HangUpCase{"TerminalClosed", [](TerminalSession& s) { return s.HangUp(); },
+                                                      128 + SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 // A signal that ends the program, delivered as the script's rename (the
 // last one) returns: the commit is past its point of no return, so the end
 // clean-up leaves both new files in place and puts no old one back.
@@ -362,7 +363,8 @@ TEST_P(LastRenameSignalTest, ASignalAtTheLastRenameLeavesTheNewPairWhole) {
   OwnDir drive("askwrite-save");
   const fs::path ra = OldPairOnDriveC(drive.path);
   const auto before = Files(ra);
-  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename(std::string("signal=") + GetParam())), OnDriveC(drive.path));
+  TerminalSession s(StraceWrapper(drive.path, AtTheSecondRename(std::string("signal=") + GetParam())),
+                    OnDriveC(drive.path));
   StartSave(s);
   EXPECT_GE(s.WaitExit(10000), 128) << s.Dump();
   const auto after = Files(ra);

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     const char* term;
     const char* escDelay;  // ESCDELAY from the environment, or null
   };
-  for (const Setup& setup : {Setup{"xterm-256color", nullptr}, Setup{"xterm", nullptr},
-                             Setup{"xterm-256color", "100"}}) {
+  for (const Setup& setup :
+       {Setup{"xterm-256color", nullptr}, Setup{"xterm", nullptr}, Setup{"xterm-256color", "100"}}) {
     const char* term = setup.term;
     SessionOptions options;
     options.term = term;
@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
     }
     s.Send("\x03");
     s.WaitExit();
-    std::printf("%s%s%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
-                "bare Esc %.1f ms, plain key %.1f ms\n",
-                term, setup.escDelay ? " ESCDELAY=" : "", setup.escDelay ? setup.escDelay : "", first,
-                static_cast<double>(oneCell) / kRounds, static_cast<double>(full) / kRounds, escMs / kRounds,
-                keyMs / kRounds);
+    std::printf(
+        "%s%s%s: first frame %ld bytes, one-cell change %.1f bytes, full repaint %.1f bytes, "
+        "bare Esc %.1f ms, plain key %.1f ms\n",
+        term, setup.escDelay ? " ESCDELAY=" : "", setup.escDelay ? setup.escDelay : "", first,
+        static_cast<double>(oneCell) / kRounds, static_cast<double>(full) / kRounds, escMs / kRounds, keyMs / kRounds);
   }
 }

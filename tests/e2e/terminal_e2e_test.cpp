@@ -183,7 +183,8 @@ TEST(TerminalSignalTest, LongCapabilitiesAndPaddingNeverCutOrStall) {
     source << "slow|a terminal with padding and a long rmcup,\n"
            << "\tcup=\\E[%i%p1%d;%p2%dH$<2000>, rmcup=" << rmcup << ",\n\tuse=xterm-256color,\n";
   }
-  const std::string tic = "tic -x -o '" + (dir.path / "terminfo").string() + "' '" + (dir.path / "slow.ti").string() + "'";
+  const std::string tic =
+      "tic -x -o '" + (dir.path / "terminfo").string() + "' '" + (dir.path / "slow.ti").string() + "'";
   ASSERT_EQ(std::system(tic.c_str()), 0);
   SessionOptions options;
   options.term = "slow";

@@ -56,7 +56,8 @@ int main() {
     const KeyRead read = console->ReadKey();
     if (read.kind == KeyRead::Kind::Break) console->Terminate(255, EndKind::Break, "", screen);
     if (read.kind == KeyRead::Kind::Closed) console->Terminate(read.exitCode, EndKind::InputEnded, "", screen);
-    if (read.key.ch == 'F') console->Terminate(5, EndKind::Fatal, "probe: cannot write PROBE.DAT: No space left on device", screen);
+    if (read.key.ch == 'F')
+      console->Terminate(5, EndKind::Fatal, "probe: cannot write PROBE.DAT: No space left on device", screen);
     if (read.key.ch == 'W')
       console->Terminate(0, EndKind::Normal, "probe: wrote A.Q-A\nprobe: wrote \x1b[2JB.SVY", screen);
     std::string note;
@@ -81,7 +82,8 @@ int main() {
     if (echo) {
       const std::string text = "key " + std::to_string(read.key.ch) + " " + std::to_string(read.key.scan) + note;
       for (int col = 0; col < 20; ++col)
-        screen.cells[0][col] = Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '), 7};
+        screen.cells[0][col] =
+            Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '), 7};
     }
     console->Present(screen);
     Mark();

@@ -69,8 +69,7 @@ void AppendCellUtf8(std::string& out, const VTermScreenCell& cell) {
 TerminalSession::TerminalSession(const std::string& program, const SessionOptions& options)
     : rows_(options.rows), cols_(options.cols), versionAnswer_(options.versionAnswer) {
   std::string scratch = (std::filesystem::temp_directory_path() / "askwrite-e2e-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr)
-    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
   dir_ = scratch;
   if (options.writeConfig) {
     std::ofstream(dir_ / "ASKWRITE.CFG", std::ios::binary) << DefaultConfigBytes();

@@ -97,7 +97,6 @@ class TerminalSession {
   void AnswerTerminalQuery(const char* bytes, std::size_t length);
 
  private:
-
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;

@@ -52,8 +52,10 @@ std::optional<Call> ParseCall(const std::string& line) {
     const char c = line[i];
     if (quoted) {
       arg += c;
-      if (c == '\\' && i + 1 < line.size()) arg += line[++i];
-      else if (c == '"') quoted = false;
+      if (c == '\\' && i + 1 < line.size())
+        arg += line[++i];
+      else if (c == '"')
+        quoted = false;
       continue;
     }
     if (c == '"') quoted = true;
@@ -107,8 +109,7 @@ std::string StringOf(const std::string& arg) {
 
 bool IsOpen(const Call& c) { return c.name == "open" || c.name == "openat" || c.name == "creat"; }
 bool IsWrite(const Call& c) {
-  return c.name == "write" || c.name == "writev" || c.name == "pwrite64" || c.name == "pwritev" ||
-         c.name == "pwritev2";
+  return c.name == "write" || c.name == "writev" || c.name == "pwrite64" || c.name == "pwritev" || c.name == "pwritev2";
 }
 bool IsFlush(const Call& c) { return c.name == "fsync" || c.name == "fdatasync"; }
 bool Succeeded(const Call& c) { return !c.result.starts_with("-1"); }
@@ -173,8 +174,7 @@ class Trace {
   std::vector<std::size_t> Flushes(const std::string& path) const {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < calls_.size(); ++i)
-      if (IsFlush(calls_[i]) && Succeeded(calls_[i]) && !calls_[i].args.empty() &&
-          FdOf(calls_[i].args[0]).path == path)
+      if (IsFlush(calls_[i]) && Succeeded(calls_[i]) && !calls_[i].args.empty() && FdOf(calls_[i].args[0]).path == path)
         found.push_back(i);
     return found;
   }
@@ -252,7 +252,8 @@ std::vector<std::string> BrokenRules(const Trace& trace, const std::vector<fs::p
     const std::size_t written = trace.Written(temp.fd.number, temp.at, s.closed, lastWrite);
     std::error_code missing;
     const std::uintmax_t size = fs::file_size(target, missing);
-    if (missing) broken.push_back(name + ": not there after the commit");
+    if (missing)
+      broken.push_back(name + ": not there after the commit");
     else if (written == 0 || written != size)
       broken.push_back(name + ": " + std::to_string(written) + " bytes written to its temporary file, not " +
                        std::to_string(size));
@@ -302,9 +303,12 @@ std::vector<std::string> BrokenRules(const Trace& trace, const std::vector<fs::p
     const std::vector<std::size_t> dirFlushes = trace.Flushes(dir);
     if (std::none_of(dirFlushes.begin(), dirFlushes.end(), [&](std::size_t f) { return f > named && f < firstRename; }))
       broken.push_back(dir + ": not flushed between the journal and its kept files and the first rename");
-    const auto after = std::find_if(dirFlushes.begin(), dirFlushes.end(), [&](std::size_t f) { return f > lastRename; });
-    if (after == dirFlushes.end()) broken.push_back(dir + ": not flushed after the last rename");
-    else flushedAfter = std::max(flushedAfter, *after);
+    const auto after =
+        std::find_if(dirFlushes.begin(), dirFlushes.end(), [&](std::size_t f) { return f > lastRename; });
+    if (after == dirFlushes.end())
+      broken.push_back(dir + ": not flushed after the last rename");
+    else
+      flushedAfter = std::max(flushedAfter, *after);
     flushedDirs[dir] = after == dirFlushes.end() ? none : *after;
   }
 
@@ -314,13 +318,16 @@ std::vector<std::string> BrokenRules(const Trace& trace, const std::vector<fs::p
     if (flushedDirs[dir] == none) continue;
     for (const auto& [at, kept] : trace.Links(dir)) {
       const std::size_t removed = trace.DirectoryCall(kUnlinks, dir, kept);
-      if (removed == none) broken.push_back(dir + "/" + kept + ": the kept old file is not removed");
+      if (removed == none)
+        broken.push_back(dir + "/" + kept + ": the kept old file is not removed");
       else if (removed < flushedAfter)
         broken.push_back(dir + "/" + kept + ": the kept old file is removed before the directories are flushed");
     }
     const std::size_t removed = trace.DirectoryCall(kUnlinks, dir, journalOf[dir]);
-    if (removed == none) broken.push_back(dir + ": the journal is not removed");
-    else if (removed < flushedAfter) broken.push_back(dir + ": the journal is removed before the directories are flushed");
+    if (removed == none)
+      broken.push_back(dir + ": the journal is not removed");
+    else if (removed < flushedAfter)
+      broken.push_back(dir + ": the journal is removed before the directories are flushed");
   }
   return broken;
 }
@@ -392,18 +399,20 @@ TEST_P(CommitSyscallTest, CallsComeInTheOrderThatSurvivesAPowerCut) {
       EXPECT_EQ(entry.path().filename().string().find(".askwrite"), std::string::npos) << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commits, CommitSyscallTest,
-    testing::Values(
-        CommitCase{"ScriptPairOverOldScripts", DefinitionsOverOldScripts,
-                   {ASKWRITE_BINARY, "--script", "-d", "out", "D0.SVY", "D1.SVY"},
-                   {"out/N0.Q-A", "out/N1.Q-A"}},
-        CommitCase{"ScriptPairIntoAnEmptyDirectory", Definitions,
-                   {ASKWRITE_BINARY, "--script", "-d", "out", "D0.SVY", "D1.SVY"},
-                   {"out/N0.Q-A", "out/N1.Q-A"}},
-        CommitCase{"ThreeFilesInTwoDirectories", TwoDirectories,
-                   {ASKWRITE_COMMIT_PROBE, "a/FIRST=new first", "b/SECOND=new second", "a/THIRD=new third"},
-                   {"a/FIRST", "b/SECOND", "a/THIRD"}}),
-    [](const testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commits, CommitSyscallTest,
+                         testing::Values(CommitCase{"ScriptPairOverOldScripts",
+                                                    DefinitionsOverOldScripts,
+                                                    {ASKWRITE_BINARY, "--script", "-d", "out", "D0.SVY", "D1.SVY"},
+                                                    {"out/N0.Q-A", "out/N1.Q-A"}},
+                                         CommitCase{"ScriptPairIntoAnEmptyDirectory",
+                                                    Definitions,
+                                                    {ASKWRITE_BINARY, "--script", "-d", "out", "D0.SVY", "D1.SVY"},
+                                                    {"out/N0.Q-A", "out/N1.Q-A"}},
+                                         CommitCase{"ThreeFilesInTwoDirectories",
+                                                    TwoDirectories,
+                                                    {ASKWRITE_COMMIT_PROBE, "a/FIRST=new first", "b/SECOND=new second",
+                                                     "a/THIRD=new third"},
+                                                    {"a/FIRST", "b/SECOND", "a/THIRD"}}),
+                         [](const testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

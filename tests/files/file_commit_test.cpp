@@ -78,10 +78,8 @@ TEST_F(CommitTest, TheEndCleanUpLeavesTheOldPairWhereverTheRunEnds) {
     std::size_t file;
   };
   const Case cases[] = {
-      {"writing the first file", CommitStep::Write, 0},
-      {"closing the second file", CommitStep::Close, 1},
-      {"keeping the old first target", CommitStep::Keep, 0},
-      {"before the first rename", CommitStep::Rename, 0},
+      {"writing the first file", CommitStep::Write, 0},      {"closing the second file", CommitStep::Close, 1},
+      {"keeping the old first target", CommitStep::Keep, 0}, {"before the first rename", CommitStep::Rename, 0},
       {"between the renames", CommitStep::Rename, 1},
   };
   static CommitStep endStep;
@@ -103,10 +101,11 @@ TEST_F(CommitTest, TheEndCleanUpLeavesTheOldPairWhereverTheRunEnds) {
   // Ended inside the echo, once both temporary files are complete.
   SetCommitFaultForTesting(nullptr);
   atEnd.clear();
-  EXPECT_THROW(Commit(NewPair(), []() -> bool {
-                 EndTheRunNow();
-                 return true;
-               }),
+  EXPECT_THROW(Commit(NewPair(),
+                      []() -> bool {
+                        EndTheRunNow();
+                        return true;
+                      }),
                RunEnded);
   EXPECT_EQ(atEnd, kOldPair);
   // And nothing is left listed: a later clean-up touches nothing.
@@ -149,7 +148,8 @@ TEST_F(CommitTest, TidyingSparesTheTemporaryFileOfALiveWriter) {
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
   const CommitResult result = Commit({{"A.SVY", "new", {}}});
   ASSERT_TRUE(result.ok()) << result.message;
-  EXPECT_EQ(FilesIn("."), (std::map<std::string, std::string>{{"A.SVY", "new"}, {"A.SVY.askwrite-live00", "being written"}}));
+  EXPECT_EQ(FilesIn("."),
+            (std::map<std::string, std::string>{{"A.SVY", "new"}, {"A.SVY.askwrite-live00", "being written"}}));
   ::close(live);
 }
 
@@ -281,9 +281,9 @@ int CommitInChild(int sig, int at) {
 }
 
 std::vector<int> TerminatingSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
-                              SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM,
-                              SIGPROF, SIGIO,   SIGSYS,  SIGPWR,  SIGSTKFLT};
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGPWR,  SIGSTKFLT};
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
   return signals;
 }
@@ -373,8 +373,8 @@ TEST_F(CommitTest, ASignalAtAnyStepLeavesAWholeSetAndNothingElse) {
     }
   }
   std::cout << "signal sweep: " << TerminatingSignals().size() << " signals x " << steps << " steps = " << count.points
-            << " runs, " << count.old << " old, " << count.fresh << " new, " << count.mixed << " mixed, "
-            << count.stray << " stray\n";
+            << " runs, " << count.old << " old, " << count.fresh << " new, " << count.mixed << " mixed, " << count.stray
+            << " stray\n";
   EXPECT_EQ(count.mixed + count.stray, 0);
 }
 

@@ -20,8 +20,8 @@ TEST(WriteAllTest, FullNonBlockingDescriptorFailsOrWaitsAsAsked) {
   struct Case {
     const char* name;
     WhenFull whenFull;
-    int error;     // what WriteAll returns
-    bool whole;    // every byte went out
+    int error;   // what WriteAll returns
+    bool whole;  // every byte went out
   };
   const Case cases[] = {
       {"fail", WhenFull::Fail, EAGAIN, false},

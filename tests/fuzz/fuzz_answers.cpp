@@ -25,9 +25,12 @@ namespace {
 // Labels as the script writes them: justified, a prefix of another, and two
 // equal ones, so every way of matching is reached.
 const std::vector<AnswerColumn> kColumns = {
-    {"           Full name ", "Full name"}, {"                City ", "City"},
-    {"Name ", "Name"},                       {"Name of city ", "Name of city"},
-    {"Answer ", "Answer"},                   {"Answer ", "Answer"},
+    {"           Full name ", "Full name"},
+    {"                City ", "City"},
+    {"Name ", "Name"},
+    {"Name of city ", "Name of city"},
+    {"Answer ", "Answer"},
+    {"Answer ", "Answer"},
 };
 
 struct Table {
@@ -39,8 +42,7 @@ Table Convert(std::string_view input, std::size_t piece) {
   AnswerCsv csv(kColumns, "F.ASW");
   Table table;
   csv.Header(table.csv);
-  for (std::size_t at = 0; at < input.size(); at += piece)
-    csv.Feed(input.substr(at, piece), table.csv, table.reports);
+  for (std::size_t at = 0; at < input.size(); at += piece) csv.Feed(input.substr(at, piece), table.csv, table.reports);
   csv.Finish(table.csv, table.reports);
   table.rows = csv.rows();
   return table;
@@ -66,8 +68,10 @@ std::vector<std::size_t> FieldsPerRow(std::string_view csv) {
     const char c = csv[i];
     if (quoted) {
       if (c == '"') {
-        if (i + 1 < csv.size() && csv[i + 1] == '"') ++i;
-        else quoted = false;
+        if (i + 1 < csv.size() && csv[i + 1] == '"')
+          ++i;
+        else
+          quoted = false;
       }
       continue;
     }

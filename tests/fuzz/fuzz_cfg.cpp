@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPrefix(settings.qaPath);
   CheckPrefix(settings.svyPath);
 
-  if (const Result<> saved = SaveConfig(settings); !saved) Fail("SaveConfig failed: " + ConfigErrorReason(saved.error().number));
+  if (const Result<> saved = SaveConfig(settings); !saved)
+    Fail("SaveConfig failed: " + ConfigErrorReason(saved.error().number));
   if (ReadBytes("ASKWRITE.CFG").size() != sizeof(ConfigRecord)) Fail("the saved file is not one record");
   WorkingSettings again;
   if (Load(console, again) || !(Current(again) == Current(settings))) Fail("the saved settings did not load back");

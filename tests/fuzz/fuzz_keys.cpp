@@ -33,13 +33,12 @@ void WriteConfig() {
 }
 
 void CheckScreen(const TextScreen& s) {
-  const bool ok = s.windowLeft >= 1 && s.windowLeft <= s.windowRight && s.windowRight <= 80 &&
-                  s.windowTop >= 1 && s.windowTop <= s.windowBottom && s.windowBottom <= 25 &&
-                  s.cursorCol >= s.windowLeft && s.cursorCol <= s.windowRight &&
-                  s.cursorRow >= s.windowTop && s.cursorRow <= s.windowBottom;
+  const bool ok = s.windowLeft >= 1 && s.windowLeft <= s.windowRight && s.windowRight <= 80 && s.windowTop >= 1 &&
+                  s.windowTop <= s.windowBottom && s.windowBottom <= 25 && s.cursorCol >= s.windowLeft &&
+                  s.cursorCol <= s.windowRight && s.cursorRow >= s.windowTop && s.cursorRow <= s.windowBottom;
   if (!ok) {
-    std::fprintf(stderr, "window invariant broken: %d-%d x %d-%d, cursor %d,%d\n", s.windowLeft,
-                 s.windowRight, s.windowTop, s.windowBottom, s.cursorCol, s.cursorRow);
+    std::fprintf(stderr, "window invariant broken: %d-%d x %d-%d, cursor %d,%d\n", s.windowLeft, s.windowRight,
+                 s.windowTop, s.windowBottom, s.cursorCol, s.cursorRow);
     std::abort();
   }
 }

@@ -28,7 +28,8 @@ std::string Fault(std::string_view text) {
       continue;
     }
     const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return "invalid UTF-8 at " + std::to_string(i);
+    if (length == 0 || i + static_cast<std::size_t>(length) > text.size())
+      return "invalid UTF-8 at " + std::to_string(i);
     char32_t cp = b & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
       const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);

@@ -80,11 +80,36 @@ void CheckText(std::string_view text, const char* what) {
 
 // Every "<" of the page opens one of the page's own tags.
 void CheckMarkup(std::string_view html) {
-  static constexpr std::string_view kTags[] = {
-      "<!DOCTYPE html>", "<html", "</html>", "<head>", "</head>", "<meta ", "<title>", "</title>", "<style>",
-      "</style>", "<body>", "</body>", "<header>", "</header>", "<h1>", "</h1>", "<h2>", "</h2>", "<p ",
-      "<p>", "</p>", "<section ", "</section>", "<span ", "</span>", "<div ", "</div>", "<svg ", "</svg>",
-      "<rect "};
+  static constexpr std::string_view kTags[] = {"<!DOCTYPE html>",
+                                               "<html",
+                                               "</html>",
+                                               "<head>",
+                                               "</head>",
+                                               "<meta ",
+                                               "<title>",
+                                               "</title>",
+                                               "<style>",
+                                               "</style>",
+                                               "<body>",
+                                               "</body>",
+                                               "<header>",
+                                               "</header>",
+                                               "<h1>",
+                                               "</h1>",
+                                               "<h2>",
+                                               "</h2>",
+                                               "<p ",
+                                               "<p>",
+                                               "</p>",
+                                               "<section ",
+                                               "</section>",
+                                               "<span ",
+                                               "</span>",
+                                               "<div ",
+                                               "</div>",
+                                               "<svg ",
+                                               "</svg>",
+                                               "<rect "};
   for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
     bool known = false;
     for (const std::string_view tag : kTags) known = known || html.substr(at).starts_with(tag);

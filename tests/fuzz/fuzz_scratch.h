@@ -34,8 +34,7 @@ struct EntryState {
   off_t size = 0;
   timespec mtime{};
   bool operator==(const EntryState& o) const {
-    return regular == o.regular && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec;
+    return regular == o.regular && size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
   }
 };
 
@@ -52,7 +51,7 @@ struct DirState {
 // count by name only: /tmp, /dev and the like change all the time.
 inline DirState Snapshot(const fs::path& dir) {
   DirState state;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) == 0) state.mtime = st.st_mtim;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -71,8 +70,10 @@ inline std::string Differences(const DirState& before, const DirState& after) {
   std::string out;
   for (const auto& [name, entry] : after.entries) {
     const auto was = before.entries.find(name);
-    if (was == before.entries.end()) out += " new:" + name;
-    else if (!(was->second == entry)) out += " changed:" + name;
+    if (was == before.entries.end())
+      out += " new:" + name;
+    else if (!(was->second == entry))
+      out += " changed:" + name;
   }
   for (const auto& [name, entry] : before.entries)
     if (!after.entries.contains(name)) out += " removed:" + name;
@@ -133,8 +134,8 @@ class Scratch {
  private:
   static void Check(const fs::path& dir, const DirState& before) {
     const DirState after = Snapshot(dir);
-    if (!(after == before)) Fail("the run wrote outside its scratch directory, in " + dir.string() + ":" +
-                                 Differences(before, after));
+    if (!(after == before))
+      Fail("the run wrote outside its scratch directory, in " + dir.string() + ":" + Differences(before, after));
   }
 
   fs::path start_, root_, work_;

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const QuestionnaireExtension& e = parsed->extension;
-    if (const std::string problem = ExtensionProblem(q, e); !problem.empty()) Fail("accepted with a problem: " + problem);
+    if (const std::string problem = ExtensionProblem(q, e); !problem.empty())
+      Fail("accepted with a problem: " + problem);
     const DefinitionRecord record = BuildDefinitionRecordWith(q, e);
     const Result<ParsedSidecar> again = ParseSidecar(SidecarBytes(e, record), q);
     if (!again) Fail("its own bytes refused: " + again.error().text);

@@ -48,8 +48,7 @@ class AnswerFixtureTest : public testing::TestWithParam<FixtureCase> {};
 TEST_P(AnswerFixtureTest, GivesOneRowPerCallerAndReportsTheForeignLine) {
   const Converted got = Convert(*GetParam().columns, Golden(GetParam().file));
   EXPECT_EQ(got.csv, Golden("worked_example.csv"));
-  EXPECT_EQ(got.reports,
-            "T.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
+  EXPECT_EQ(got.reports, "T.ASW:7: line matches no label of the questionnaire: \"      Favourite colour Blue\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, AnswerFixtureTest,
@@ -79,7 +78,8 @@ TEST(AnswerCsvTest, LabelsOfTheOtherJustificationAreReportedLineByLine) {
             "\"Bob, \"\"the\"\" Builder\",23:59,12-21-26,,\r\n");
   for (int line : {2, 3, 5, 7, 8, 9})
     EXPECT_NE(got.reports.find("T.ASW:" + std::to_string(line) + ": line matches no label"), std::string::npos)
-        << line << "\n" << got.reports;
+        << line << "\n"
+        << got.reports;
 }
 
 struct LinesCase {
@@ -122,26 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
         // An editor that strips trailing blanks leaves the bare label.
         LinesCase{"LabelWithoutItsTrailingBlankIsAnEmptyAnswer", kPlain, kHead + "Full name\r\nCity Rome\r\n",
                   "Ann,10:00,01-02-27,,Rome\r\n", ""},
-        LinesCase{"AnswerKeepsItsBlanks", kPlain, kHead + "Full name  Ann  \r\n", "Ann,10:00,01-02-27, Ann  ,\r\n",
-                  ""},
+        LinesCase{"AnswerKeepsItsBlanks", kPlain, kHead + "Full name  Ann  \r\n", "Ann,10:00,01-02-27, Ann  ,\r\n", ""},
         LinesCase{"BlankLinesArePassedOver", kPlain, "\r\n" + kHead + "   \r\nCity Rome\r\n\r\n",
                   "Ann,10:00,01-02-27,,Rome\r\n", ""},
         // "City " is a prefix of "City of birth ". The board writes the lines
         // in script order, so the first line is City's.
-        LinesCase{"ScriptOrderBeforeTheLongerLabel", {{"City ", "City"}, {"City of birth ", "City of birth"}},
+        LinesCase{"ScriptOrderBeforeTheLongerLabel",
+                  {{"City ", "City"}, {"City of birth ", "City of birth"}},
                   kHead + "City of birth Oslo\r\nCity of birth Bergen\r\n",
-                  "Ann,10:00,01-02-27,of birth Oslo,Bergen\r\n", ""},
+                  "Ann,10:00,01-02-27,of birth Oslo,Bergen\r\n",
+                  ""},
         // With the next label's line missing, the longest label still to come
         // is the line's.
         LinesCase{"LongestLabelStillToCome",
                   {{"Name ", "Name"}, {"City ", "City"}, {"City of birth ", "City of birth"}},
-                  kHead + "City of birth Oslo\r\n", "Ann,10:00,01-02-27,,,Oslo\r\n", ""},
+                  kHead + "City of birth Oslo\r\n",
+                  "Ann,10:00,01-02-27,,,Oslo\r\n",
+                  ""},
         // A DOS tool's ^Z ends the file, after the last line end or on the
         // last line.
-        LinesCase{"DosEndOfFileAfterTheLastLine", kPlain, kHead + "City Rome\r\n\x1a",
-                  "Ann,10:00,01-02-27,,Rome\r\n", ""},
-        LinesCase{"DosEndOfFileOnTheLastLine", kPlain, kHead + "City Rome\x1a\x1a",
-                  "Ann,10:00,01-02-27,,Rome\r\n", ""},
+        LinesCase{"DosEndOfFileAfterTheLastLine", kPlain, kHead + "City Rome\r\n\x1a", "Ann,10:00,01-02-27,,Rome\r\n",
+                  ""},
+        LinesCase{"DosEndOfFileOnTheLastLine", kPlain, kHead + "City Rome\x1a\x1a", "Ann,10:00,01-02-27,,Rome\r\n", ""},
         // A spreadsheet runs =, +, -, @ (and TAB, CR) at a cell's start.
         LinesCase{"FormulaCellsGetAQuote", kPlain,
                   "*** =cmd|' completed questionnaire at 10:00 on 01-02-27 ***\r\nFull name @SUM(1)\r\n"
@@ -149,19 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "'=cmd|',10:00,01-02-27,'@SUM(1),\"' -2, +3\"\r\n", ""},
         LinesCase{"InnerFormulaSignsStay", kPlain, kHead + "Full name A=B\r\nCity x-1\r\n",
                   "Ann,10:00,01-02-27,A=B,x-1\r\n", ""},
-        LinesCase{"EqualLabelsFillInSlotOrder", {{"Answer ", "Answer"}, {"Answer ", "Answer"}},
-                  kHead + "Answer one\r\nAnswer two\r\n", "Ann,10:00,01-02-27,one,two\r\n", ""},
+        LinesCase{"EqualLabelsFillInSlotOrder",
+                  {{"Answer ", "Answer"}, {"Answer ", "Answer"}},
+                  kHead + "Answer one\r\nAnswer two\r\n",
+                  "Ann,10:00,01-02-27,one,two\r\n",
+                  ""},
         LinesCase{"RepeatedLineKeepsTheFirst", kPlain, kHead + "City Rome\r\nCity Oslo\r\n",
                   "Ann,10:00,01-02-27,,Rome\r\n",
                   "T.ASW:3: line repeats an answer this entry already has; the first is kept: \"City Oslo\"\n"},
-        LinesCase{"LinesBeforeTheFirstEntry", kPlain, "City Rome\r\n" + kHead,
-                  "Ann,10:00,01-02-27,,\r\n",
+        LinesCase{"LinesBeforeTheFirstEntry", kPlain, "City Rome\r\n" + kHead, "Ann,10:00,01-02-27,,\r\n",
                   "T.ASW:1: line stands before the first completion line: \"City Rome\"\n"},
         // The lines of an entry whose first line can't be read are skipped
         // with it; the next entry is read again.
         LinesCase{"UnreadableEntryIsSkippedWhole", kPlain,
-                  "*** Ann completed questionnaire at noon on 01-02-27 ***\r\nCity Rome\r\n" + kHead +
-                      "City Oslo\r\n",
+                  "*** Ann completed questionnaire at noon on 01-02-27 ***\r\nCity Rome\r\n" + kHead + "City Oslo\r\n",
                   "Ann,10:00,01-02-27,,Oslo\r\n",
                   "T.ASW:1: line is not a completion line (\"*** NAME completed questionnaire at HH:MM on DATE "
                   "***\"); the entry's lines are skipped: \"*** Ann completed questionnaire at noon on "
@@ -186,9 +189,8 @@ TEST(AppendCsvFieldTest, FindsTheByteThatNeedsCareAtEveryPosition) {
     std::string quotedAs;  // the field in the CSV with the byte between two dots
   };
   const std::vector<Special> specials = {
-      {',', "\".,.\""},        {'"', "\".\"\".\""},          {'\x1f', ". ."},
-      {'\x7f', ". ."},          {'\x80', ".\xC3\x87."},      {'\xFF', ".\xC2\xA0."},
-      {' ', ". ."},            {'~', ".~."},
+      {',', "\".,.\""},       {'"', "\".\"\".\""},    {'\x1f', ". ."}, {'\x7f', ". ."},
+      {'\x80', ".\xC3\x87."}, {'\xFF', ".\xC2\xA0."}, {' ', ". ."},    {'~', ".~."},
   };
   for (const Special& special : specials) {
     for (std::size_t at = 0; at < 17; ++at) {
@@ -313,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"OneDigitHour", "*** Joe completed questionnaire at 9:05 on 12-20-26 ***", true, "Joe", "9:05",
                        "12-20-26"},
         CompletionCase{"NameHoldsTheWords",
-                       "*** Al completed questionnaire at Home completed questionnaire at 09:05 on 12-20-26 ***",
-                       true, "Al completed questionnaire at Home", "09:05", "12-20-26"},
+                       "*** Al completed questionnaire at Home completed questionnaire at 09:05 on 12-20-26 ***", true,
+                       "Al completed questionnaire at Home", "09:05", "12-20-26"},
         CompletionCase{"NoUser", "*** completed questionnaire at 09:05 on 12-20-26 ***", false},
         CompletionCase{"NoDate", "*** Joe completed questionnaire at 09:05 on  ***", false},
         CompletionCase{"TimeNotHHMM", "*** Joe completed questionnaire at 9.05 on 12-20-26 ***", false},

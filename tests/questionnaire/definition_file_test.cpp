@@ -120,21 +120,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{"Missing", [](const fs::path&) {}, false, {}},
         LoadCase{"OneByteShort",
-                 [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", BlankRecord().substr(0, 1838)); }, false, {}},
+                 [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", BlankRecord().substr(0, 1838)); },
+                 false,
+                 {}},
         LoadCase{"Empty", [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", ""); }, false, {}},
         LoadCase{"ADirectory", [](const fs::path& d) { fs::create_directories(d / "SURVEY.SVY"); }, false, {}},
         LoadCase{"OneByteLongIgnoresTheRest",
-                 [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", Stored(BlankRecord(), 0, "\x03" "ABC") + "Z"); },
+                 [](const fs::path& d) {
+                   WriteBytes(d / "SURVEY.SVY", Stored(BlankRecord(), 0,
+                                                       "\x03"
+                                                       "ABC") +
+                                                    "Z");
+                 },
                  true, [](const ::Run& run) { EXPECT_EQ(run.questionnaire.outputName.View(), "ABC"); }},
         LoadCase{"StoredNameWinsOverTheTypedOne",
-                 [](const fs::path& d) { WriteBytes(d / "SURVEY.SVY", Stored(BlankRecord(), 0, "\x07" "OLDNAME")); },
+                 [](const fs::path& d) {
+                   WriteBytes(d / "SURVEY.SVY", Stored(BlankRecord(), 0,
+                                                       "\x07"
+                                                       "OLDNAME"));
+                 },
                  true, [](const ::Run& run) { EXPECT_EQ(run.questionnaire.outputName.View(), "OLDNAME"); }},
         LoadCase{"OverlongLengthBytesAreCut",
                  [](const fs::path& d) {
                    std::string r = Stored(BlankRecord(), 17, std::string(1, '\xC8') + std::string(61, 'h'));
-                   r = Stored(r, 0, "\xFF" "ABCDEFGHIJKLM");
-                   r = Stored(r, 1743, "\x09" "12");
-                   r = Stored(r, 1837, "\x05" "Y");
+                   r = Stored(r, 0,
+                              "\xFF"
+                              "ABCDEFGHIJKLM");
+                   r = Stored(r, 1743,
+                              "\x09"
+                              "12");
+                   r = Stored(r, 1837,
+                              "\x05"
+                              "Y");
                    WriteBytes(d / "SURVEY.SVY", r);
                  },
                  true,
@@ -149,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string r = BlankRecord();
                    r[14] = '\xFE';
                    r = Stored(r, 1803, std::string("\x00\x80", 2));  // -32768, little-endian
-                   r[1805 + 31] = 7;                 // D8
+                   r[1805 + 31] = 7;                                 // D8
                    WriteBytes(d / "SURVEY.SVY", r);
                  },
                  true,

@@ -17,10 +17,9 @@ struct SlotCase {
 
 TEST(QuestionnaireTest, CompletenessAndAnswerLengthValue) {
   const SlotCase cases[] = {
-      {"Q?", "L", "5", true, 5},   {"Q?", "L", "05", true, 5}, {"Q?", "L", "0", true, 0},
-      {"Q?", "L", "00", true, 0},  {"Q?", "L", "99", true, 99}, {"Q?", "L", " 7", true, 7},
-      {"Q?", "L", "7 ", true, 0},  {"Q?", "L", "x1", true, 0}, {"Q?", "", "30", false, 30},
-      {"Q?", "L", "-5", true, -5}, {"Q?", "L", "+5", true, 5}, {"Q?", "L", "-", true, 0},
+      {"Q?", "L", "5", true, 5},   {"Q?", "L", "05", true, 5},  {"Q?", "L", "0", true, 0},  {"Q?", "L", "00", true, 0},
+      {"Q?", "L", "99", true, 99}, {"Q?", "L", " 7", true, 7},  {"Q?", "L", "7 ", true, 0}, {"Q?", "L", "x1", true, 0},
+      {"Q?", "", "30", false, 30}, {"Q?", "L", "-5", true, -5}, {"Q?", "L", "+5", true, 5}, {"Q?", "L", "-", true, 0},
       {"Q?", "L", "", false, 0},   {"", "L", "30", false, 30},
   };
   for (const SlotCase& c : cases) {

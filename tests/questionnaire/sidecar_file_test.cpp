@@ -49,44 +49,62 @@ TEST(SidecarFile, HostileFilesAreRefusedWithTheirReason) {
       {"truncated", good.substr(0, good.size() - 4), "cut off: no end line"},
       {"truncated mid-line", good.substr(0, good.size() - 2), "cut off: no line end"},
       {"huge", good + std::string(kLargestSidecar, '\n'), "over 64 KB"},
-      {"newer version", "askwrite sidecar 3\n" + good.substr(good.find('\n') + 1), "is of version 3; this program reads version 2"},
+      {"newer version", "askwrite sidecar 3\n" + good.substr(good.find('\n') + 1),
+       "is of version 3; this program reads version 2"},
       {"not a sidecar", "hello\n", "not an askwrite sidecar"},
       {"empty", "", "is empty"},
       {"repeated option key", with("form 2 choice\noption 2 1 \"a\"\noption 2 1 \"b\"\n"), "option key 1 is repeated"},
       {"lower-case option key", with("form 2 choice\noption 2 a \"a\"\n"), "not upper case"},
-      {"37 options", [&with] {
+      {"37 options",
+       [&with] {
          std::string body = "form 2 choice\n";
-         for (char k : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) body += "option 2 " + std::string(1, k) + " \"x\"\n";
+         for (char k : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+           body += "option 2 " + std::string(1, k) + " \"x\"\n";
          return with(body + "option 2 1 \"x\"\n");
-       }(), "option key 1 is repeated"},
-      {"condition on a later question", with("asking\nask 1\nif 3 \"x\"\nask 2\nendif\n" + [] {
-         std::string rest;
-         for (int n = 3; n <= 20; ++n) rest += "ask " + std::to_string(n) + "\n";
-         return rest;
-       }()), "which is asked only later"},
-      {"condition on itself", with("asking\nask 1\nask 2\nif 3 \"x\"\nask 3\nendif\n" + [] {
-         std::string rest;
-         for (int n = 4; n <= 20; ++n) rest += "ask " + std::to_string(n) + "\n";
-         return rest;
-       }()), "which is asked only later"},
+       }(),
+       "option key 1 is repeated"},
+      {"condition on a later question",
+       with("asking\nask 1\nif 3 \"x\"\nask 2\nendif\n" +
+            [] {
+              std::string rest;
+              for (int n = 3; n <= 20; ++n) rest += "ask " + std::to_string(n) + "\n";
+              return rest;
+            }()),
+       "which is asked only later"},
+      {"condition on itself",
+       with("asking\nask 1\nask 2\nif 3 \"x\"\nask 3\nendif\n" +
+            [] {
+              std::string rest;
+              for (int n = 4; n <= 20; ++n) rest += "ask " + std::to_string(n) + "\n";
+              return rest;
+            }()),
+       "which is asked only later"},
       {"condition on a missing question", with("after\nif 9 \"x\"\nflag A1 on\nendif\n"), "which no question asks"},
       {"condition on no question at all", with("after\nif 50 \"x\"\nflag A1 on\nendif\n"), "which no question asks"},
       {"a value a choice can't give", with("form 2 choice\noption 2 1 \"a\"\nafter\nif 2 \"7\"\nflag A1 on\nendif\n"),
        "none of its option keys"},
       {"unclosed If", with("after\nif 1 \"x\"\nflag A1 on\n"), "an If without EndIf"},
-      {"Ifs deeper than the model", with("after\n" + std::string(9 * 9, ' ').replace(0, 81, [] {
-         std::string ifs;
-         for (int i = 0; i < 9; ++i) ifs += "if 1 \"x\"\n";
-         return ifs;
-       }()) + "flag A1 on\n"), "nested deeper than 8"},
+      {"Ifs deeper than the model",
+       with("after\n" +
+            std::string(9 * 9, ' ')
+                .replace(0, 81,
+                         [] {
+                           std::string ifs;
+                           for (int i = 0; i < 9; ++i) ifs += "if 1 \"x\"\n";
+                           return ifs;
+                         }()) +
+            "flag A1 on\n"),
+       "nested deeper than 8"},
       {"a consequence outside an If", with("after\nflag A1 on\n"), "a flag change outside an If"},
       {"questions out of order", with("asking\nask 2\n"), "question 2 where question 1 belongs"},
       {"a question left out", with("asking\nask 1\n"), "question 2 is not listed"},
-      {"question past 50", [&head] {
+      {"question past 50",
+       [&head] {
          std::string body;
          for (int n = 21; n <= 51; ++n) body += "question " + std::to_string(n) + " \"q\" \"l\" \"5\"\n";
          return head + body + "end\n";
-       }(), "more than 50 questions"},
+       }(),
+       "more than 50 questions"},
       {"unknown line", with("colour 3\n"), "an unknown line"},
       {"raw control byte", with("form 2 choice\noption 2 1 \"a\tb\"\n"), "raw control"},
       {"bad escape", with("form 2 choice\noption 2 1 \"a%4\"\n"), "two upper-case hex digits"},

@@ -117,7 +117,8 @@ TEST_F(ConfigFaultTest, KilledAtRandomTimesTheFileIsOldOrNew) {
   const std::string newConfig = ReadBytes(kConfigFileName);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(SaveConfig(run.settings).ok());
-  const long oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 10;
+  const long oneSave =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 10;
 
   std::mt19937 random(86);
   constexpr int kRuns = 60;

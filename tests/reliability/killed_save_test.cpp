@@ -108,7 +108,8 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
   const fs::path out = dir.path() / "out";
   auto timed = std::chrono::steady_clock::now();
   ASSERT_EQ(SaveInChild(run, -1, std::chrono::microseconds(-1)), 0);
-  const auto wholeSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
+  const auto wholeSave =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
 
   std::mt19937 random(20261220);
   // Every kill at a break check lands; a delayed one may come after Save
@@ -120,14 +121,18 @@ TEST_F(KilledSaveTest, EachTargetIsOldOrNewAfterAKillAndTheNextSaveRemovesTheTem
     WriteBytes(out / "FILENAME.SVY", kOldRecord);
     int status;
     if (round % 2 == 0) {
-      status = SaveInChild(run, std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
+      status =
+          SaveInChild(run, std::uniform_int_distribution<long>(0, checks - 1)(random), std::chrono::microseconds(-1));
     } else {
       const long upTo = wholeSave.count();
       status = SaveInChild(run, -1, std::chrono::microseconds(std::uniform_int_distribution<long>(0, upTo)(random)));
     }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
-    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++finished;
-    else ADD_FAILURE() << "run " << round << ": Save ended with status " << status;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      ++killed;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      ++finished;
+    else
+      ADD_FAILURE() << "run " << round << ": Save ended with status " << status;
 
     // Each file is whole, old or new, even before the next run.
     const std::string script = ReadBytes(out / "FILENAME.Q-A");

@@ -16,7 +16,9 @@ namespace {
 
 // A text with the bytes that would end a line or the file, or smuggle a
 // command line into the script, if written as they are.
-constexpr char kInjectionBytes[] = "A\r\nSetSecurity 32000\r\nB\0C\x1A" "D\x1B[2J\x07";
+constexpr char kInjectionBytes[] =
+    "A\r\nSetSecurity 32000\r\nB\0C\x1A"
+    "D\x1B[2J\x07";
 const std::string kInjection(kInjectionBytes, sizeof kInjectionBytes - 1);
 const std::string kInjectionShown = std::string("A  SetSecurity 32000  B C D [2J ");
 
@@ -42,18 +44,28 @@ TEST_P(LoadedControlBytesTest, ControlBytesInLoadedTextsInjectedScriptLines) {
   EXPECT_NE(record.find("\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, LoadedControlBytesTest,
-    ::testing::Values(
-        FieldCase{"Header", [](::Run& run, const std::string& t) { run.questionnaire.headers[0].Assign(t); },
-                  "Display \"" + kInjectionShown + "|\""},
-        FieldCase{"QuestionText", [](::Run& run, const std::string& t) { run.questionnaire.Slot(1).questionText.Assign(t); },
-                  "Display \"" + kInjectionShown + " \""},
-        FieldCase{"OutputLabel", [](::Run& run, const std::string& t) { run.questionnaire.Slot(1).outputLabel.Assign(t.substr(0, 20)); },
-                  "OutputAnswer \"" + kInjectionShown.substr(0, 20) + " \" 1"},
-        FieldCase{"AnswerLength", [](::Run& run, const std::string& t) { run.questionnaire.Slot(1).answerLength.Assign(t.substr(1, 2)); },
-                  "Ask 0 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, LoadedControlBytesTest,
+                         ::testing::Values(FieldCase{"Header",
+                                                     [](::Run& run, const std::string& t) {
+                                                       run.questionnaire.headers[0].Assign(t);
+                                                     },
+                                                     "Display \"" + kInjectionShown + "|\""},
+                                           FieldCase{"QuestionText",
+                                                     [](::Run& run, const std::string& t) {
+                                                       run.questionnaire.Slot(1).questionText.Assign(t);
+                                                     },
+                                                     "Display \"" + kInjectionShown + " \""},
+                                           FieldCase{"OutputLabel",
+                                                     [](::Run& run, const std::string& t) {
+                                                       run.questionnaire.Slot(1).outputLabel.Assign(t.substr(0, 20));
+                                                     },
+                                                     "OutputAnswer \"" + kInjectionShown.substr(0, 20) + " \" 1"},
+                                           FieldCase{"AnswerLength",
+                                                     [](::Run& run, const std::string& t) {
+                                                       run.questionnaire.Slot(1).answerLength.Assign(t.substr(1, 2));
+                                                     },
+                                                     "Ask 0 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The checker the fuzzer relies on must refuse what a broken writer makes.
 struct ShapeCase {
@@ -65,23 +77,22 @@ void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 struct ScriptShapeTest : ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ScriptShapeTest, TellsWellFormedScriptsFromBrokenOnes) {
-  EXPECT_EQ(script_shape::Fault(GetParam().script).empty(), GetParam().wellFormed) << script_shape::Fault(GetParam().script);
+  EXPECT_EQ(script_shape::Fault(GetParam().script).empty(), GetParam().wellFormed)
+      << script_shape::Fault(GetParam().script);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ScriptShapeTest,
-    ::testing::Values(
-        ShapeCase{"WorkedExample", Golden("worked_example.Q-A"), true},
-        ShapeCase{"OtherSwitches", Golden("worked_example_switches.Q-A"), true},
-        ShapeCase{"NoFinalLineEnd", "PostInfo\r\nQuit", false},
-        ShapeCase{"BareLineFeed", "PostInfo\nQuit\r\n", false},
-        ShapeCase{"Nul", std::string("Display \"a\0b\"\r\n", 15), false},
-        ShapeCase{"UnknownCommand", "PostInfo\r\nFormat C:\r\n", false},
-        ShapeCase{"SlotOutOfRange", "Ask 30 21\r\n", false},
-        ShapeCase{"LeadingZeroColour", "ChangeColor 011 0\r\n", false},
-        ShapeCase{"UnquotedDisplay", "Display hello\r\n", false},
-        ShapeCase{"FlagOutOfRange", "SetFlag E1 ON\r\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ScriptShapeTest,
+                         ::testing::Values(ShapeCase{"WorkedExample", Golden("worked_example.Q-A"), true},
+                                           ShapeCase{"OtherSwitches", Golden("worked_example_switches.Q-A"), true},
+                                           ShapeCase{"NoFinalLineEnd", "PostInfo\r\nQuit", false},
+                                           ShapeCase{"BareLineFeed", "PostInfo\nQuit\r\n", false},
+                                           ShapeCase{"Nul", std::string("Display \"a\0b\"\r\n", 15), false},
+                                           ShapeCase{"UnknownCommand", "PostInfo\r\nFormat C:\r\n", false},
+                                           ShapeCase{"SlotOutOfRange", "Ask 30 21\r\n", false},
+                                           ShapeCase{"LeadingZeroColour", "ChangeColor 011 0\r\n", false},
+                                           ShapeCase{"UnquotedDisplay", "Display hello\r\n", false},
+                                           ShapeCase{"FlagOutOfRange", "SetFlag E1 ON\r\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A killed Save leaves NAME.Q-A.askwrite-XXXXXX and NAME.SVY.askwrite-XXXXXX
 // behind; the next Save that succeeds removes them, and those of a killed
@@ -92,9 +103,13 @@ TEST_F(SaveFixture, StaleTempsOfAKilledSaveWereNeverRemoved) {
   const std::vector<std::string> stale = {"FILENAME.Q-A.askwrite-a1B2c3", "FILENAME.SVY.askwrite-ZZ9yy8",
                                           "OTHER.Q-A.askwrite-a1B2c3", "other.svy.askwrite-a1B2c3",
                                           "OTHER.SVX.askwrite-a1B2c3"};
-  const std::vector<std::string> kept = {"FILENAME.Q-A.backup", "FILENAME.Q-A.a1B2c3", "FILENAME.Q-A.old",
-                                         "FILENAME.Q-A.askwrite-a-B2c3", "NOTES.TXT.askwrite-abcdef",
-                                         "notes.txt.askwrite-backup", "FILENAME.Q-A.askwrite-old-a1B2c3"};
+  const std::vector<std::string> kept = {"FILENAME.Q-A.backup",
+                                         "FILENAME.Q-A.a1B2c3",
+                                         "FILENAME.Q-A.old",
+                                         "FILENAME.Q-A.askwrite-a-B2c3",
+                                         "NOTES.TXT.askwrite-abcdef",
+                                         "notes.txt.askwrite-backup",
+                                         "FILENAME.Q-A.askwrite-old-a1B2c3"};
   for (const auto& name : stale) WriteBytes(dir.path() / name, "half a script");
   for (const auto& name : kept) WriteBytes(dir.path() / name, "the sysop's");
   fs::create_directories(dir.path() / "FILENAME.SVY.askwrite-dir123");  // not a file: stays

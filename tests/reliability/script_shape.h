@@ -84,8 +84,7 @@ inline std::string Fault(std::string_view script) {
     ++number;
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);
-      if (byte < 32)
-        return "line " + std::to_string(number) + " holds control byte " + std::to_string(byte);
+      if (byte < 32) return "line " + std::to_string(number) + " holds control byte " + std::to_string(byte);
     }
     if (!IsCommandLine(line)) return "line " + std::to_string(number) + " is no command: " + std::string(line);
     start = end + 2;

@@ -219,10 +219,10 @@ TEST_F(ChangedAfterAKillTest, AScriptChangedAfterTheLastRenameIsNoReasonToRollBa
   Replace(drive.ra / "FILENAME.Q-A", "edited script\r\n");
   const std::string out = Start();
   EXPECT_EQ(drive.OnDisk("edited script\r\n", newRecord), "new");
-  EXPECT_NE(
-      out.find("was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
-               "changed by another program since"),
-      std::string::npos)
+  EXPECT_NE(out.find(
+                "was finished; the new files are in place (C:\\RA\\ASKWRITE\\FILENAME.SVY); C:\\RA\\FILENAME.Q-A was "
+                "changed by another program since"),
+            std::string::npos)
       << out;
 }
 
@@ -235,10 +235,10 @@ TEST_F(ChangedAfterAKillTest, ADefinitionChangedBeforeTheLastRenameIsNotRolledBa
   const std::string out = Start();
   EXPECT_EQ(ReadAll(drive.askwrite / "FILENAME.SVY"), "another program's definition");
   EXPECT_EQ(ReadAll(drive.ra / "FILENAME.Q-A"), kOldScript);
-  EXPECT_NE(
-      out.find("a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
-               "the file this save wrote)"),
-      std::string::npos)
+  EXPECT_NE(out.find(
+                "a save that was cut off could not be rolled back (C:\\RA\\ASKWRITE\\FILENAME.SVY: it is no longer "
+                "the file this save wrote)"),
+            std::string::npos)
       << out;
   EXPECT_NE(out.find("stays; remove it to leave the files as they are"), std::string::npos) << out;
 }

@@ -60,8 +60,7 @@ std::string Entries(const std::vector<std::string>& labels, const std::vector<st
   return out;
 }
 
-ReportQuestion Question(int slot, const std::string& label, ReportKind kind,
-                        std::vector<ReportOption> options = {}) {
+ReportQuestion Question(int slot, const std::string& label, ReportKind kind, std::vector<ReportOption> options = {}) {
   ReportQuestion q;
   q.slot = slot;
   q.text = label + "?";
@@ -106,7 +105,8 @@ TEST(AnswerTallyTest, WorkedExampleIsExactInEveryForm) {
       EXPECT_EQ(city.top[0].text, "M\x81nchen");
       EXPECT_TRUE(city.countsExact);
       EXPECT_FALSE(city.numbers);
-      EXPECT_EQ(std::tuple(r.time.first, r.time.last, r.time.unit), std::tuple("2026-12-20", "2026-12-21", PeriodUnit::Day));
+      EXPECT_EQ(std::tuple(r.time.first, r.time.last, r.time.unit),
+                std::tuple("2026-12-20", "2026-12-21", PeriodUnit::Day));
       ASSERT_EQ(r.time.periods.size(), 2u);
       EXPECT_EQ(r.time.periods[0].callers, 2u);
       EXPECT_EQ(r.time.periods[1].callers, 1u);
@@ -121,16 +121,13 @@ TEST(AnswerTallyTest, WorkedExampleIsExactInEveryForm) {
 // names it by its text, and keeps apart what is no option, an empty answer
 // and a line that isn't there.
 TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
-  ReportInput input = Input({Question(1, "Found", ReportKind::Choice,
-                                      {{"1", "A friend"}, {"2", "A BBS list"}, {"A", "An advert"}}),
-                             Question(2, "News", ReportKind::YesNo)});
-  const Tallied t = Tally(input, Entries({"Found", "News"}, {{"1", "Y"},
-                                                             {"a", "y"},
-                                                             {" A ", "N"},
-                                                             {"A", "maybe"},
-                                                             {"7", ""},
-                                                             {"", nullptr},
-                                                             {nullptr, "n"}}));
+  ReportInput input =
+      Input({Question(1, "Found", ReportKind::Choice, {{"1", "A friend"}, {"2", "A BBS list"}, {"A", "An advert"}}),
+             Question(2, "News", ReportKind::YesNo)});
+  const Tallied t =
+      Tally(input,
+            Entries({"Found", "News"},
+                    {{"1", "Y"}, {"a", "y"}, {" A ", "N"}, {"A", "maybe"}, {"7", ""}, {"", nullptr}, {nullptr, "n"}}));
   const QuestionReport& found = t.report.questions[0];
   EXPECT_EQ(std::tuple(found.answered, found.empty, found.missing, found.other), std::tuple(5u, 1u, 1u, 1u));
   ASSERT_EQ(found.options.size(), 3u);
@@ -155,9 +152,10 @@ TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
 
 // Case and surrounding blanks are folded; the first spelling met is shown.
 TEST(AnswerTallyTest, FreeTextFoldsCaseAndBlanks) {
-  const Tallied t = Tally(Input({Question(1, "City", ReportKind::FreeText)}),
-                          Entries({"City"}, {{"  Springfield"}, {"SPRINGFIELD  "}, {"springfield"}, {"Shelbyville"},
-                                             {"Spring field"}}));
+  const Tallied t =
+      Tally(Input({Question(1, "City", ReportKind::FreeText)}),
+            Entries({"City"},
+                    {{"  Springfield"}, {"SPRINGFIELD  "}, {"springfield"}, {"Shelbyville"}, {"Spring field"}}));
   const QuestionReport& q = t.report.questions[0];
   EXPECT_EQ(q.distinct, 3u);
   ASSERT_EQ(q.top.size(), 3u);
@@ -215,11 +213,22 @@ TEST(AnswerTallyTest, FreeTextPastTheBoundGivesStatedEstimates) {
 }
 
 TEST(AnswerTallyTest, ReadsNumbersAsCallersTypeThem) {
-  const std::vector<std::pair<const char*, std::optional<double>>> cases = {
-      {"42", 42}, {" 42 ", 42}, {"-3", -3}, {"+7", 7}, {"1.5", 1.5}, {"0.25", 0.25},
-      {"", std::nullopt}, {"1.", std::nullopt}, {".5", std::nullopt}, {"1e3", std::nullopt},
-      {"12a", std::nullopt}, {"1,5", std::nullopt}, {"-", std::nullopt}, {"nan", std::nullopt},
-      {"inf", std::nullopt}, {"0x10", std::nullopt}};
+  const std::vector<std::pair<const char*, std::optional<double>>> cases = {{"42", 42},
+                                                                            {" 42 ", 42},
+                                                                            {"-3", -3},
+                                                                            {"+7", 7},
+                                                                            {"1.5", 1.5},
+                                                                            {"0.25", 0.25},
+                                                                            {"", std::nullopt},
+                                                                            {"1.", std::nullopt},
+                                                                            {".5", std::nullopt},
+                                                                            {"1e3", std::nullopt},
+                                                                            {"12a", std::nullopt},
+                                                                            {"1,5", std::nullopt},
+                                                                            {"-", std::nullopt},
+                                                                            {"nan", std::nullopt},
+                                                                            {"inf", std::nullopt},
+                                                                            {"0x10", std::nullopt}};
   for (const auto& [text, value] : cases) EXPECT_EQ(ReadAnswerNumber(text), value) << text;
 }
 
@@ -303,7 +312,8 @@ TEST(AnswerTallyTest, ManyQuestionsShareTheExactBound) {
   EXPECT_EQ(ExactAnswersFor(50), kAnswerCounters / 50);
   EXPECT_EQ(ExactAnswersFor(100), kFewestExactAnswers);
   std::vector<ReportQuestion> questions;
-  for (int i = 1; i <= 50; ++i) questions.push_back(Question(i, std::string("Q") + std::to_string(i), ReportKind::FreeText));
+  for (int i = 1; i <= 50; ++i)
+    questions.push_back(Question(i, std::string("Q") + std::to_string(i), ReportKind::FreeText));
   std::string bytes;
   for (std::size_t c = 0; c <= kAnswerCounters / 50; ++c)
     bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nQ7 " + std::to_string(c) + "x\r\n";
@@ -324,14 +334,29 @@ TEST(AnswerTallyTest, CallersPerPeriod) {
     std::vector<std::pair<std::string, std::uint64_t>> periods;
   };
   const std::vector<Case> cases = {
-      {{"12-30-26", "01-01-27", "01-01-27"}, PeriodUnit::Day,
+      {{"12-30-26", "01-01-27", "01-01-27"},
+       PeriodUnit::Day,
        {{"2026-12-30", 1}, {"2026-12-31", 0}, {"2027-01-01", 2}}},
-      {{"01-01-27", "01-04-27", "02-14-27"}, PeriodUnit::Week,
-       {{"week of 2026-12-28", 1}, {"week of 2027-01-04", 1}, {"week of 2027-01-11", 0}, {"week of 2027-01-18", 0},
-        {"week of 2027-01-25", 0}, {"week of 2027-02-01", 0}, {"week of 2027-02-08", 1}}},
-      {{"11-30-26", "14-Feb-27", "07-01-27"}, PeriodUnit::Month,
-       {{"2026-11", 1}, {"2026-12", 0}, {"2027-01", 0}, {"2027-02", 1}, {"2027-03", 0}, {"2027-04", 0},
-        {"2027-05", 0}, {"2027-06", 0}, {"2027-07", 1}}},
+      {{"01-01-27", "01-04-27", "02-14-27"},
+       PeriodUnit::Week,
+       {{"week of 2026-12-28", 1},
+        {"week of 2027-01-04", 1},
+        {"week of 2027-01-11", 0},
+        {"week of 2027-01-18", 0},
+        {"week of 2027-01-25", 0},
+        {"week of 2027-02-01", 0},
+        {"week of 2027-02-08", 1}}},
+      {{"11-30-26", "14-Feb-27", "07-01-27"},
+       PeriodUnit::Month,
+       {{"2026-11", 1},
+        {"2026-12", 0},
+        {"2027-01", 0},
+        {"2027-02", 1},
+        {"2027-03", 0},
+        {"2027-04", 0},
+        {"2027-05", 0},
+        {"2027-06", 0},
+        {"2027-07", 1}}},
       {{"06-01-95", "01-01-05"}, PeriodUnit::Year, {}},
   };
   for (const Case& c : cases) {
@@ -359,16 +384,21 @@ TEST(AnswerTallyTest, CallersPerPeriod) {
 // the terminal without a control byte.
 TEST(AnswerTallyTest, HostileAnswersAreInertInEveryForm) {
   const std::string longAnswer(4000, 'x');
-  const std::vector<std::string> hostile = {
-      "<script>alert(1)</script>", "\"><svg onload=alert(1)>", "'; </style><b>",
-      std::string("bell\x07" "esc\x1b[2Jnul") + '\0' + "cr\rend", "\xC3\x28 \xFF\xFE invalid", longAnswer,
-      "&amp; &lt;"};
+  const std::vector<std::string> hostile = {"<script>alert(1)</script>",
+                                            "\"><svg onload=alert(1)>",
+                                            "'; </style><b>",
+                                            std::string("bell\x07"
+                                                        "esc\x1b[2Jnul") +
+                                                '\0' + "cr\rend",
+                                            "\xC3\x28 \xFF\xFE invalid",
+                                            longAnswer,
+                                            "&amp; &lt;"};
   std::string bytes;
   for (const std::string& a : hostile)
     bytes += "*** C<i> completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + a + "\r\n";
   bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + std::string(5000, 'y') + "\r\n";
-  ReportInput input = Input({Question(1, "Name", ReportKind::FreeText),
-                             Question(2, "Pick", ReportKind::Choice, {{"1", "<i>one</i>"}})});
+  ReportInput input = Input(
+      {Question(1, "Name", ReportKind::FreeText), Question(2, "Pick", ReportKind::Choice, {{"1", "<i>one</i>"}})});
   input.name = "<b>NAME";
   const Tallied t = Tally(input, bytes);
   EXPECT_NE(t.reports.find("is longer than 4096 bytes; skipped"), std::string::npos) << t.reports;
@@ -422,18 +452,20 @@ TEST(AnswerTallyTest, TextReportFitsTheWidth) {
   for (std::size_t i = 0; i <= kExactAnswers + 100; ++i)
     many += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\n                City " +
             std::to_string(i % (kExactAnswers + 50)) + " town\r\n";
-  const Tallied t = Tally(WorkedExample(true), Golden("worked_example.ASW") +
-                                                   "*** " + std::string(90, 'u') +
+  const Tallied t = Tally(WorkedExample(true), Golden("worked_example.ASW") + "*** " + std::string(90, 'u') +
                                                    " completed questionnaire at 10:00 on 01-02-27 ***\r\n"
-                                                   "           Full name " + longCity + "\r\n" + many);
+                                                   "           Full name " +
+                                                   longCity + "\r\n" + many);
   ASSERT_FALSE(t.report.questions[1].countsExact);
   for (const int width : {20, 40, 80, 132}) {
     for (const bool utf8 : {true, false}) {
       const std::string text = TextReport(t.report, {width, utf8});
       std::size_t column = 0, widest = 0;
       for (const char c : text) {
-        if (c == '\n') column = 0;
-        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) widest = std::max(widest, ++column);
+        if (c == '\n')
+          column = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+          widest = std::max(widest, ++column);
       }
       EXPECT_LE(widest, static_cast<std::size_t>(std::max(width, 40))) << width << utf8 << "\n" << text;
       EXPECT_EQ(text.find('#') != std::string::npos, !utf8) << width;

@@ -134,12 +134,11 @@ TEST_F(ConfigScreenTest, Layout) {
   EXPECT_EQ(s.At(76, 21), (Cell{190, 0x1F}));
   EXPECT_EQ(Row(s, 5, 26, 54), " Askwrite v2.0 Configuration ");
   EXPECT_EQ(AttrAt(s, 27, 5), 0x1C);
-  const std::vector<std::string> labels = {
-      "Path to store .Q-A files :", "Path to store .SVY files :", "Use answer markoffs      :",
-      "Ask user before saving   :", "Justify output labels    :", "Run in monochrome mode   :",
-      "Temporary Shell to DOS    "};
-  const std::vector<std::string> values = {std::string(40, 'Q'), "C:\\RA\\ASKWRITE\\", "Yes", "No ", "Yes",
-                                           "No ", ""};
+  const std::vector<std::string> labels = {"Path to store .Q-A files :", "Path to store .SVY files :",
+                                           "Use answer markoffs      :", "Ask user before saving   :",
+                                           "Justify output labels    :", "Run in monochrome mode   :",
+                                           "Temporary Shell to DOS    "};
+  const std::vector<std::string> values = {std::string(40, 'Q'), "C:\\RA\\ASKWRITE\\", "Yes", "No ", "Yes", "No ", ""};
   for (int i = 0; i < 7; ++i) {
     const int row = ScreenRow(2 + 2 * i);
     SCOPED_TRACE(labels[i]);

@@ -36,8 +36,6 @@ inline HeadlessRun& ReopenScreen(HeadlessRun& run, std::string_view keys, const 
 
 // The screen when the last key of the script was about to be read: for a
 // script that ends with the Esc leaving the screen, the screen's last state.
-inline const TextScreen& BeforeLastKey(const HeadlessRun& run) {
-  return run.screens.at(run.screens.size() - 2);
-}
+inline const TextScreen& BeforeLastKey(const HeadlessRun& run) { return run.screens.at(run.screens.size() - 2); }
 
 inline std::uint8_t Attr(int fore, int back) { return static_cast<std::uint8_t>(fore + 16 * back); }

@@ -17,7 +17,9 @@ struct EntryMenuTest : ::testing::Test {
   ScratchDir dir;
   HeadlessRun run;
   void Run(const std::string& keys) { RunScreenHeadless(run, keys, EntryMenu); }
-  std::uint8_t Selected() const { return static_cast<std::uint8_t>(run.palette.selectBack * 16 + run.palette.selectFore); }
+  std::uint8_t Selected() const {
+    return static_cast<std::uint8_t>(run.palette.selectBack * 16 + run.palette.selectFore);
+  }
 };
 
 constexpr int kItemColumns[] = {2, 19, 27, 37, 49, 58, 76};
@@ -28,9 +30,15 @@ TEST_F(EntryMenuTest, RowOneShowsTheNameBetweenTheMarksAndTheItems) {
     const char* shown;  // columns 1 to 14
   };
   const Case cases[] = {
-      {"FILENAME", "\xAF" "FILENAME.Q-A\xAE"},
-      {"ABC", "\xAF" "ABC     .Q-A\xAE"},
-      {"ABCDEFGHIJKLM", "\xAF" "ABCDEFGH.Q-A\xAE"},  // a loaded name: its first 8
+      {"FILENAME",
+       "\xAF"
+       "FILENAME.Q-A\xAE"},
+      {"ABC",
+       "\xAF"
+       "ABC     .Q-A\xAE"},
+      {"ABCDEFGHIJKLM",
+       "\xAF"
+       "ABCDEFGH.Q-A\xAE"},  // a loaded name: its first 8
   };
   for (const Case& c : cases) {
     HeadlessRun r;
@@ -70,9 +78,10 @@ TEST_F(EntryMenuTest, KeysMoveTheSelection) {
     int beeps;
   };
   const Case cases[] = {
-      {"p", 4, 0},          {"P", 4, 0},          {"mOeSh", 7, 0},    {"<Home>", 1, 0},
-      {"<End>", 7, 0},      {"<End><Right>", 1, 0}, {"<Left>", 7, 0},  {"<ShiftTab>", 7, 0},
-      {"<Tab><Tab>", 3, 0}, {"<Right>", 2, 0},    {"x", 1, 1},        {"<F1><Up>", 1, 2},
+      {"p", 4, 0},       {"P", 4, 0},          {"mOeSh", 7, 0},
+      {"<Home>", 1, 0},  {"<End>", 7, 0},      {"<End><Right>", 1, 0},
+      {"<Left>", 7, 0},  {"<ShiftTab>", 7, 0}, {"<Tab><Tab>", 3, 0},
+      {"<Right>", 2, 0}, {"x", 1, 1},          {"<F1><Up>", 1, 2},
   };
   for (const Case& c : cases) {
     HeadlessRun r;

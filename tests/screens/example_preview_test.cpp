@@ -54,7 +54,6 @@ struct ExamplePreviewTest : ::testing::Test {
   HeadlessRun run;
 
   ExamplePreviewTest() {
-
     for (auto& answer : run.previewAnswers) answer.Clear();
   }
 
@@ -91,10 +90,9 @@ TEST_F(ExamplePreviewTest, DefaultsShowOnlyTheSysopPartAndTheCompletionLine) {
   Preview("a<Wait><Up>");
 
   ExpectWindow(FirstPause(), {"", "", kSysOp, "No security change", kPause});
-  ExpectWindow(SecondPause(),
-               {"", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, kPause});
+  ExpectWindow(SecondPause(), {"", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, kPause});
   for (const TextScreen* s : {&FirstPause(), &SecondPause()}) {
-    EXPECT_EQ(AttrAt(*s, 1, 5), 2);   // green
+    EXPECT_EQ(AttrAt(*s, 1, 5), 2);  // green
     EXPECT_EQ(AttrAt(*s, 1, 6), 7);
     EXPECT_EQ(AttrAt(*s, 1, 7), 2);
   }
@@ -140,9 +138,9 @@ TEST_F(ExamplePreviewTest, WorkedExampleShowsMarkoffsChangesAndJustifiedAnswers)
   ExpectWindow(SecondPause(), secondPage);
 
   const TextScreen& s = FirstPause();
-  EXPECT_EQ(AttrAt(s, 1, 3), 11);   // header in the question colour
-  EXPECT_EQ(AttrAt(s, 24, 5), 4);   // "[" in the border colour
-  EXPECT_EQ(AttrAt(s, 25, 5), 7);   // dashes in the markoff colour
+  EXPECT_EQ(AttrAt(s, 1, 3), 11);  // header in the question colour
+  EXPECT_EQ(AttrAt(s, 24, 5), 4);  // "[" in the border colour
+  EXPECT_EQ(AttrAt(s, 25, 5), 7);  // dashes in the markoff colour
   EXPECT_EQ(AttrAt(s, 54, 5), 7);
   EXPECT_EQ(AttrAt(s, 55, 5), 4);   // "]"
   EXPECT_EQ(AttrAt(s, 1, 6), 11);   // question text
@@ -174,8 +172,8 @@ TEST_F(ExamplePreviewTest, ReviewChoiceDecidesChangesAndAnswerFile) {
        // "N", are not a choice.
        "x<Enter>1<Ext:78><Down>y",
        {kSysOp, "Security level altered to 20", "Flag A1 set ON", "Flag B3 set OFF", kPause},
-       {kSysOp, "Security level altered to 20", "Flag A1 set ON", "Flag B3 set OFF", kPause, "", kExample,
-        kCompletion, "Full name John Smith", "City Springfield", kPause}},
+       {kSysOp, "Security level altered to 20", "Flag A1 set ON", "Flag B3 set OFF", kPause, "", kExample, kCompletion,
+        "Full name John Smith", "City Springfield", kPause}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,8 +241,7 @@ TEST_F(ExamplePreviewTest, AnswersAreEmptiedAtTheNextPreviewButNotBeyondTheLimit
   Preview(again, "<Enter>x<Wait>x");
   EXPECT_EQ(Row(again.Before(0), 4), Line("Age? "));
   ExpectWindow(again.screens.at(again.screens.size() - 2),
-               {"", "Age? ", "", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, "Age ",
-                kPause});
+               {"", "Age? ", "", "", kSysOp, "No security change", kPause, "", kExample, kCompletion, "Age ", kPause});
   EXPECT_EQ(again.previewAnswers[0].View(), "");
   EXPECT_EQ(again.previewAnswers[19].View(), "kept");
 }
@@ -335,17 +332,42 @@ TEST_F(ExamplePreviewTest, AnswerFieldLongerThanTheRowRunsOnAsOnTheBoard) {
   };
   const std::string q = text + " ";
   const std::vector<Case> cases = {
-      {"22", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(22, '-') + "]", q + typed100.substr(0, 22)}, 5, 79,
+      {"22",
+       typed100.substr(0, 30),
+       {Blanks(55) + "[" + std::string(22, '-') + "]", q + typed100.substr(0, 22)},
+       5,
+       79,
        typed100.substr(0, 22)},
-      {"23", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(23, '-') + "]", "", q + typed100.substr(0, 23)}, 6,
-       80, typed100.substr(0, 23)},
-      {"24", typed100.substr(0, 30), {Blanks(55) + "[" + std::string(24, '-'), "]", q + typed100.substr(0, 24), ""}, 7,
-       1, typed100.substr(0, 24)},
-      {"99", typed100, {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + typed100.substr(0, 24),
-        typed100.substr(24, 75)}, 7, 76, typed100.substr(0, 99)},
-      {"99", typed100.substr(0, 30) + backspaces10, {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]",
-        q + typed100.substr(0, 20), ""}, 6, 77, typed100.substr(0, 20)},
-      {"99", "ab<Left><F1>", {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + "ab", ""}, 6, 59,
+      {"23",
+       typed100.substr(0, 30),
+       {Blanks(55) + "[" + std::string(23, '-') + "]", "", q + typed100.substr(0, 23)},
+       6,
+       80,
+       typed100.substr(0, 23)},
+      {"24",
+       typed100.substr(0, 30),
+       {Blanks(55) + "[" + std::string(24, '-'), "]", q + typed100.substr(0, 24), ""},
+       7,
+       1,
+       typed100.substr(0, 24)},
+      {"99",
+       typed100,
+       {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + typed100.substr(0, 24),
+        typed100.substr(24, 75)},
+       7,
+       76,
+       typed100.substr(0, 99)},
+      {"99",
+       typed100.substr(0, 30) + backspaces10,
+       {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + typed100.substr(0, 20), ""},
+       6,
+       77,
+       typed100.substr(0, 20)},
+      {"99",
+       "ab<Left><F1>",
+       {Blanks(55) + "[" + std::string(24, '-'), std::string(75, '-') + "]", q + "ab", ""},
+       6,
+       59,
        "ab"},
   };
   for (const Case& c : cases) {
@@ -367,12 +389,12 @@ TEST_F(ExamplePreviewTest, AnswerFieldLongerThanTheRowRunsOnAsOnTheBoard) {
 // script makes of them: the preview shows the same rows.
 struct BoardCase {
   const char* name;
-  std::function<void(Run&)> load;  // the questionnaire as such a file leaves it
-  std::string keys;            // the answers, before the two pause keys
-  std::vector<std::string> questions;  // window rows from the top to the last question's empty row
-  std::vector<std::string> answerFile;  // the example answer file's rows after the completion line
-  std::vector<std::string> script;      // lines the script must hold for the same rows on the board
-  Board board = Board::RemoteAccess;    // the run's board: the script is written for it
+  std::function<void(Run&)> load;              // the questionnaire as such a file leaves it
+  std::string keys;                            // the answers, before the two pause keys
+  std::vector<std::string> questions;          // window rows from the top to the last question's empty row
+  std::vector<std::string> answerFile;         // the example answer file's rows after the completion line
+  std::vector<std::string> script;             // lines the script must hold for the same rows on the board
+  Board board = Board::RemoteAccess;           // the run's board: the script is written for it
   std::vector<std::array<int, 3>> cells = {};  // column, screen row and attribute at the first pause
 };
 void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
@@ -407,7 +429,8 @@ TEST_P(PreviewFollowsTheBoardTest, ShowsTheRowsTheBoardShows) {
     EXPECT_EQ(FirstPause().At(col, row).attr, attr) << "column " << col << ", row " << row;
   // The board is named at the right end of row 2, above the window; for
   // RemoteAccess nothing is.
-  const std::string named = c.board == Board::RemoteAccess ? "" : " Board: " + std::string(DescriptionOf(c.board).name) + " ";
+  const std::string named =
+      c.board == Board::RemoteAccess ? "" : " Board: " + std::string(DescriptionOf(c.board).name) + " ";
   EXPECT_EQ(Row(FirstPause(), 2), std::string(80 - 2 - named.size(), ' ') + named + "  ");
   std::vector<std::string> second = first;
   second.insert(second.end(), {"", kExample, kCompletion});
@@ -587,8 +610,8 @@ TEST_F(ExamplePreviewTest, BarInALabelEndsTheReviewLineButStaysInTheAnswerFile) 
   run.questionnaire.questionLimit = 19;
   Preview("home<Enter>yx<Wait>x");
   ExpectWindow(run.Before(5), {Blanks(14) + "In", "Out home", "", "Save these answers (Y/N)?"});
-  ExpectWindow(SecondPause(), {kSysOp, "No security change", kPause, "", kExample, kCompletion,
-                               Blanks(14) + "In|Out home", kPause});
+  ExpectWindow(SecondPause(),
+               {kSysOp, "No security change", kPause, "", kExample, kCompletion, Blanks(14) + "In|Out home", kPause});
 }
 
 // The review follows a ClearScreen: the board clears in its own colour

@@ -37,8 +37,7 @@ TEST(ExtendedOptionsTest, FieldsKeepTheirOwnRules) {
   const std::string security = "<Down><Down><Down><Down><Enter><BS><BS>";
   const std::vector<FieldCase> cases = {
       {"an emptied header is stored", clearHeader + "<Enter>", "", "N", 77},
-      {"a 41st character is refused", clearHeader + std::string(41, 'a') + "<Enter>", std::string(40, 'a'), "N",
-       77},
+      {"a 41st character is refused", clearHeader + std::string(41, 'a') + "<Enter>", std::string(40, 'a'), "N", 77},
       {"a double quote is refused", "<Enter> \"new\"<Enter>", "Old new", "N", 77},
       {"Esc keeps the header", clearHeader + "x<Esc>", "Old", "N", 77},
       {"y becomes Y", "<Down><Down><Down><Enter><BS>y<Enter>", "Old", "Y", 77},
@@ -145,19 +144,32 @@ struct FlagCase {
 TEST(ExtendedOptionsTest, FlagEditorStepsAndMoves) {
   const std::vector<FlagCase> cases = {
       {"Enter sets ON", "<Enter>", {1, 0, 0, 0, 0, 0, 0, 0}, 0, "On   None|None None|None None|None None"},
-      {"two Enters set OFF", "<Enter><Enter>", {2, 0, 0, 0, 0, 0, 0, 0}, 0,
-       "Off  None|None None|None None|None None"},
-      {"three Enters bring None back", "<Enter><Enter><Enter>", {0, 0, 0, 0, 0, 0, 0, 0}, 0,
+      {"two Enters set OFF", "<Enter><Enter>", {2, 0, 0, 0, 0, 0, 0, 0}, 0, "Off  None|None None|None None|None None"},
+      {"three Enters bring None back",
+       "<Enter><Enter><Enter>",
+       {0, 0, 0, 0, 0, 0, 0, 0},
+       0,
        "None None|None None|None None|None None"},
-      {"Right from 1 selects 2", "<Right><Enter>", {0, 1, 0, 0, 0, 0, 0, 0}, 0,
+      {"Right from 1 selects 2",
+       "<Right><Enter>",
+       {0, 1, 0, 0, 0, 0, 0, 0},
+       0,
        "None None|On   None|None None|None None"},
-      {"Down from 4 selects 5", "<Down><Down><Down><Down><Enter>", {0, 0, 0, 0, 1, 0, 0, 0}, 0,
+      {"Down from 4 selects 5",
+       "<Down><Down><Down><Down><Enter>",
+       {0, 0, 0, 0, 1, 0, 0, 0},
+       0,
        "None On  |None None|None None|None None"},
-      {"Up from 1 selects 8", "<Up><Enter>", {0, 0, 0, 0, 0, 0, 0, 1}, 0,
-       "None None|None None|None None|None On  "},
-      {"Left from 1 selects 8", "<Left><Enter><Enter>", {0, 0, 0, 0, 0, 0, 0, 2}, 0,
+      {"Up from 1 selects 8", "<Up><Enter>", {0, 0, 0, 0, 0, 0, 0, 1}, 0, "None None|None None|None None|None On  "},
+      {"Left from 1 selects 8",
+       "<Left><Enter><Enter>",
+       {0, 0, 0, 0, 0, 0, 0, 2},
+       0,
        "None None|None None|None None|None Off "},
-      {"Home, End and letters beep", "<Home><End>a<Space><Enter>", {1, 0, 0, 0, 0, 0, 0, 0}, 4,
+      {"Home, End and letters beep",
+       "<Home><End>a<Space><Enter>",
+       {1, 0, 0, 0, 0, 0, 0, 0},
+       4,
        "On   None|None None|None None|None None"},
   };
   for (const FlagCase& c : cases) {
@@ -184,8 +196,9 @@ TEST(ExtendedOptionsTest, FlagEditorStepsAndMoves) {
 TEST(ExtendedOptionsTest, FlagEditorOpensOnFlagOneAndKeepsForeignStates) {
   HeadlessRun run;
   // Group B: move to flag 3 and leave, open again, Enter on flag 1 and on 3.
-  RunEditorScreen(run, "<Down><Down><Down><Down><Down><Down><Enter><Down><Down><Esc>"
-                       "<Enter><Enter><Down><Down><Enter><Esc><Esc>",
+  RunEditorScreen(run,
+                  "<Down><Down><Down><Down><Down><Down><Enter><Down><Down><Esc>"
+                  "<Enter><Enter><Down><Down><Enter><Esc><Esc>",
                   ExtendedOptions, [&] { run.questionnaire.flagActions[1][2] = 7; });
   ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
   EXPECT_EQ(run.questionnaire.flagActions[1], (std::array<std::uint8_t, 8>{1, 0, 7, 0, 0, 0, 0, 0}));

@@ -35,24 +35,35 @@ bool Showed(const HeadlessRun& run, const std::string& text) {
 
 TEST(ExtensionPreview, RunsKindsConditionsAndChangesAsTheBoard) {
   const PreviewCase cases[] = {
-      {"a friend, yes", Board::ProBoard,
+      {"a friend, yes",
+       Board::ProBoard,
        // name (capitalised), x refused then 1, y, the friend, the pause, B, the last question, two pauses
-       "john SMITH<Enter>x1y" "Bob<Enter>" "<Enter>" "qb" "fine<Enter>" " <Wait> ",
+       "john SMITH<Enter>x1y"
+       "Bob<Enter>"
+       "<Enter>"
+       "qb"
+       "fine<Enter>"
+       " <Wait> ",
        {"John Smith", "1", "Y", "Bob", "", "B", "fine"},
        {"Security level altered to 20", "Security level altered to 50", "Flag B3 set OFF", "Flag A1 set ON",
         "\xFE DisplayFile NEWS.ANS"},
        {"Which list?"}},
-      {"a list, no", Board::ProBoard, "Ann<Enter>2nthe list<Enter><Enter>a-<Enter> <Wait> ",
+      {"a list, no",
+       Board::ProBoard,
+       "Ann<Enter>2nthe list<Enter><Enter>a-<Enter> <Wait> ",
        {"Ann", "2", "N", "", "the list", "A", "-"},
        {"Security level altered to 20", "Flag B3 set OFF", "Which list?"},
        {"Flag A1 set ON", "Security level altered to 50", "Which friend?"}},
-      {"else and nesting", Board::EleBBS,
+      {"else and nesting",
+       Board::EleBBS,
        "Ann<Enter>1yBob<Enter><Enter>z9600<Enter>x<Enter> <Wait> ",
        {"Ann", "1", "Y", "Bob", "", "Z"},
        // Not a No to the newsletter: the Else of the changes after the answers.
        {"Your modem speed?", "Security level altered to 5"},
        {"Why not?", "Flag D8 set OFF"}},
-      {"else taken", Board::EleBBS, "Ann<Enter>3n<Enter>zno time<Enter>x<Enter> <Wait> ",
+      {"else taken",
+       Board::EleBBS,
+       "Ann<Enter>3n<Enter>zno time<Enter>x<Enter> <Wait> ",
        {"Ann", "3", "N", "", "", "Z"},
        {"Why not?", "Flag D8 set OFF"},
        {"Your modem speed?", "Security level altered to 5"}},

@@ -31,8 +31,7 @@ TEST(FilenameScreenTest, EditsTheOutputName) {
       {"eight letters fill the field", clear + "abcdefghij<Enter>", "ABCDEFGH", "ABCDEFGH.Q-A"},
       {"Enter on an empty field keeps the name", clear + "<Enter>", "FILENAME", "FILENAME.Q-A"},
       {"Esc keeps the name", clear + "new<Esc>", "FILENAME", "FILENAME.Q-A"},
-      {"Left and Right move, Home and End beep", "<Right><Left><Home><End>" + clear + "x<Enter>", "X",
-       "X       .Q-A"},
+      {"Left and Right move, Home and End beep", "<Right><Left><Home><End>" + clear + "x<Enter>", "X", "X       .Q-A"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +63,8 @@ TEST(FilenameScreenTest, LoadTakesTheStoredName) {
   const std::string stored = "STORED";
   record[0] = static_cast<char>(stored.size());
   record.replace(1, stored.size(), stored);
-  record[14] = 3;    // question colour
-  record[17] = 2;    // header 1
+  record[14] = 3;  // question colour
+  record[17] = 2;  // header 1
   record.replace(18, 2, "Hi");
   {
     std::ofstream out("SURVEY.SVY", std::ios::binary);

@@ -61,7 +61,8 @@ TextScreen RunOn(const std::string& svy, const Case& c) {
   std::ofstream("CTRL.SVY", std::ios::binary) << svy;
   HeadlessRun load;
   load.settings.svyPath.Assign("");
-  load.settings.qaPath.Assign(std::string("C:\\") + svy[3] + "\\" + svy[5] + "X" + svy[7]);  // as if loaded from ASKWRITE.CFG
+  load.settings.qaPath.Assign(std::string("C:\\") + svy[3] + "\\" + svy[5] + "X" +
+                              svy[7]);  // as if loaded from ASKWRITE.CFG
   RunScreenHeadless(load, "<Down><Enter>ctrl<Enter><Esc>", [&] {
     SetWindow(load.screen, 1, 1, 80, 24);
     FilenameScreen(load);
@@ -104,9 +105,9 @@ TEST(LoadedControlBytesTest, AreDrawnAsGlyphsInTheirOwnCells) {
         const Cell& k = controls.At(col, row);
         if (p == k) continue;
         const bool control = k.ch == '\r' || k.ch == '\n' || k.ch == '\b';
-        EXPECT_TRUE(p.ch == '#' && control && p.attr == k.attr)
-            << "column " << col << ", row " << row << "\nplain:\n" << ScreenDump(plain) << "with controls:\n"
-            << ScreenDump(controls);
+        EXPECT_TRUE(p.ch == '#' && control && p.attr == k.attr) << "column " << col << ", row " << row << "\nplain:\n"
+                                                                << ScreenDump(plain) << "with controls:\n"
+                                                                << ScreenDump(controls);
         ++glyphs;
       }
     EXPECT_GE(glyphs, 3);

@@ -43,7 +43,7 @@ TEST_F(MainMenuTest, MainScreenLayoutAndStatusLine) {
     int column;
     std::string text;
   };
-  const std::vector<Item> items = {{2, "Setup"}, {16, "Filename"}, {31, "Colors"},
+  const std::vector<Item> items = {{2, "Setup"},  {16, "Filename"}, {31, "Colors"},
                                    {46, "Entry"}, {61, "Quit"},     {76, "Help"}};
   for (const Item& item : items) {
     EXPECT_EQ(Row(s, 1, item.column, item.column + static_cast<int>(item.text.size()) - 1), item.text);
@@ -59,8 +59,7 @@ TEST_F(MainMenuTest, MainScreenLayoutAndStatusLine) {
   EXPECT_EQ(Row(s, 24), std::string(80, '\xC4'));
   EXPECT_EQ(AttrAt(s, 80, 24), 15);
   // Row 25: the blue status line.
-  const std::string status = " Askwrite 2.0 \xFE RA/QBBS Questionnaire Generator \xFE " +
-                             std::string(kStatusCopyright);
+  const std::string status = " Askwrite 2.0 \xFE RA/QBBS Questionnaire Generator \xFE " + std::string(kStatusCopyright);
   EXPECT_EQ(Row(s, 25, 1, static_cast<int>(status.size())), status);
   EXPECT_EQ(AttrAt(s, 1, 25), 0x1A);
   EXPECT_EQ(AttrAt(s, 2, 25), 0x1A);
@@ -80,13 +79,15 @@ TEST_F(MainMenuTest, KeyMapMovesTheHighlightAndWraps) {
     bool quits;
   };
   const std::vector<Case> cases = {
-      {"q", 5, 0, false},          {"Q<Enter>", 5, 0, true},       {"<Esc>", 5, 0, false},
-      {"<Esc><Esc>", 5, 0, true},  {"c<Esc><Esc>", 5, 0, true},    {"<End><Right>", 1, 0, false},
-      {"<End><Tab>", 1, 0, false}, {"<Left>", 6, 0, false},        {"<ShiftTab>", 6, 0, false},
-      {"<End><Home>", 1, 0, false}, {"f", 2, 0, false},            {"e", 4, 0, false},
-      {"h", 6, 0, false},          {"s", 1, 0, false},             {"<Up><Down>x", 1, 3, false},
-      {"<Right><Right><Tab>", 4, 0, false}, {"<F1><PgDn>", 1, 2, false},
-      {"<Byte:200>", 1, 1, false},
+      {"q", 5, 0, false},           {"Q<Enter>", 5, 0, true},
+      {"<Esc>", 5, 0, false},       {"<Esc><Esc>", 5, 0, true},
+      {"c<Esc><Esc>", 5, 0, true},  {"<End><Right>", 1, 0, false},
+      {"<End><Tab>", 1, 0, false},  {"<Left>", 6, 0, false},
+      {"<ShiftTab>", 6, 0, false},  {"<End><Home>", 1, 0, false},
+      {"f", 2, 0, false},           {"e", 4, 0, false},
+      {"h", 6, 0, false},           {"s", 1, 0, false},
+      {"<Up><Down>x", 1, 3, false}, {"<Right><Right><Tab>", 4, 0, false},
+      {"<F1><PgDn>", 1, 2, false},  {"<Byte:200>", 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -121,10 +122,12 @@ TEST_F(MainMenuTest, HelpScreenShowsTheItemsAndRefillsOnEsc) {
   EXPECT_EQ(AttrAt(help, 25, 8), 13);
   EXPECT_EQ(AttrAt(help, 64, 8), 13);
   const std::vector<std::string> items = {"Setup", "Filename", "Colors", "Entry", "Quit", "Help"};
-  const std::vector<std::string> texts = {
-      "Default configuration for Askwrite", "Output filename and number of questions",
-      "Define colors for questionnaire",    "Go to question-entry mode",
-      "Abort Askwrite",                     "This help screen"};
+  const std::vector<std::string> texts = {"Default configuration for Askwrite",
+                                          "Output filename and number of questions",
+                                          "Define colors for questionnaire",
+                                          "Go to question-entry mode",
+                                          "Abort Askwrite",
+                                          "This help screen"};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(Row(help, 10 + i, 17, 16 + static_cast<int>(items[i].size())), items[i]);
     EXPECT_EQ(AttrAt(help, 17, 10 + i), 13);
@@ -142,14 +145,13 @@ TEST_F(MainMenuTest, HelpScreenShowsTheItemsAndRefillsOnEsc) {
 }
 
 TEST_F(MainMenuTest, MonochromeHelpUsesItsOwnFixedColours) {
-
   run.palette = PaletteFor(true);
   RunScreenHeadless(run, "<Esc>", MainHelp);
   const TextScreen& help = run.Before(0);
-  EXPECT_EQ(AttrAt(help, 25, 8), 7);   // the arrows
-  EXPECT_EQ(AttrAt(help, 64, 8), 7);   // "Enter"
-  EXPECT_EQ(AttrAt(help, 17, 10), 9);  // the item names
-  EXPECT_EQ(AttrAt(help, 28, 10), 15); // valueFore
+  EXPECT_EQ(AttrAt(help, 25, 8), 7);    // the arrows
+  EXPECT_EQ(AttrAt(help, 64, 8), 7);    // "Enter"
+  EXPECT_EQ(AttrAt(help, 17, 10), 9);   // the item names
+  EXPECT_EQ(AttrAt(help, 28, 10), 15);  // valueFore
 }
 
 TEST_F(MainMenuTest, ExtendedKeyOnTheTitleScreenIsConsumedWhole) {

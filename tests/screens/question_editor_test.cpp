@@ -125,12 +125,14 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
     EXPECT_EQ(run.currentQuestion, c.question);
     EXPECT_EQ(run.currentField, c.field);
     if (c.limit == 19) {  // slot 20 is never shown
-      for (const TextScreen& shown : run.screens) EXPECT_NE(Row(shown, kFieldRows[1], kValueCol, kValueCol + 3), "Q20 ");
+      for (const TextScreen& shown : run.screens)
+        EXPECT_NE(Row(shown, kFieldRows[1], kValueCol, kValueCol + 3), "Q20 ");
     }
     EXPECT_EQ(run.console.beeps, c.beeps);
     const TextScreen& s = BeforeLastKey(run);
     EXPECT_EQ(Row(s, kCounterRow, 5, 21), c.counter);
-    EXPECT_EQ(Row(s, kFieldRows[1], kValueCol, kValueCol + 3), Numbered('Q', c.question) + (c.question < 10 ? "  " : " "));
+    EXPECT_EQ(Row(s, kFieldRows[1], kValueCol, kValueCol + 3),
+              Numbered('Q', c.question) + (c.question < 10 ? "  " : " "));
     for (int f = 1; f <= 3; ++f)
       EXPECT_EQ(AttrAt(s, 5, kFieldRows[f]) == Attr(run.palette.selectFore, run.palette.selectBack), f == c.field) << f;
     EXPECT_EQ(SlotOrigin(run, 20), 20);  // moving changes no slot
@@ -140,7 +142,7 @@ TEST(QuestionEditorTest, MovesBetweenSlotsAndFieldsWithWrapping) {
 struct SlotCase {
   const char* name;
   int limit;
-  std::string keys;  // the Esc is added
+  std::string keys;        // the Esc is added
   std::vector<int> slots;  // origin of slots 1 to 20 afterwards
   std::string shown;       // question text shown afterwards
 };
@@ -161,8 +163,7 @@ TEST(QuestionEditorTest, InsertDeleteAndClearWorkOnUsableSlotsOnly) {
   const std::vector<SlotCase> cases = {
       {"F1 on slot 5 shifts down and drops slot 20", 20, "<PgDn><PgDn><PgDn><PgDn><F1>",
        Join({Range(1, 4), {0}, Range(5, 19)}), ""},
-      {"F2 on slot 3 shifts up and empties slot 20", 20, "<PgDn><PgDn><F2>", Join({{1, 2}, Range(4, 20), {0}}),
-       "Q4"},
+      {"F2 on slot 3 shifts up and empties slot 20", 20, "<PgDn><PgDn><F2>", Join({{1, 2}, Range(4, 20), {0}}), "Q4"},
       {"Ctrl-X empties only its slot", 20, "<PgDn><CtrlX>", Join({{1, 0}, Range(3, 20)}), ""},
       {"F1 on the last slot empties it", 20, "<CtrlPgDn><F1>", Join({Range(1, 19), {0}}), ""},
       {"F2 on the last slot empties it", 20, "<CtrlPgDn><F2>", Join({Range(1, 19), {0}}), ""},
@@ -200,7 +201,7 @@ TEST(QuestionEditorTest, SlotOperationsIgnoreSlotsBeyondTheLimit) {
 
 struct EditCase {
   const char* name;
-  std::string keys;  // selects the field and edits it; the Esc is added
+  std::string keys;                 // selects the field and edits it; the Esc is added
   std::string text, label, length;  // slot 1 afterwards
 };
 

@@ -63,10 +63,12 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
        "Not changed: asking: an If on answer 5, which no question asks", false},
       {"a condition on itself", Board::RemoteAccess, 0, "<Down><Down><Down><Enter>3<Enter>X<Enter>",
        "Not changed: asking: an If on answer 3, which is asked only later", false},
-      {"a change under the review on ProBoard", Board::ProBoard, 1, "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
-       "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it", true},
-      {"a flag before its answer", Board::RemoteAccess, 0, "<Down><Down><Down><Down><Down><Down><Down><Enter>A1 ON<Enter>",
-       "Give the answer first (If answer is)", false},
+      {"a change under the review on ProBoard", Board::ProBoard, 1,
+       "<Down><Down><Down><Down><Down><Enter>X<Enter><Down><Enter>5<Enter>",
+       "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If; Save would refuse it",
+       true},
+      {"a flag before its answer", Board::RemoteAccess, 0,
+       "<Down><Down><Down><Down><Down><Down><Down><Enter>A1 ON<Enter>", "Give the answer first (If answer is)", false},
       {"a flag that isn't one", Board::RemoteAccess, 0,
        "<Down><Down><Down><Down><Down><Enter>Y<Enter><Down><Down><Enter>E9 ON<Enter>",
        "A flag is A1 to D8, then ON or OFF: \"A1 ON\"", false},
@@ -225,15 +227,16 @@ TEST(QuestionSettingsTest, AConditionCoversARunOfQuestions) {
     run.board = c.board;
     // Question 4 asked when answer 3 is Y; then question 2 when answer 1
     // is X, through question 4; question 3's window shows the run.
-    RunEditorScreen(run,
-                    "<PgDn><PgDn><PgDn><F3><Down><Down><Down><Enter>3<Enter>Y<Enter><Esc>"
-                    "<PgUp><PgUp><F3><Down><Down><Down><Enter>1<Enter>X<Enter><Down><Down><Down><Down><Down><Enter><BS>4<Enter>"
-                    "<Enter><BS>1<Enter><Esc>"
-                    "<PgDn><F3><Esc><Esc>",
-                    QuestionEditor, [](::Run& r) {
-                      ThreeQuestions(r);
-                      SetQuestion(r.questionnaire.Slot(4), "Which friend?", "Friend", "20");
-                    });
+    RunEditorScreen(
+        run,
+        "<PgDn><PgDn><PgDn><F3><Down><Down><Down><Enter>3<Enter>Y<Enter><Esc>"
+        "<PgUp><PgUp><F3><Down><Down><Down><Enter>1<Enter>X<Enter><Down><Down><Down><Down><Down><Enter><BS>4<Enter>"
+        "<Enter><BS>1<Enter><Esc>"
+        "<PgDn><F3><Esc><Esc>",
+        QuestionEditor, [](::Run& r) {
+          ThreeQuestions(r);
+          SetQuestion(r.questionnaire.Slot(4), "Which friend?", "Friend", "20");
+        });
     ASSERT_TRUE(run.exhausted.empty()) << run.exhausted;
     const QuestionnaireExtension& e = run.extension;
     EXPECT_EQ(ConditionRun(e, 2), (QuestionRun{2, 4}));

@@ -54,7 +54,8 @@ TEST_P(SaveGoldenTest, WritesTheScriptByteForByteAndEndsThroughTheExitScreen) {
   run.settings.qaPath.Assign(c.qa);
   run.settings.svyPath.Assign(c.svy);
   for (const char* prefix : {c.qa, c.svy})
-    if (*prefix != 0) fs::create_directories(dir.path() / std::string(prefix).substr(0, std::string(prefix).size() - 1));
+    if (*prefix != 0)
+      fs::create_directories(dir.path() / std::string(prefix).substr(0, std::string(prefix).size() - 1));
   Save();
   ASSERT_TRUE(run.ended) << run.exhausted;
   EXPECT_EQ(run.ended->exitCode, 0);
@@ -78,16 +79,26 @@ void WorkedExampleSwitches(Run& run) {
   SetSwitches(run, 0, 1, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, SaveGoldenTest,
-    ::testing::Values(
-        GoldenCase{"WorkedExample", [](::Run& run) { SetUpWorkedExample(run); SetSwitches(run, 1, 0, 1); }, "", "", "worked_example.Q-A"},
-        GoldenCase{"WorkedExampleInDirectories", [](::Run& run) { SetUpWorkedExample(run); SetSwitches(run, 1, 0, 1); }, "OUT\\", "DEF\\",
-                   "worked_example.Q-A"},
-        GoldenCase{"WorkedExampleOtherSwitches", WorkedExampleSwitches, "", "", "worked_example_switches.Q-A"},
-        GoldenCase{"EmptyAllOff", [](::Run&) {}, "", "", "empty_all_off.Q-A"},
-        GoldenCase{"EmptyAskBeforeSaving", [](::Run& run) { run.settings.askBeforeSaving = 1; }, "", "", "empty_ask.Q-A"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, SaveGoldenTest,
+                         ::testing::Values(GoldenCase{"WorkedExample",
+                                                      [](::Run& run) {
+                                                        SetUpWorkedExample(run);
+                                                        SetSwitches(run, 1, 0, 1);
+                                                      },
+                                                      "", "", "worked_example.Q-A"},
+                                           GoldenCase{"WorkedExampleInDirectories",
+                                                      [](::Run& run) {
+                                                        SetUpWorkedExample(run);
+                                                        SetSwitches(run, 1, 0, 1);
+                                                      },
+                                                      "OUT\\", "DEF\\", "worked_example.Q-A"},
+                                           GoldenCase{"WorkedExampleOtherSwitches", WorkedExampleSwitches, "", "",
+                                                      "worked_example_switches.Q-A"},
+                                           GoldenCase{"EmptyAllOff", [](::Run&) {}, "", "", "empty_all_off.Q-A"},
+                                           GoldenCase{"EmptyAskBeforeSaving",
+                                                      [](::Run& run) { run.settings.askBeforeSaving = 1; }, "", "",
+                                                      "empty_ask.Q-A"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, DefinitionRecordOfTheWorkedExampleMatchesTheRecordLayout) {
   SetUpWorkedExample(run);
@@ -97,7 +108,8 @@ TEST_F(SaveFixture, DefinitionRecordOfTheWorkedExampleMatchesTheRecordLayout) {
   const std::string record = ReadBytes(dir.path() / "FILENAME.SVY");
   EXPECT_EQ(record.substr(14), Golden("worked_example.SVY").substr(14));
   // The name's unused bytes carry no meaning; its length and text do.
-  EXPECT_EQ(record.substr(0, 9), std::string("\x08" "FILENAME"));
+  EXPECT_EQ(record.substr(0, 9), std::string("\x08"
+                                             "FILENAME"));
   // Slot 1's question text: length byte at 203, text, then "." to byte 258.
   EXPECT_EQ(record[203], 23);
   EXPECT_EQ(record.substr(204, 23), "What is your full name?");
@@ -216,7 +228,7 @@ struct FaultCase {
   std::function<void(const fs::path&)> prepare;
   rlim_t fileSizeLimit;  // RLIM_INFINITY for none
   bool bigQuestionnaire;
-  const char* message;   // the start of row 1 of the error screen
+  const char* message;  // the start of row 1 of the error screen
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -276,7 +288,9 @@ TEST_P(SaveFaultTest, LeavesOldFilesAndReturnsToTheMenu) {
   // Back in question-entry mode: row 1 redrawn with Save highlighted, the
   // desktop pattern refilled below.
   const TextScreen& menu = run.Before(2);
-  EXPECT_EQ(Row(menu, 1, 1, 14), "\xAF" "FILENAME.Q-A\xAE");
+  EXPECT_EQ(Row(menu, 1, 1, 14),
+            "\xAF"
+            "FILENAME.Q-A\xAE");
   EXPECT_EQ(Row(menu, 1, 58, 61), "Save");
   EXPECT_EQ(AttrAt(menu, 58, 1), run.palette.selectBack * 16 + run.palette.selectFore);
   EXPECT_EQ(Row(menu, 12, 1, 80), std::string(80, '\xB0'));
@@ -287,17 +301,19 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaultTest,
     ::testing::Values(
         FaultCase{"MissingScriptDirectory", "MISSING\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
-                  RLIM_INFINITY, false,
-                  "Error writing to file - MISSING\\FILENAME.Q-A"},
+                  RLIM_INFINITY, false, "Error writing to file - MISSING\\FILENAME.Q-A"},
         FaultCase{"MissingDefinitionDirectory", "OUT\\", "MISSING\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); },
                   RLIM_INFINITY, false, "Error writing to file - MISSING\\FILENAME.SVY"},
         FaultCase{"DefinitionPrefixIsAFile", "OUT\\", "PLAIN\\",
-                  [](const fs::path& d) { OldFilesIn(d / "OUT"); WriteBytes(d / "PLAIN", "a file"); }, RLIM_INFINITY,
-                  false, "Error writing to file - PLAIN\\FILENAME.SVY"},
+                  [](const fs::path& d) {
+                    OldFilesIn(d / "OUT");
+                    WriteBytes(d / "PLAIN", "a file");
+                  },
+                  RLIM_INFINITY, false, "Error writing to file - PLAIN\\FILENAME.SVY"},
         FaultCase{"DiskFullInTheRecord", "OUT\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); }, 1000,
                   false, "Error writing to file - OUT\\FILENAME.SVY: File too large"},
-        FaultCase{"DiskFullInTheScript", "OUT\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); }, 3000,
-                  true, "Error writing to file - OUT\\FILENAME.Q-A: File too large"},
+        FaultCase{"DiskFullInTheScript", "OUT\\", "OUT\\", [](const fs::path& d) { OldFilesIn(d / "OUT"); }, 3000, true,
+                  "Error writing to file - OUT\\FILENAME.Q-A: File too large"},
         FaultCase{"TargetIsADirectory", "", "", [](const fs::path& d) { fs::create_directories(d / "FILENAME.SVY"); },
                   RLIM_INFINITY, false, "Error writing to file - FILENAME.SVY"},
         // A prefix from a hand-made ASKWRITE.CFG: its line feed is shown as
@@ -326,12 +342,12 @@ int InjectedFault(CommitStep step, std::size_t file) {
 struct CommitFaultCase {
   const char* name;
   std::vector<StepFault> faults;
-  bool oldFiles;        // an old pair on disk before the save
-  const char* svy;      // what FILENAME.SVY holds afterwards: "old", "new" or "" (none)
-  const char* qa;       // the same for FILENAME.Q-A
-  const char* failed;   // the message's start after "OUT\\": the file it names first and why
-  const char* onDisk;   // the second line's start
-  bool keptOldRecord;   // the old record is left under a temporary name, and the message says where
+  bool oldFiles;       // an old pair on disk before the save
+  const char* svy;     // what FILENAME.SVY holds afterwards: "old", "new" or "" (none)
+  const char* qa;      // the same for FILENAME.Q-A
+  const char* failed;  // the message's start after "OUT\\": the file it names first and why
+  const char* onDisk;  // the second line's start
+  bool keptOldRecord;  // the old record is left under a temporary name, and the message says where
 };
 void PrintTo(const CommitFaultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -360,7 +376,7 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
   ASSERT_EQ(run.screens.size(), 4u);
 
   const auto holds = [&](const char* which, const std::string& oldBytes, const std::string& newBytes) {
-    return std::string(which) == "old" ? std::optional<std::string>(oldBytes)
+    return std::string(which) == "old"   ? std::optional<std::string>(oldBytes)
            : std::string(which) == "new" ? std::optional<std::string>(newBytes)
                                          : std::nullopt;
   };
@@ -405,34 +421,141 @@ TEST_P(SaveCommitFaultTest, ThePairOnDiskAndTheMessageTellTheTruth) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, SaveCommitFaultTest,
     ::testing::Values(
-        CommitFaultCase{"CreateDefinition", {{CommitStep::Create, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"CreateScript", {{CommitStep::Create, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"WriteDefinition", {{CommitStep::Write, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"WriteScript", {{CommitStep::Write, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"FsyncDefinition", {{CommitStep::Fsync, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"FsyncScript", {{CommitStep::Fsync, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"CloseDefinition", {{CommitStep::Close, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"CloseScript", {{CommitStep::Close, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"KeepOldDefinition", {{CommitStep::Keep, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"FirstRename", {{CommitStep::Rename, 0}}, true, "old", "old", "FILENAME.SVY: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"SecondRename", {{CommitStep::Rename, 1}}, true, "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"CreateDefinition",
+                        {{CommitStep::Create, 0}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.SVY: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"CreateScript",
+                        {{CommitStep::Create, 1}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"WriteDefinition",
+                        {{CommitStep::Write, 0}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.SVY: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"WriteScript",
+                        {{CommitStep::Write, 1}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"FsyncDefinition",
+                        {{CommitStep::Fsync, 0}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.SVY: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"FsyncScript",
+                        {{CommitStep::Fsync, 1}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"CloseDefinition",
+                        {{CommitStep::Close, 0}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.SVY: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"CloseScript",
+                        {{CommitStep::Close, 1}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"KeepOldDefinition",
+                        {{CommitStep::Keep, 0}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.SVY: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"FirstRename",
+                        {{CommitStep::Rename, 0}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.SVY: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"SecondRename",
+                        {{CommitStep::Rename, 1}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
         // Without hard links the old definition file is kept as a copy,
         // which goes back all the same.
-        CommitFaultCase{"SecondRenameWithoutHardLinks", {{CommitStep::Keep, 0, EPERM}, {CommitStep::Rename, 1}}, true,
-                        "old", "old", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
-        CommitFaultCase{"SecondRenameWithNoOldPair", {{CommitStep::Rename, 1}}, false, "", "", "FILENAME.Q-A: Input/output error", "Nothing was saved.", false},
+        CommitFaultCase{"SecondRenameWithoutHardLinks",
+                        {{CommitStep::Keep, 0, EPERM}, {CommitStep::Rename, 1}},
+                        true,
+                        "old",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
+        CommitFaultCase{"SecondRenameWithNoOldPair",
+                        {{CommitStep::Rename, 1}},
+                        false,
+                        "",
+                        "",
+                        "FILENAME.Q-A: Input/output error",
+                        "Nothing was saved.",
+                        false},
         CommitFaultCase{"SecondRenameAndTheOldDefinitionCannotGoBack",
-                        {{CommitStep::Rename, 1}, {CommitStep::Restore, 0}}, true, "new", "old", "FILENAME.Q-A: Input/output error",
-                        "The two files no longer belong together.", true},
-        CommitFaultCase{"DirectoryFlush", {{CommitStep::DirectoryFsync, 0}}, true, "new", "new",
-                        "FILENAME.SVY: the new files are in place, but their directory could not be flushed to the disk: "
-                        "Input/output error",
-                        "Both files were saved", false},
+                        {{CommitStep::Rename, 1}, {CommitStep::Restore, 0}},
+                        true,
+                        "new",
+                        "old",
+                        "FILENAME.Q-A: Input/output error",
+                        "The two files no longer belong together.",
+                        true},
+        CommitFaultCase{
+            "DirectoryFlush",
+            {{CommitStep::DirectoryFsync, 0}},
+            true,
+            "new",
+            "new",
+            "FILENAME.SVY: the new files are in place, but their directory could not be flushed to the disk: "
+            "Input/output error",
+            "Both files were saved",
+            false},
         // The old definition file kept while the script was replaced can't
         // be removed: it stays, named in the message.
-        CommitFaultCase{"RemovingTheKeptOldDefinition", {{CommitStep::Finish, 0}}, true, "new", "new",
-                        "FILENAME.SVY: the new files are in place, but the old file kept as OUT\\FILENAME.SVY.askwrite-old-",
-                        "Both files were saved.", true}),
+        CommitFaultCase{
+            "RemovingTheKeptOldDefinition",
+            {{CommitStep::Finish, 0}},
+            true,
+            "new",
+            "new",
+            "FILENAME.SVY: the new files are in place, but the old file kept as OUT\\FILENAME.SVY.askwrite-old-",
+            "Both files were saved.",
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, CtrlBreakWhileEchoingRemovesTheTemporaryFiles) {
@@ -522,7 +645,9 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveNameTest,
                          ::testing::Values(NameCase{"Empty", ""}, NameCase{"Dot", "."}, NameCase{"DotDot", ".."},
                                            NameCase{"Slash", "../../ETC"}, NameCase{"Backslash", "..\\UP"},
                                            NameCase{"Drive", "C:X"}, NameCase{"Nul", std::string("A\0B", 3)},
-                                           NameCase{"ControlByte", "A\x0D" "B"}),
+                                           NameCase{"ControlByte",
+                                                    "A\x0D"
+                                                    "B"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

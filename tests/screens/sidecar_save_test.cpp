@@ -129,15 +129,22 @@ TEST_F(SidecarSaveTest, ASidecarThatCantBeUsedIsShownAndTheRecordStillLoads) {
   const LoadCase cases[] = {
       {"missing", [](const fs::path&, const std::string&) {}, "FILENAME.SVX is missing"},
       {"a directory", [](const fs::path& svx, const std::string&) { fs::create_directory(svx); }, "FILENAME.SVX: "},
-      {"newer", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, "askwrite sidecar 7\n" + g.substr(g.find('\n') + 1)); },
+      {"newer",
+       [](const fs::path& svx, const std::string& g) {
+         WriteBytes(svx, "askwrite sidecar 7\n" + g.substr(g.find('\n') + 1));
+       },
        "is of version 7"},
-      {"truncated", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, g.substr(0, g.size() / 2)); }, "cut off"},
-      {"another .SVY's", [](const fs::path& svx, const std::string& g) {
+      {"truncated", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, g.substr(0, g.size() / 2)); },
+       "cut off"},
+      {"another .SVY's",
+       [](const fs::path& svx, const std::string& g) {
          std::string other = g;
          other[other.find("definition ") + 11] ^= 1;
          WriteBytes(svx, other);
-       }, "written with another version of the .SVY"},
-      {"huge", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, g + std::string(1 << 20, 'x')); }, "over 64 KB"},
+       },
+       "written with another version of the .SVY"},
+      {"huge", [](const fs::path& svx, const std::string& g) { WriteBytes(svx, g + std::string(1 << 20, 'x')); },
+       "over 64 KB"},
   };
   for (const LoadCase& c : cases) {
     ScratchDir scratch;
@@ -201,7 +208,8 @@ TEST_F(SidecarSaveTest, AQuoteInAnOptionTextComesBackFromTheSidecar) {
   editing.settings.svyPath.Clear();
   RunScreenHeadless(editing, "", [&] { LoadDefinition(editing, "FILENAME"); });
   ASSERT_EQ(editing.extension.Form(2).options[1].text.Str(), "A \"BBS\" list");
-  RunScreenHeadless(editing, "E<Enter><PgDn><F3><Down><Down><Enter><Down><Enter>!<Enter><Esc><Esc><Esc>S<Enter>", EntryMenu);
+  RunScreenHeadless(editing, "E<Enter><PgDn><F3><Down><Down><Enter><Down><Enter>!<Enter><Esc><Esc><Esc>S<Enter>",
+                    EntryMenu);
   ASSERT_TRUE(editing.ended) << editing.exhausted;
   EXPECT_NE(ReadBytes(dir.path() / "FILENAME.SVX").find("option 2 2 \"A %22BBS%22 list!\"\n"), std::string::npos);
   HeadlessRun loading;
@@ -264,7 +272,8 @@ TEST_F(SidecarSaveTest, AnOpenedScriptSavesItsOwnLinesWithTheEditInPlace) {
   RunScreenHeadless(other, "S<Enter><Wait><Esc><Wait><Esc><Esc>", EntryMenu);
   bool refused = false;
   for (const TextScreen& shown : other.screens)
-    for (int row = 1; row <= 24; ++row) refused = refused || Row(shown, row).find("for EleBBS only") != std::string::npos;
+    for (int row = 1; row <= 24; ++row)
+      refused = refused || Row(shown, row).find("for EleBBS only") != std::string::npos;
   EXPECT_TRUE(refused);
   EXPECT_EQ(ReadBytes(dir.path() / "FILENAME.Q-A"), saved);
 }

@@ -66,10 +66,20 @@ std::vector<Site> Sites() {
            r.settings.svyPath.Assign("");
          });
        },
-       "S<Enter>", 0, [](const TextScreen& s) { return Row(s, 1, 1, 14) == "\xAF" "FILENAME.Q-A\xAE"; }},
+       "S<Enter>", 0,
+       [](const TextScreen& s) {
+         return Row(s, 1, 1, 14) ==
+                "\xAF"
+                "FILENAME.Q-A\xAE";
+       }},
       {"the example preview's last pause",
        [](HeadlessRun& run, const std::string& keys) { OnScreen(run, keys, EntryMenu, [](::Run&) {}); },
-       "O<Enter><Space><Wait>", 0, [](const TextScreen& s) { return Row(s, 1, 1, 14) == "\xAF" "FILENAME.Q-A\xAE"; }},
+       "O<Enter><Space><Wait>", 0,
+       [](const TextScreen& s) {
+         return Row(s, 1, 1, 14) ==
+                "\xAF"
+                "FILENAME.Q-A\xAE";
+       }},
   };
 }
 
@@ -126,7 +136,11 @@ TEST(TypeAheadTest, TitleScreenKeysTypedAtOnceOrAfterAPause) {
     ASSERT_FALSE(run.ended);
     const TextScreen& s = run.Last();
     EXPECT_EQ(Shows(s, 5, " Askwrite v2.0 Configuration "), c.setupOpened) << ScreenDump(s);
-    EXPECT_EQ(Row(s, 1, 1, 14) == "\xAF" "FILENAME.Q-A\xAE", !c.setupOpened) << ScreenDump(s);
+    EXPECT_EQ(Row(s, 1, 1, 14) ==
+                  "\xAF"
+                  "FILENAME.Q-A\xAE",
+              !c.setupOpened)
+        << ScreenDump(s);
   }
 }
 

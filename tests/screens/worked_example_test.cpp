@@ -33,10 +33,12 @@ std::string QuestionKeys() {
 std::string OptionsKeys(char centre) {
   return std::string("M<Enter>") +
          "<Enter>Welcome to the new user survey<Enter>"
-         "<Down><Down><Down><Enter><BS>" + centre + "<Enter>"
+         "<Down><Down><Down><Enter><BS>" +
+         centre +
+         "<Enter>"
          "<Down><Enter><BS>20<Enter>"
-         "<Down><Enter><Enter><Esc>"                          // group A: flag 1 ON
-         "<Down><Enter><Down><Down><Enter><Enter><Esc>"       // group B: flag 3 OFF
+         "<Down><Enter><Enter><Esc>"                     // group A: flag 1 ON
+         "<Down><Enter><Down><Down><Enter><Enter><Esc>"  // group B: flag 3 OFF
          "<Esc>";
 }
 
@@ -77,10 +79,9 @@ struct WorkedCase {
 
 TEST(WorkedExampleTest, TypedThroughTheScreensAndSaved) {
   const std::vector<WorkedCase> cases = {
-      {"centred, markoffs and justified labels", true, false, true, 'y', "", "FILENAME.Q-A",
-       "worked_example.Q-A"},
-      {"not centred, answers confirmed before saving", false, true, false, 'n', "<BS><BS><BS><BS><BS><BS><BS><BS>survey",
-       "SURVEY.Q-A", "worked_example_switches.Q-A"},
+      {"centred, markoffs and justified labels", true, false, true, 'y', "", "FILENAME.Q-A", "worked_example.Q-A"},
+      {"not centred, answers confirmed before saving", false, true, false, 'n',
+       "<BS><BS><BS><BS><BS><BS><BS><BS>survey", "SURVEY.Q-A", "worked_example_switches.Q-A"},
   };
   for (const WorkedCase& c : cases) {
     SCOPED_TRACE(c.name);

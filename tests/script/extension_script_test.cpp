@@ -63,8 +63,8 @@ TEST_P(ExtensionRoundTrip, EachBoardsScriptIsCleanAndReadsBackTheSame) {
 std::vector<RoundTripCase> RoundTripCases() {
   std::vector<RoundTripCase> cases;
   for (Board board : kBoards)
-    for (const ScriptSwitches& s : {ScriptSwitches{true, false, true}, ScriptSwitches{false, true, false},
-                                    ScriptSwitches{true, true, true}})
+    for (const ScriptSwitches& s :
+         {ScriptSwitches{true, false, true}, ScriptSwitches{false, true, false}, ScriptSwitches{true, true, true}})
       cases.push_back({board, s});
   return cases;
 }
@@ -113,36 +113,55 @@ struct RefusalCase {
 
 TEST(ExtensionScript, SaveRefusesWhatTheBoardCantRunAsMeant) {
   const RefusalCase cases[] = {
-      {"a nested If", Board::ProBoard, {},
+      {"a nested If",
+       Board::ProBoard,
+       {},
        [](Extended& x) {
-         x.e.asking = {AskItem(1), AskItem(2), AskItem(3), IfItem(2, "1"), IfItem(3, "Y"), AskItem(4), EndIfItem(),
-                       EndIfItem()};
+         x.e.asking = {AskItem(1),     AskItem(2), AskItem(3),  IfItem(2, "1"),
+                       IfItem(3, "Y"), AskItem(4), EndIfItem(), EndIfItem()};
          for (int n = 5; n <= 30; ++n) x.e.asking.push_back(AskItem(n));
        },
        "a condition inside a condition: ProBoard reads no If inside an If"},
-      {"an Else", Board::ProBoard, {},
-       [](Extended& x) { x.e.afterAnswers = {IfItem(3, "Y"), FlagItem(1, true), ElseItem(), FlagItem(1, false), EndIfItem()}; },
+      {"an Else",
+       Board::ProBoard,
+       {},
+       [](Extended& x) {
+         x.e.afterAnswers = {IfItem(3, "Y"), FlagItem(1, true), ElseItem(), FlagItem(1, false), EndIfItem()};
+       },
        "ProBoard reads no Else"},
-      {"an Else on RemoteAccess", Board::RemoteAccess, {},
-       [](Extended& x) { x.e.afterAnswers = {IfItem(3, "Y"), FlagItem(1, true), ElseItem(), FlagItem(1, false), EndIfItem()}; },
+      {"an Else on RemoteAccess",
+       Board::RemoteAccess,
+       {},
+       [](Extended& x) {
+         x.e.afterAnswers = {IfItem(3, "Y"), FlagItem(1, true), ElseItem(), FlagItem(1, false), EndIfItem()};
+       },
        "RemoteAccess reads no Else"},
-      {"a consequence under the review", Board::ProBoard, {true, true, true}, [](Extended& x) { x.q.questionLimit = 19; },
+      {"a consequence under the review",
+       Board::ProBoard,
+       {true, true, true},
+       [](Extended& x) { x.q.questionLimit = 19; },
        "a conditional change with \"Ask user before saving\" on: ProBoard reads no If inside an If"},
-      {"question 31", Board::ProBoard, {},
+      {"question 31",
+       Board::ProBoard,
+       {},
        [](Extended& x) {
          x.e.moreQuestions.resize(11);
          SetQuestion(x.e.moreQuestions.back(), "One more?", "More", "5");
          x.e.asking.push_back(AskItem(31));
        },
        "question 31: ProBoard reads answers 1 to 30 only"},
-      {"question 21", Board::RemoteAccess, {},
+      {"question 21",
+       Board::RemoteAccess,
+       {},
        [](Extended& x) {
          x.e.moreQuestions.resize(1);
          SetQuestion(x.e.moreQuestions.back(), "One more?", "More", "5");
          x.e.asking.push_back(AskItem(21));
        },
        "question 21: RemoteAccess reads answers 1 to 20 only"},
-      {"letters", Board::RemoteAccess, {},
+      {"letters",
+       Board::RemoteAccess,
+       {},
        [](Extended& x) { x.e.Form(2).options[0].key = 'A'; },
        "question 2: RemoteAccess reads a choice on the keys 1 to 9 only"},
   };
@@ -178,7 +197,8 @@ TEST(ExtensionScript, HandWrittenChoicesConditionsAndConsequencesAreRead) {
   for (const LineNotKept& l : in.notKept) ADD_FAILURE() << FormatNotKept("MY.Q-A", l);
   EXPECT_EQ(in.questionnaire.Slot(1).questionText.Str(), "How did you find us?");
   EXPECT_EQ(in.extension.Form(1).kind, QuestionKind::Choice);
-  EXPECT_EQ(in.extension.Form(1).options, (std::vector<ChoiceOption>{Option('1', "A friend"), Option('2', "A BBS list")}));
+  EXPECT_EQ(in.extension.Form(1).options,
+            (std::vector<ChoiceOption>{Option('1', "A friend"), Option('2', "A BBS list")}));
   std::vector<SequenceItem> asking = {AskItem(1), IfItem(1, "1"), AskItem(2), EndIfItem()};
   for (int n = 3; n <= 20; ++n) asking.push_back(AskItem(n));
   EXPECT_EQ(in.extension.asking, asking);

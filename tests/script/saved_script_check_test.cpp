@@ -32,8 +32,9 @@ void ExpectCleanUnderEverySwitch(Questionnaire q, const std::string& what) {
     // A script written for a board is clean when checked for that board.
     for (Board board : kBoards) {
       const std::string script = ScriptBytes(q, switches, board);
-      EXPECT_EQ(Errors(script, board), "") << what << ", switches " << bits << ", board "
-                                           << DescriptionOf(board).key << "\n" << script;
+      EXPECT_EQ(Errors(script, board), "")
+          << what << ", switches " << bits << ", board " << DescriptionOf(board).key << "\n"
+          << script;
     }
   }
 }
@@ -57,7 +58,19 @@ TEST(SavedScriptCheck, TheSvyFuzzCorpusGivesCleanScripts) {
 Questionnaire Hostile(int variant) {
   Questionnaire q;
   // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x7f" "1" is one text, split to end the escape
-  const std::string lengths[] = {"-3", "\t5", "+5", " 5", "ab", "99", "5 ", "-", "\r\n", "00", "\x7f" "1", "\"1"};
+  const std::string lengths[] = {"-3",
+                                 "\t5",
+                                 "+5",
+                                 " 5",
+                                 "ab",
+                                 "99",
+                                 "5 ",
+                                 "-",
+                                 "\r\n",
+                                 "00",
+                                 "\x7f"
+                                 "1",
+                                 "\"1"};
   for (int s = 1; s <= kQuestionSlots; ++s) {
     std::string text, label;
     for (int i = 0; i < 55; ++i) text += static_cast<char>((s * 55 + i + variant * 7) % 256);

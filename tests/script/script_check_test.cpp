@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLine{"ColourTooLarge", "ChangeColor 256 0", S::Error, "colour 256 is outside 0 to 255"},
         BrokenLine{"DisplayUnquoted", "Display Hello", S::Error, "Display \"TEXT\""},
         BrokenLine{"LabelUnterminated", "OutputAnswer \"Name: 1", S::Error, "no closing double quote"},
-        BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error, "ProBoard drops the answer after a Display text; EleBBS shows it (ra)"},
+        BrokenLine{"DisplayTrailingWord", "Display \"Hello\" 3", S::Error,
+                   "ProBoard drops the answer after a Display text; EleBBS shows it (ra)"},
         BrokenLine{"AskOneArgument", "Ask 30", S::Error, "Ask LENGTH ANSWER"},
         BrokenLine{"AskNegativeLength", "Ask -3 11", S::Error, "Ask length -3 is outside 0 to 255"},
         BrokenLine{"AskLongLength", "Ask 256 1", S::Error, "Ask length 256 is outside 0 to 255"},
@@ -90,10 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLine{"BarInsideDisplay", "Display \"Your path | handle? \"", S::Note, "column 20 ends the line"},
         // Bytes and length.
         BrokenLine{"Tab", "Display \"a\tb\"", S::Error, "a TAB at column 11"},
-        BrokenLine{"CtrlZ", "Display \"Head\x1Aline\"", S::Error, "control byte ^Z (26) at column 14: a DOS board's file ends"},
-        BrokenLine{"ControlByte", "Display \"Head\x1Bline\"", S::Error, "control byte ^[ (27) at column 14: the boards don't"},
+        BrokenLine{"CtrlZ", "Display \"Head\x1Aline\"", S::Error,
+                   "control byte ^Z (26) at column 14: a DOS board's file ends"},
+        BrokenLine{"ControlByte", "Display \"Head\x1Bline\"", S::Error,
+                   "control byte ^[ (27) at column 14: the boards don't"},
         BrokenLine{"Del", "Display \"Head\x7Fline\"", S::Error, "control byte ^? (127) at column 14"},
-        BrokenLine{"LoneCr", "Display \"a\rb\"", S::Error, "control byte ^M (13) at column 11: a DOS board's line ends"},
+        BrokenLine{"LoneCr", "Display \"a\rb\"", S::Error,
+                   "control byte ^M (13) at column 11: a DOS board's line ends"},
         BrokenLine{"ManyControlBytesOneFinding", "Display \"\x01\x02\x03\"", S::Error, "(and 2 more)"},
         BrokenLine{"LineOver255", "Display \"" + std::string(246, 'x') + "\"", S::Error,
                    "the line is 256 characters long"}));
@@ -142,7 +146,8 @@ TEST(ScriptCheck, LinesMayEndWithLfAloneAndTheFileWithCtrlZ) {
     EXPECT_EQ(CheckScript(script), std::vector<ScriptFinding>{}) << Dump(CheckScript(script));
   // Not at the end it is a control byte, and the boards stop reading there.
   EXPECT_EQ(CheckScript("PostInfo\r\n\x1a\r\nQuit\r\n"),
-            (std::vector<ScriptFinding>{{2, S::Error, "control byte ^Z (26) at column 1: a DOS board's file ends there (ra)"},
+            (std::vector<ScriptFinding>{{2, S::Error,
+                                         "control byte ^Z (26) at column 1: a DOS board's file ends there (ra)"},
                                         {2, S::Error, "unknown command \"^Z\" (ra)"}}));
 }
 
@@ -163,17 +168,25 @@ TEST_P(ScriptCheckStructureTest, ListsEachFindingAtItsLine) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptCheckStructureTest,
     ::testing::Values(
-        BrokenScript{"IfWithoutEndIf", "If 20 = \"Y\"\r\nSetSecurity 5\r\nQuit\r\n",
+        BrokenScript{"IfWithoutEndIf",
+                     "If 20 = \"Y\"\r\nSetSecurity 5\r\nQuit\r\n",
                      {{1, S::Error, "If without EndIf (ra)"}}},
         // Neither board does anything with it.
         BrokenScript{"EndIfWithoutIf", "SetSecurity 5\r\nEndIf\r\nQuit\r\n", {}},
-        BrokenScript{"NestedIfsOneUnclosed", "If 1 = \"a\"\r\nIf 2 = \"b\"\r\nEndIf\r\nQuit\r\n",
+        BrokenScript{"NestedIfsOneUnclosed",
+                     "If 1 = \"a\"\r\nIf 2 = \"b\"\r\nEndIf\r\nQuit\r\n",
                      {{1, S::Error, "If without EndIf (ra)"},
-                      {2, S::Error, "an If inside an If: ProBoard ends the skip of a false If at the first EndIf (ra)"}}},
-        BrokenScript{"NoQuit", "PostInfo\r\nDisplay \"|\"\r\n;\r\n", {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
-        BrokenScript{"QuitNotLast", "Quit\r\nDisplay \"|\"\r\n", {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
+                      {2, S::Error,
+                       "an If inside an If: ProBoard ends the skip of a false If at the first EndIf (ra)"}}},
+        BrokenScript{"NoQuit",
+                     "PostInfo\r\nDisplay \"|\"\r\n;\r\n",
+                     {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
+        BrokenScript{"QuitNotLast",
+                     "Quit\r\nDisplay \"|\"\r\n",
+                     {{2, S::Error, "the script doesn't end with Quit (ra)"}}},
         BrokenScript{"EmptyFile", "", {{1, S::Error, "the script doesn't end with Quit (ra)"}}},
-        BrokenScript{"FindingsInLineOrder", "Displya\r\nIf 1 = \"x\"\r\nAsk 1 0\r\n",
+        BrokenScript{"FindingsInLineOrder",
+                     "Displya\r\nIf 1 = \"x\"\r\nAsk 1 0\r\n",
                      {{1, S::Error, "unknown command \"Displya\" (ra)"},
                       {2, S::Error, "If without EndIf (ra)"},
                       {3, S::Error, "answer number 0 is outside every board's answers, which start at 1 (ra)"},

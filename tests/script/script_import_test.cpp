@@ -61,7 +61,8 @@ void ExpectRoundTrip(Questionnaire q, const std::string& what) {
     ASSERT_TRUE(import.ok) << what << " " << bits << ": " << import.refusal;
     EXPECT_TRUE(import.notKept.empty()) << what << " " << bits << ": " << FormatNotKept("S", import.notKept.front());
     EXPECT_EQ(ScriptBytes(import.questionnaire, import.switches), script) << what << ", settings " << bits;
-    EXPECT_EQ(CarriedBy(import.questionnaire, import.switches), CarriedBy(q, switches)) << what << ", settings " << bits;
+    EXPECT_EQ(CarriedBy(import.questionnaire, import.switches), CarriedBy(q, switches))
+        << what << ", settings " << bits;
     EXPECT_EQ(import.switches.askBeforeSaving, switches.askBeforeSaving) << what << ", settings " << bits;
   }
 }
@@ -99,7 +100,8 @@ TEST(ScriptImport, GeneratedQuestionnairesComeBackUnderEverySetting) {
       q.Slot(s).answerLength.Assign(lengths[static_cast<std::size_t>(s + variant) % 7]);
     }
     const std::string headers[] = {"", "Welcome", std::string(61, 'H'), "  Indented", "|"};
-    for (int h = 0; h < 3; ++h) q.headers[static_cast<std::size_t>(h)].Assign(headers[static_cast<std::size_t>(h + variant) % 5]);
+    for (int h = 0; h < 3; ++h)
+      q.headers[static_cast<std::size_t>(h)].Assign(headers[static_cast<std::size_t>(h + variant) % 5]);
     q.questionColor = static_cast<std::uint8_t>(variant * 11);
     q.markoffColor = static_cast<std::uint8_t>(variant * 3);
     q.borderColor = static_cast<std::uint8_t>(255 - variant);
@@ -159,14 +161,16 @@ TEST(ScriptImport, HandWrittenScriptKeepsWhatFitsAndListsTheRest) {
   EXPECT_EQ(import.questionnaire.Slot(1).answerLength.Str(), "3");
   std::vector<std::string> kept;
   for (const LineNotKept& l : import.keptAsWritten) kept.push_back(FormatKept("MY.Q-A", l));
-  EXPECT_EQ(kept, (std::vector<std::string>{"MY.Q-A:4: kept as written: :START (a questionnaire has no :)",
-                                            "MY.Q-A:11: kept as written: Assign 2 \"x\" (a questionnaire has no Assign)",
-                                            "MY.Q-A:12: kept as written: Goto START (a questionnaire has no Goto)"}));
+  EXPECT_EQ(kept,
+            (std::vector<std::string>{"MY.Q-A:4: kept as written: :START (a questionnaire has no :)",
+                                      "MY.Q-A:11: kept as written: Assign 2 \"x\" (a questionnaire has no Assign)",
+                                      "MY.Q-A:12: kept as written: Goto START (a questionnaire has no Goto)"}));
   EXPECT_TRUE(import.notKept.empty());
   // The file shown before the first question is a step of the asking sequence.
   ASSERT_FALSE(import.extension.asking.empty());
   EXPECT_EQ(import.extension.asking[0], (SequenceItem{ItemKind::DisplayFile, 0, false, "NEWS"}));
-  EXPECT_FALSE(import.seen.useMarkoffs == false && import.switches.useMarkoffs) << "one plain question says no markoffs";
+  EXPECT_FALSE(import.seen.useMarkoffs == false && import.switches.useMarkoffs)
+      << "one plain question says no markoffs";
   EXPECT_TRUE(import.seen.useMarkoffs);
   EXPECT_FALSE(import.switches.useMarkoffs);
   EXPECT_EQ(SwitchDifferences(import, ScriptSwitches{}), "markoffs off, justified labels off");

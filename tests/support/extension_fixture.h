@@ -59,8 +59,8 @@ inline Extended EverythingFor(Board board) {
   x.e.Form(2).kind = QuestionKind::Choice;
   x.e.Form(2).options = {Option('1', "A friend"), Option('2', "A BBS list"), Option('3', "Other")};
   x.e.Form(3).kind = QuestionKind::YesNo;
-  x.e.asking = {AskItem(1), AskItem(2), FileItem("NEWS.ANS"), AskItem(3), IfItem(2, "1"), AskItem(4), EndIfItem(),
-                IfItem(2, "2"), AskItem(5), EndIfItem(), PauseItem()};
+  x.e.asking = {AskItem(1),  AskItem(2),     FileItem("NEWS.ANS"), AskItem(3),  IfItem(2, "1"), AskItem(4),
+                EndIfItem(), IfItem(2, "2"), AskItem(5),           EndIfItem(), PauseItem()};
   for (int n = 6; n <= 20; ++n) x.e.asking.push_back(AskItem(n));
   x.e.afterAnswers = {IfItem(3, "Y"), FlagItem(1, true), SecurityItem(50), EndIfItem()};
   if (d.mostChoiceKeys > 9) {
@@ -73,8 +73,8 @@ inline Extended EverythingFor(Board board) {
     SetQuestion(x.q.Slot(8), "Why not?", "Why not", "40");
     // Question 7 only for a Yes to the newsletter and a friend; 8 for a No.
     x.e.asking.resize(6 + 5);
-    x.e.asking.insert(x.e.asking.end(), {AskItem(6), IfItem(3, "Y"), IfItem(2, "1"), AskItem(7), EndIfItem(), ElseItem(),
-                                          AskItem(8), EndIfItem()});
+    x.e.asking.insert(x.e.asking.end(), {AskItem(6), IfItem(3, "Y"), IfItem(2, "1"), AskItem(7), EndIfItem(),
+                                         ElseItem(), AskItem(8), EndIfItem()});
     for (int n = 9; n <= 20; ++n) x.e.asking.push_back(AskItem(n));
     x.e.afterAnswers.insert(x.e.afterAnswers.end(), {IfItem(3, "N"), IfItem(2, "3"), FlagItem(32, false), EndIfItem(),
                                                      ElseItem(), SecurityItem(5), EndIfItem()});

@@ -29,6 +29,4 @@ void RunScreenHeadless(HeadlessRun& run, std::string_view keys, const std::funct
   RunRecorded(run.console, run.screen, run, keys, screen);
 }
 
-std::string Row(const TextScreen& screen, int row, int first, int last) {
-  return RowText(screen, row, first, last);
-}
+std::string Row(const TextScreen& screen, int row, int first, int last) { return RowText(screen, row, first, last); }

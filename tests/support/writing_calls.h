@@ -12,11 +12,12 @@
 // 2), to pipes and sockets, and opens and writes of devices (/dev/tty) are
 // the program's talk, not files.
 inline std::vector<std::string> WritingCalls(const std::string& log) {
-  static const std::set<std::string> kAlways = {
-      "creat",   "rename",   "renameat",  "renameat2", "unlink",    "unlinkat",       "rmdir",
-      "link",    "linkat",   "symlink",   "symlinkat", "mkdir",     "mkdirat",        "mknod",
-      "mknodat", "truncate", "ftruncate", "fallocate", "chmod",     "fchmod",         "fchmodat",
-      "chown",   "fchown",   "fchownat",  "lchown",    "utimensat", "copy_file_range"};
+  static const std::set<std::string> kAlways = {"creat",     "rename",         "renameat",  "renameat2", "unlink",
+                                                "unlinkat",  "rmdir",          "link",      "linkat",    "symlink",
+                                                "symlinkat", "mkdir",          "mkdirat",   "mknod",     "mknodat",
+                                                "truncate",  "ftruncate",      "fallocate", "chmod",     "fchmod",
+                                                "fchmodat",  "chown",          "fchown",    "fchownat",  "lchown",
+                                                "utimensat", "copy_file_range"};
   static const std::set<std::string> kWrites = {"write", "pwrite64", "writev", "pwritev", "pwritev2", "sendfile"};
   std::vector<std::string> found;
   std::ifstream in(log);

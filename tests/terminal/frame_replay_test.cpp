@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kReplayTerms[] = {"xterm-256color", "xterm", "tmux-256color", "screen", "vt100",
-                                     "vt220",          "linux", "rxvt-unicode",  "ansi"};
+                                    "vt220",          "linux", "rxvt-unicode",  "ansi"};
 
 // The attributes the screens use (both colour schemes), and some others.
 constexpr std::uint8_t kAttrs[] = {0x07, 0x0F, 0x1A, 0x1B, 0x1C, 0x1F, 0x4F, 0x71, 0x70, 0x09,
@@ -96,31 +96,31 @@ struct FrameReplayTest : ::testing::Test {
 TEST_F(FrameReplayTest, RandomFrameSequencesShowTheirCellsOnEveryTerminal) {
   for (const char* term : kReplayTerms)
     for (bool utf8 : {true, false})
-    // Also with REP allowed, as after an answer to the version query that
-    // names a terminal known to repeat every glyph.
-    for (bool repeat : {false, true}) {
-      SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + (repeat ? ", REP allowed" : ""));
-      std::mt19937 rng(20240611u);  // the same sequence on every run
-      ReplayTerminal t(term, utf8, repeat);
-      TextScreen s{};
-      for (int frame = 0; frame < 60; ++frame) {
-        const CursorLook look = Mutate(s, rng);
-        // Now and then the terminal is given back and taken again (a stop
-        // and continue, or the shell).
-        if (frame % 17 == 16) t.StopAndContinue();
-        const std::size_t before = t.sent().size();
-        const std::string wrong = t.Show(s, look);
-        if (!wrong.empty()) {
-          if (const char* dump = std::getenv("REPLAY_DUMP")) {
-            FILE* f = std::fopen((std::string(dump) + term + (utf8 ? ".utf8" : ".ascii")).c_str(), "wb");
-            std::fwrite(t.sent().data(), 1, t.sent().size(), f);
-            std::fclose(f);
+      // Also with REP allowed, as after an answer to the version query that
+      // names a terminal known to repeat every glyph.
+      for (bool repeat : {false, true}) {
+        SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + (repeat ? ", REP allowed" : ""));
+        std::mt19937 rng(20240611u);  // the same sequence on every run
+        ReplayTerminal t(term, utf8, repeat);
+        TextScreen s{};
+        for (int frame = 0; frame < 60; ++frame) {
+          const CursorLook look = Mutate(s, rng);
+          // Now and then the terminal is given back and taken again (a stop
+          // and continue, or the shell).
+          if (frame % 17 == 16) t.StopAndContinue();
+          const std::size_t before = t.sent().size();
+          const std::string wrong = t.Show(s, look);
+          if (!wrong.empty()) {
+            if (const char* dump = std::getenv("REPLAY_DUMP")) {
+              FILE* f = std::fopen((std::string(dump) + term + (utf8 ? ".utf8" : ".ascii")).c_str(), "wb");
+              std::fwrite(t.sent().data(), 1, t.sent().size(), f);
+              std::fclose(f);
+            }
+            ADD_FAILURE() << "frame " << frame << ": " << wrong << "\n  sent: " << Shown(t.sent().substr(before));
+            break;
           }
-          ADD_FAILURE() << "frame " << frame << ": " << wrong << "\n  sent: " << Shown(t.sent().substr(before));
-          break;
         }
       }
-    }
 }
 
 }  // namespace

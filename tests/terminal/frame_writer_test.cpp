@@ -140,12 +140,9 @@ TEST_F(FrameWriterTest, ItMovesOrRewritesTheCellsBetweenWhicheverIsShorter) {
     const char* between;  // what comes between the two changed glyphs
   };
   const Case cases[] = {
-      {0, ""},
-      {1, "b"},             // one cell: rewriting it is 1 byte, a move 3 or more
-      {2, "bb"},
-      {3, "bbb"},
-      {6, "\x1b[6C"},       // cuf 6 is 4 bytes, the cells 6
-      {30, "\x1b[41G"},  // hpa, shorter than cup and no longer than cuf
+      {0, ""},          {1, "b"},                    // one cell: rewriting it is 1 byte, a move 3 or more
+      {2, "bb"},        {3, "bbb"}, {6, "\x1b[6C"},  // cuf 6 is 4 bytes, the cells 6
+      {30, "\x1b[41G"},                              // hpa, shorter than cup and no longer than cuf
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gap);
@@ -186,7 +183,12 @@ TEST_F(FrameWriterTest, RunsUseRepeatAndEraseWhereTheyAreShorter) {
       // Not known (no answer: urxvt, GNU screen, anything else): no REP at
       // all, since a terminal that takes it wrongly leaves the run blank.
       {"no repeat of a letter unless known", "xterm-256color", false, 100, {'X', 0x1F}, "XXXXXXXXXX", "\x1b[69b"},
-      {"no repeat of a UTF-8 glyph unless known", "xterm-256color", false, 100, {176, 0x1F}, shade70.c_str(),
+      {"no repeat of a UTF-8 glyph unless known",
+       "xterm-256color",
+       false,
+       100,
+       {176, 0x1F},
+       shade70.c_str(),
        "\x1b[69b"},
       // tmux's entry has no rep, so nothing allows it there.
       {"no repeat in tmux", "tmux-256color", true, 100, {176, 0x1F}, shade70.c_str(), "b"},
@@ -279,13 +281,13 @@ TEST_F(FrameWriterTest, AttributesMapToTheTerminalsColoursBoldAndBlink) {
     const char* want;  // the rendition before the glyph, after sgr0
   };
   const Case cases[] = {
-      {"xterm-256color", 0x0F, "\x1b[97m\x1b[40m"},           // white: bright, 16 colours
-      {"xterm", 0x0F, "\x1b[1m\x1b[37m\x1b[40m"},             // white: bold light grey
-      {"xterm-256color", 0x5F, "\x1b[97m\x1b[45m"},           // white on magenta
-      {"xterm-256color", 0x14, "\x1b[31m\x1b[44m"},           // red on blue: DOS order swapped
-      {"xterm", 0x8E, "\x1b[1m\x1b[5m\x1b[33m\x1b[40m"},      // blinking yellow
-      {"vt100", 0x70, "\x1b[7m"},                             // a background: reverse video
-      {"vt100", 0x0F, "\x1b[1m"},                             // bright: bold
+      {"xterm-256color", 0x0F, "\x1b[97m\x1b[40m"},       // white: bright, 16 colours
+      {"xterm", 0x0F, "\x1b[1m\x1b[37m\x1b[40m"},         // white: bold light grey
+      {"xterm-256color", 0x5F, "\x1b[97m\x1b[45m"},       // white on magenta
+      {"xterm-256color", 0x14, "\x1b[31m\x1b[44m"},       // red on blue: DOS order swapped
+      {"xterm", 0x8E, "\x1b[1m\x1b[5m\x1b[33m\x1b[40m"},  // blinking yellow
+      {"vt100", 0x70, "\x1b[7m"},                         // a background: reverse video
+      {"vt100", 0x0F, "\x1b[1m"},                         // bright: bold
       {"vt100", 0x07, ""},
   };
   for (const Case& c : cases) {
@@ -320,8 +322,7 @@ TEST_F(FrameWriterTest, GlyphsAreUtf8OrLookAlikes) {
       {"xterm-256color", true, 27, "\u2190"},     // the ESC byte: an arrow
       {"xterm-256color", true, 0x9B, "\u00A2"},   // the 8-bit CSI byte: ¢
       {"xterm-256color", false, 201, "\x1b(0l"},  // the line-drawing set
-      {"tmux-256color", false, 201, "\x0el"},
-      {"xterm-256color", false, 27, "<"},
+      {"tmux-256color", false, 201, "\x0el"},    {"xterm-256color", false, 27, "<"},
       {"xterm-256color", false, 130, "e"},
   };
   for (const Case& c : cases) {

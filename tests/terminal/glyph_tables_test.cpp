@@ -26,8 +26,7 @@ TEST(GlyphTables, EveryGlyphTakesOneCellInAUtf8Locale) {
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   for (int byte = 0; byte < 256; ++byte)
-    EXPECT_EQ(wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(byte)))), 1)
-        << "byte " << byte;
+    EXPECT_EQ(wcwidth(static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(byte)))), 1) << "byte " << byte;
   std::setlocale(LC_CTYPE, previous.c_str());
 }
 
@@ -51,13 +50,13 @@ TEST(GlyphTables, FallbackLooksLikeTheGlyph) {
     char acs;
   };
   const Case cases[] = {
-      {'A', 'A', 0},    {' ', ' ', 0},    {0, ' ', 0},      {255, ' ', 0},    // text and blanks
-      {201, '+', 'l'},  {187, '+', 'k'},  {200, '+', 'm'},  {188, '+', 'j'},  // ╔ ╗ ╚ ╝
-      {205, '=', 'q'},  {186, '|', 'x'},  {196, '-', 'q'},  {179, '|', 'x'},  // ═ ║ ─ │
-      {213, '+', 'l'},  {184, '+', 'k'},  {212, '+', 'm'},  {190, '+', 'j'},  // ╒ ╕ ╘ ╛
-      {176, '#', 'a'},  {250, '.', '~'},  {254, '#', 0},                      // ░ · ■
-      {24, '^', '-'},   {25, 'v', '.'},   {26, '>', '+'},   {27, '<', ','},   // ↑ ↓ → ←
-      {174, '<', 0},    {175, '>', 0},    {130, 'e', 0},                      // « » é
+      {'A', 'A', 0},   {' ', ' ', 0},   {0, ' ', 0},     {255, ' ', 0},    // text and blanks
+      {201, '+', 'l'}, {187, '+', 'k'}, {200, '+', 'm'}, {188, '+', 'j'},  // ╔ ╗ ╚ ╝
+      {205, '=', 'q'}, {186, '|', 'x'}, {196, '-', 'q'}, {179, '|', 'x'},  // ═ ║ ─ │
+      {213, '+', 'l'}, {184, '+', 'k'}, {212, '+', 'm'}, {190, '+', 'j'},  // ╒ ╕ ╘ ╛
+      {176, '#', 'a'}, {250, '.', '~'}, {254, '#', 0},                     // ░ · ■
+      {24, '^', '-'},  {25, 'v', '.'},  {26, '>', '+'},  {27, '<', ','},   // ↑ ↓ → ←
+      {174, '<', 0},   {175, '>', 0},   {130, 'e', 0},                     // « » é
   };
   for (const Case& c : cases) {
     const FallbackGlyph g = GlyphFallback(c.byte);

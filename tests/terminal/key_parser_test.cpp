@@ -58,6 +58,7 @@ std::string Show(const Keys& keys) {
   return "[" + out + "]";
 }
 
+// clang-format off
 // Terminfo entries as the real ones have them (the key capabilities only),
 // so that the table and the parser meet the same conflicts: rxvt's and
 // vt220's kfnd and kslt on the strings tmux sends for Home and End, the
@@ -326,15 +327,18 @@ TEST(KeyParser, UnknownSequencesAndMouseReports) {
       {"longer than any key, still one key", "\x1b[" + std::string(40, '1') + "~a", {kUnknown, Ch('a')}},
   };
   for (const BytesCase& c : cases) EXPECT_EQ(Show(ParseAll(kXterm256, c.bytes)), Show(c.out)) << c.name;
+  // clang-format on
 }
 
 // Keys typed ahead arrive in one read; each comes out in turn, nothing
 // waits for the delay.
 TEST(KeyParser, SeveralKeysInOneRead) {
   KeyParser parser(TableFor(kXterm256), true);
-  parser.Feed("ab\x1bOA\r\xc3\xa9\x1b[5;5~\x1b[<0;1;1M\x03" "c\x1bOP");
-  EXPECT_EQ(Show(Drain(parser, false)), Show({Ch('a'), Ch('b'), Ext(Key::Up), Ch(13), Ch(130),
-                                              Ext(Key::CtrlPgUp), kBreak, Ch('c'), Ext(Key::F1)}));
+  parser.Feed(
+      "ab\x1bOA\r\xc3\xa9\x1b[5;5~\x1b[<0;1;1M\x03"
+      "c\x1bOP");
+  EXPECT_EQ(Show(Drain(parser, false)),
+            Show({Ch('a'), Ch('b'), Ext(Key::Up), Ch(13), Ch(130), Ext(Key::CtrlPgUp), kBreak, Ch('c'), Ext(Key::F1)}));
   EXPECT_FALSE(parser.WaitingForMore());
   EXPECT_TRUE(parser.Empty());
 }
@@ -519,16 +523,15 @@ TEST(KeyParser, TableTakesEachTerminfoStringOnceAndLeavesSingleBytesToTheParser)
   // A terminal without terminfo key strings still has the common forms.
   KeyParser bare(BuildKeyTable([](const char*) -> const char* { return nullptr; }), true);
   bare.Feed("\x1b[A\x1bOB\x1b[1~\x1b[4~\x1b[Z\x1bOP\x1b[12~\x1b[5^\x1b[6;5~");
-  EXPECT_EQ(Show(Drain(bare)), Show({Ext(Key::Up), Ext(Key::Down), Ext(Key::Home), Ext(Key::End),
-                                     Ext(Key::ShiftTab), Ext(Key::F1), Ext(Key::F2), Ext(Key::CtrlPgUp),
-                                     Ext(Key::CtrlPgDn)}));
+  EXPECT_EQ(Show(Drain(bare)), Show({Ext(Key::Up), Ext(Key::Down), Ext(Key::Home), Ext(Key::End), Ext(Key::ShiftTab),
+                                     Ext(Key::F1), Ext(Key::F2), Ext(Key::CtrlPgUp), Ext(Key::CtrlPgDn)}));
 }
 
 // The same against the system's terminfo database: the terminal's own key
 // strings and the forms tmux sends under each TERM.
 TEST(KeyParser, RealTerminfoEntries) {
-  const char* terms[] = {"xterm-256color", "xterm",  "rxvt",   "rxvt-unicode",
-                         "vt220",          "linux",  "tmux-256color", "screen"};
+  const char* terms[] = {"xterm-256color", "xterm", "rxvt",          "rxvt-unicode",
+                         "vt220",          "linux", "tmux-256color", "screen"};
   int checked = 0;
   for (const char* term : terms) {
     int err = 0;
@@ -545,16 +548,14 @@ TEST(KeyParser, RealTerminfoEntries) {
       DecodedKey key;
     };
     std::vector<std::pair<std::string, DecodedKey>> wants = {
-        {"\x1b[1~", Ext(Key::Home)}, {"\x1b[4~", Ext(Key::End)}, {"\x1b[Z", Ext(Key::ShiftTab)},
-        {"\x1b[A", Ext(Key::Up)},    {"\x1bOA", Ext(Key::Up)},   {"\x1b[5~", Ext(Key::PgUp)},
+        {"\x1b[1~", Ext(Key::Home)}, {"\x1b[4~", Ext(Key::End)},   {"\x1b[Z", Ext(Key::ShiftTab)},
+        {"\x1b[A", Ext(Key::Up)},    {"\x1bOA", Ext(Key::Up)},     {"\x1b[5~", Ext(Key::PgUp)},
         {"\x1b[6~", Ext(Key::PgDn)}, {"\x7f", Ch(Key::Backspace)}, {"\b", Ch(Key::Backspace)},
     };
-    for (const Want& w : {Want{"kcuu1", Ext(Key::Up)}, Want{"kcud1", Ext(Key::Down)},
-                          Want{"kcub1", Ext(Key::Left)}, Want{"kcuf1", Ext(Key::Right)},
-                          Want{"khome", Ext(Key::Home)}, Want{"kend", Ext(Key::End)},
-                          Want{"kpp", Ext(Key::PgUp)}, Want{"knp", Ext(Key::PgDn)},
-                          Want{"kcbt", Ext(Key::ShiftTab)}, Want{"kf1", Ext(Key::F1)},
-                          Want{"kf2", Ext(Key::F2)}, Want{"kPRV5", Ext(Key::CtrlPgUp)},
+    for (const Want& w : {Want{"kcuu1", Ext(Key::Up)}, Want{"kcud1", Ext(Key::Down)}, Want{"kcub1", Ext(Key::Left)},
+                          Want{"kcuf1", Ext(Key::Right)}, Want{"khome", Ext(Key::Home)}, Want{"kend", Ext(Key::End)},
+                          Want{"kpp", Ext(Key::PgUp)}, Want{"knp", Ext(Key::PgDn)}, Want{"kcbt", Ext(Key::ShiftTab)},
+                          Want{"kf1", Ext(Key::F1)}, Want{"kf2", Ext(Key::F2)}, Want{"kPRV5", Ext(Key::CtrlPgUp)},
                           Want{"kNXT5", Ext(Key::CtrlPgDn)}})
       if (const char* s = lookup(w.cap)) wants.emplace_back(s, w.key);
     const std::vector<KeyString> table = BuildKeyTable(lookup);

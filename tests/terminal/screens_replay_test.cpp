@@ -40,25 +40,25 @@ TEST(ScreensReplay, WholeRunsShowEveryFrameOnEveryTerminal) {
     EXPECT_GT(run.screens.size(), 4u) << script;
     runs.push_back(run.screens);
   }
-  for (const char* term : {"xterm-256color", "xterm", "tmux-256color", "screen", "vt100", "vt220", "linux",
-                           "rxvt-unicode", "ansi"})
+  for (const char* term :
+       {"xterm-256color", "xterm", "tmux-256color", "screen", "vt100", "vt220", "linux", "rxvt-unicode", "ansi"})
     for (bool utf8 : {true, false})
       // Also as a terminal whose answer to the version query allows REP
       // (where the entry has it, xterm's): every glyph repeated right.
       for (bool repeat : {false, true})
-      for (std::size_t r = 0; r < runs.size(); ++r) {
-        SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + (repeat ? ", REP allowed" : "") +
-                     ", script " + std::to_string(r));
-        ReplayTerminal t(term, utf8, repeat);
-        for (std::size_t i = 0; i < runs[r].size(); ++i) {
-          const TextScreen& s = runs[r][i];
-          const std::string wrong = t.Show(s, LookOf(s.cursorShape));
-          if (!wrong.empty()) {
-            ADD_FAILURE() << "frame " << i << ": " << wrong;
-            break;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+          SCOPED_TRACE(std::string(term) + (utf8 ? " UTF-8" : " without UTF-8") + (repeat ? ", REP allowed" : "") +
+                       ", script " + std::to_string(r));
+          ReplayTerminal t(term, utf8, repeat);
+          for (std::size_t i = 0; i < runs[r].size(); ++i) {
+            const TextScreen& s = runs[r][i];
+            const std::string wrong = t.Show(s, LookOf(s.cursorShape));
+            if (!wrong.empty()) {
+              ADD_FAILURE() << "frame " << i << ": " << wrong;
+              break;
+            }
           }
         }
-      }
   if (cur_term != nullptr) del_curterm(cur_term);
 }
 

@@ -101,8 +101,8 @@ void ReplayTerminal::Feed(const std::string& sentBytes) {
   // xenl terminals do; this one wraps at once (and at the bottom row
   // scrolls), which a carriage return and line feed show.
   VTermState* state = vterm_obtain_state(vt_);
-  int escape = 0;       // 0 none, 1 after ESC, 2 in CSI, 3 before a designation's final byte
-  int utf8Left = 0;     // continuation bytes still to come
+  int escape = 0;    // 0 none, 1 after ESC, 2 in CSI, 3 before a designation's final byte
+  int utf8Left = 0;  // continuation bytes still to come
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     VTermPos before{};

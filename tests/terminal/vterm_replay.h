@@ -57,7 +57,7 @@ class ReplayTerminal {
   FrameWriter writer_;
   VTerm* vt_ = nullptr;
   bool colour_ = false;
-  std::string sent_;  // everything fed so far
+  std::string sent_;        // everything fed so far
   RepeatExpander repeats_;  // REP written out, as a terminal that repeats right does
  public:
   // Set by the emulator's callbacks.

@@ -13,8 +13,8 @@ namespace {
 struct DrawingTest : PatternedScreenTest {
   std::string Window() const {
     const TextScreen& s = screen;
-    return std::to_string(s.windowLeft) + "-" + std::to_string(s.windowRight) + " x " +
-           std::to_string(s.windowTop) + "-" + std::to_string(s.windowBottom);
+    return std::to_string(s.windowLeft) + "-" + std::to_string(s.windowRight) + " x " + std::to_string(s.windowTop) +
+           "-" + std::to_string(s.windowBottom);
   }
 };
 
@@ -27,12 +27,15 @@ TEST_F(DrawingTest, FrameWindowDrawsTheEdgesAndNarrowsTheWindow) {
     std::string inside;  // the window afterwards
   };
   const std::vector<Case> cases = {
-      {"an empty title leaves the top edge whole", 3, 4, 10, 6, "", "\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xB8",
-       "4-9 x 5-5"},
+      {"an empty title leaves the top edge whole", 3, 4, 10, 6, "", "\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xB8", "4-9 x 5-5"},
       {"a title is centred over the top edge", 3, 4, 12, 6, "ab",
-       "\xD5\xCD\xCD\xCD" "ab\xCD\xCD\xCD\xB8", "4-11 x 5-5"},
+       "\xD5\xCD\xCD\xCD"
+       "ab\xCD\xCD\xCD\xB8",
+       "4-11 x 5-5"},
       {"a long title is cut to the width minus two", 3, 4, 8, 6, "ABCDEFGH",
-       "\xD5" "ABCD\xB8", "4-7 x 5-5"},
+       "\xD5"
+       "ABCD\xB8",
+       "4-7 x 5-5"},
       {"a 3 x 3 window leaves one cell", 1, 1, 3, 3, "", "\xD5\xCD\xB8", "2-2 x 2-2"},
       {"the whole screen leaves 2-79 x 2-24", 1, 1, 80, 25, "", "", "2-79 x 2-24"},
   };
@@ -89,8 +92,10 @@ TEST_F(DrawingTest, DirectWritesStayOnTheirRowInsideTheWindow) {
     SCOPED_TRACE(c.name);
     SetUp();
     SetWindow(screen, 3, 4, 78, 6);
-    if (!c.text.empty()) FastWrite(screen, c.x, c.y, c.text, 0x1F);
-    else FillChars(screen, c.x, c.y, c.count, '=', 0x1F);
+    if (!c.text.empty())
+      FastWrite(screen, c.x, c.y, c.text, 0x1F);
+    else
+      FillChars(screen, c.x, c.y, c.count, '=', 0x1F);
     EXPECT_EQ(RowText(screen, 5), c.row5);
     EXPECT_EQ(RowText(screen, 6), base);
     EXPECT_EQ(screen.cursorCol, 3);

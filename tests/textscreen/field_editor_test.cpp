@@ -18,30 +18,25 @@ struct FieldCase {
   bool upperCase;
   std::string keys;
   bool cancelled;
-  std::string text;     // the text afterwards
-  std::string cells;    // screen row 5 from column 10, as long as given
-  int cursorCol;        // screen column of the cursor afterwards
+  std::string text;   // the text afterwards
+  std::string cells;  // screen row 5 from column 10, as long as given
+  int cursorCol;      // screen column of the cursor afterwards
 };
 
 TEST(FieldEditorTest, EditsInPlaceWithItsCharacterSetAndCapacity) {
   const std::vector<FieldCase> cases = {
-      {"a full field shows no fill and refuses letters", "FILENAME", 8, true, "AB<Enter>", false,
-       "FILENAME", "FILENAMEx", 18},
-      {"letters are taken again after Backspace", "FILENAME", 8, true, "AB<BS>q<Enter>", false,
-       "FILENAMQ", "FILENAMQx", 18},
-      {"a text longer than the capacity shows whole", "ABCDEFGHIJ", 8, false, "z<BS><BS>z<Enter>",
-       false, "ABCDEFGH", "ABCDEFGH\xFA\xFAx", 18},
-      {"upper-casing converts letters only", "", 8, true, "a-b_<Enter>", false, "A-B_",
-       "A-B_\xFA\xFA\xFA\xFAx", 14},
-      {"extended keys change nothing", "ab", 5, false, "<Left><F1><Home>c<Enter>", false, "abc",
-       "abc\xFA\xFAx", 13},
-      {"Esc after typing returns the typed text", "", 5, false, "ab<Esc>", true, "ab",
-       "ab\xFA\xFA\xFA", 12},
+      {"a full field shows no fill and refuses letters", "FILENAME", 8, true, "AB<Enter>", false, "FILENAME",
+       "FILENAMEx", 18},
+      {"letters are taken again after Backspace", "FILENAME", 8, true, "AB<BS>q<Enter>", false, "FILENAMQ", "FILENAMQx",
+       18},
+      {"a text longer than the capacity shows whole", "ABCDEFGHIJ", 8, false, "z<BS><BS>z<Enter>", false, "ABCDEFGH",
+       "ABCDEFGH\xFA\xFAx", 18},
+      {"upper-casing converts letters only", "", 8, true, "a-b_<Enter>", false, "A-B_", "A-B_\xFA\xFA\xFA\xFAx", 14},
+      {"extended keys change nothing", "ab", 5, false, "<Left><F1><Home>c<Enter>", false, "abc", "abc\xFA\xFAx", 13},
+      {"Esc after typing returns the typed text", "", 5, false, "ab<Esc>", true, "ab", "ab\xFA\xFA\xFA", 12},
       {"Enter on an untouched field", "xyz", 5, false, "<Enter>", false, "xyz", "xyz\xFA\xFA", 13},
-      {"Backspace on an empty field does nothing", "", 3, false, "<BS><BS><Enter>", false, "",
-       "\xFA\xFA\xFAx", 10},
-      {"characters outside the set are refused", "", 4, false, "1.9a<Enter>", false, "19",
-       "19\xFA\xFAx", 12},
+      {"Backspace on an empty field does nothing", "", 3, false, "<BS><BS><Enter>", false, "", "\xFA\xFA\xFAx", 10},
+      {"characters outside the set are refused", "", 4, false, "1.9a<Enter>", false, "19", "19\xFA\xFAx", 12},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,7 +26,7 @@ using TextScreenTest = PatternedScreenTest;
 struct WriteCase {
   const char* name;
   Window window;
-  int x, y;  // window-relative start
+  int x, y;            // window-relative start
   std::string before;  // written first, from window position (1, 1)
   std::string text;
   int endCol, endRow;  // screen coordinates of the cursor afterwards
@@ -36,18 +36,41 @@ struct WriteCase {
 TEST_F(TextScreenTest, WriteAtCursorWrapsAndScrollsInsideTheWindow) {
   const std::vector<WriteCase> cases = {
       {"bottom-right cell scrolls the window up at once",
-       {11, 6, 20, 8}, 10, 3, "top\r\nmid", "Z", 11, 8,
-       {{11, 6, 'm', 0x1E}, {20, 7, 'Z', 0x1E}, {11, 8, ' ', 0x1E}, {20, 8, ' ', 0x1E},
-        {21, 8, 'x', 7}, {10, 6, 'x', 7}, {11, 9, 'x', 7}}},
+       {11, 6, 20, 8},
+       10,
+       3,
+       "top\r\nmid",
+       "Z",
+       11,
+       8,
+       {{11, 6, 'm', 0x1E},
+        {20, 7, 'Z', 0x1E},
+        {11, 8, ' ', 0x1E},
+        {20, 8, ' ', 0x1E},
+        {21, 8, 'x', 7},
+        {10, 6, 'x', 7},
+        {11, 9, 'x', 7}}},
       {"text reaching the right edge goes on at the left column",
-       {11, 6, 20, 8}, 9, 1, "", "abc", 12, 7,
+       {11, 6, 20, 8},
+       9,
+       1,
+       "",
+       "abc",
+       12,
+       7,
        {{19, 6, 'a', 0x1E}, {20, 6, 'b', 0x1E}, {11, 7, 'c', 0x1E}, {21, 6, 'x', 7}}},
       {"backspace at the left column stays", {11, 6, 20, 8}, 1, 2, "", "\b", 11, 7, {}},
-      {"backspace moves left and erases nothing", {11, 6, 20, 8}, 3, 1, "", "q\b\b", 12, 6,
-       {{13, 6, 'q', 0x1E}}},
+      {"backspace moves left and erases nothing", {11, 6, 20, 8}, 3, 1, "", "q\b\b", 12, 6, {{13, 6, 'q', 0x1E}}},
       {"line feed keeps the column", {11, 6, 20, 8}, 4, 1, "", "\n", 14, 7, {}},
       {"carriage return keeps the row", {11, 6, 20, 8}, 4, 2, "", "\r", 11, 7, {}},
-      {"line feed on the bottom row scrolls", {1, 1, 80, 25}, 5, 25, "first", "\n", 5, 25,
+      {"line feed on the bottom row scrolls",
+       {1, 1, 80, 25},
+       5,
+       25,
+       "first",
+       "\n",
+       5,
+       25,
        {{1, 1, 'x', 7}, {5, 25, ' ', 0x1E}}},
   };
   for (const WriteCase& c : cases) {
@@ -68,7 +91,7 @@ TEST_F(TextScreenTest, WriteAtCursorWrapsAndScrollsInsideTheWindow) {
 }
 
 TEST_F(TextScreenTest, SetWindowOutsideTheScreenChangesNothing) {
-  const std::vector<Window> bad = {{0, 1, 10, 10}, {5, 1, 4, 10}, {1, 5, 10, 4}, {1, 0, 10, 10},
+  const std::vector<Window> bad = {{0, 1, 10, 10}, {5, 1, 4, 10},  {1, 5, 10, 4}, {1, 0, 10, 10},
                                    {1, 1, 81, 10}, {1, 1, 10, 26}, {81, 1, 81, 1}};
   for (const Window& w : bad) {
     SetWindow(screen, 3, 4, 60, 20);
@@ -91,8 +114,8 @@ TEST_F(TextScreenTest, GotoCellOutsideTheWindowLeavesTheCursor) {
     int x, y;
     int col, row;  // expected screen cursor
   };
-  const std::vector<Case> cases = {{0, 1, 12, 7}, {1, 0, 12, 7}, {11, 1, 12, 7}, {1, 4, 12, 7},
-                                   {10, 3, 20, 8}, {1, 1, 11, 6}};
+  const std::vector<Case> cases = {{0, 1, 12, 7}, {1, 0, 12, 7},  {11, 1, 12, 7},
+                                   {1, 4, 12, 7}, {10, 3, 20, 8}, {1, 1, 11, 6}};
   for (const Case& c : cases) {
     SetWindow(screen, 11, 6, 20, 8);
     GotoCell(screen, 2, 2);
@@ -119,8 +142,10 @@ TEST_F(TextScreenTest, ForegroundAndBackgroundKeepTheOtherBits) {
   };
   for (const Case& c : cases) {
     screen.currentAttr = c.start;
-    if (c.foreground) SetForeground(screen, c.colour);
-    else SetBackground(screen, c.colour);
+    if (c.foreground)
+      SetForeground(screen, c.colour);
+    else
+      SetBackground(screen, c.colour);
     EXPECT_EQ(screen.currentAttr, c.expected) << c.name;
   }
 }

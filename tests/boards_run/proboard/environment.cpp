@@ -40,17 +40,26 @@ std::string Decode(const char* text) {
       continue;
     }
     switch (*++p) {
-      case 'r': out += '\r'; break;
-      case 'b': out += '\b'; break;
-      case 'e': out += '\x1b'; break;
-      case 't': out += '\t'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x': {
         char hex[3] = {p[1], p[1] ? p[2] : '\0', '\0'};
         out += static_cast<char>(std::strtol(hex, nullptr, 16));
         p += 2;
         break;
       }
-      default: out += *p;
+      default:
+        out += *p;
     }
   }
   return out;
@@ -198,7 +207,7 @@ void CallerIo::read(char* s, int max, int mode) {
     } else if (i < max && (std::isprint(static_cast<byte>(k)) || (k & 0x80))) {
       if ((mode & 7) == READMODE_UPFIRST)
         k = (i == 0 || s[i - 1] == '.' || s[i - 1] == ' ' || s[i - 1] == '-') ? static_cast<char>(std::toupper(k))
-                                                                             : static_cast<char>(std::tolower(k));
+                                                                              : static_cast<char>(std::tolower(k));
       s[i++] = k;
       *this << k;
     }
@@ -263,7 +272,8 @@ int main(int argc, char** argv) {
   user.level = argc > 3 ? std::atoi(argv[3]) : 10;
   if (argc > 4)
     for (const char* p = argv[4]; p[0] && p[1]; p += (p[2] == ',') ? 3 : 2)
-      if (p[0] >= 'A' && p[0] <= 'D' && p[1] >= '1' && p[1] <= '8') user.aFlags.setflag((p[0] - 'A') * 8 + (p[1] - '0'));
+      if (p[0] >= 'A' && p[0] <= 'D' && p[1] >= '1' && p[1] <= '8')
+        user.aFlags.setflag((p[0] - 'A') * 8 + (p[1] - '0'));
   constexpr auto table = MakeTable(std::make_index_sequence<256>{});
   for (int i = 0; i < 256; ++i) menufunctions[i] = decltype(table)::table[i];
   std::string name = argv[1];
