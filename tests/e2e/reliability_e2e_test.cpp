@@ -303,10 +303,8 @@ TEST_P(EscapeSafetyTest, HostileTextsReachTheTerminalOnlyAsGlyphs) {
 
   const std::string& out = s.output();
   EXPECT_EQ(ForeignBytes(out), "");
-  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x1b" "cH" is one text, split to end the escape
   for (const char* sequence : {"\x1b]0;PWNED", "PWNED\x07", "\x1b[5n", "\x1b[6n",
-                               "\x1b"
-                               "cH",
+                               "\x1b\x63H",  // ESC c H, the c as \x63: "\x1bc" would read it as a hex digit
                                "\x1b\x1c", "\x1b[2J\xc2"})
     EXPECT_EQ(out.find(sequence), std::string::npos) << "reached the terminal: " << sequence + 1;
 }

@@ -57,19 +57,8 @@ TEST(SavedScriptCheck, TheSvyFuzzCorpusGivesCleanScripts) {
 // other fields at the edges of what a record can hold.
 Questionnaire Hostile(int variant) {
   Questionnaire q;
-  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\x7f" "1" is one text, split to end the escape
-  const std::string lengths[] = {"-3",
-                                 "\t5",
-                                 "+5",
-                                 " 5",
-                                 "ab",
-                                 "99",
-                                 "5 ",
-                                 "-",
-                                 "\r\n",
-                                 "00",
-                                 "\x7f"
-                                 "1",
+  const std::string lengths[] = {"-3",       "\t5", "+5", " 5", "ab", "99", "5 ", "-", "\r\n", "00",
+                                 "\x7f\x31",  // DEL and 1, the 1 as \x31: a hex digit would join the escape
                                  "\"1"};
   for (int s = 1; s <= kQuestionSlots; ++s) {
     std::string text, label;
