@@ -59,8 +59,8 @@ void FirstStartNote(Run& run, bool firstStart) {
     lines.push_back(std::move(line));
   // Below the configuration screen's window (rows 5 to 21); row 25 is
   // hidden on a terminal of 24 rows.
-  SetWindow(s, 1, 1, 80, 25);
-  SetForeground(s, 7);
+  SetWholeScreen(s);
+  SetForeground(s, kPlainFore);
   SetBackground(s, 0);
   int row = 22;
   for (const std::string& line : lines)

@@ -52,7 +52,7 @@ void LoadAtStart(Run& run, const std::string& hostPath) {
     if (const std::string sidecar = LoadSidecar(run, hostPath, *record); !sidecar.empty()) {
       MainScreen(run);  // the notice stands over the main screen
       ShowSidecarNotice(run, sidecar);
-      SetWindow(s, 1, 1, 80, 25);
+      SetWholeScreen(s);
     }
     NoteQuestionnaireKept(run);
     run.fromRecoveryFile = IsRecoveryFile(hostPath);

@@ -59,7 +59,7 @@ void WriteMessage(Run& run, const std::string& message) {
     if (second.size() > kMessageWidth) second.resize(kMessageWidth);
   }
   SetBackground(s, run.palette.windowBack);
-  SetForeground(s, 12);
+  SetForeground(s, kErrorFore);
   for (int row = 0; row < 2; ++row) {
     GotoCell(s, 2, kMessageRow + row);
     ClearToLineEnd(s);

@@ -76,10 +76,8 @@ void ShowWriteError(Run& run, std::string_view message, std::string_view onDisk)
 // What the board can't run as the sysop set it up; nothing is written.
 void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
   DosScreen& s = run.screen;
-  SetWindow(s, 1, 1, 80, 25);
-  SetBackground(s, 0);
-  ClearWindow(s);
-  SetForeground(s, 12);
+  ClearWholeScreen(s);
+  SetForeground(s, kErrorFore);
   WriteAtCursor(s, "Cannot save for " + std::string(DescriptionOf(run.board).name) +
                        " - it would run the questionnaire otherwise:");
   WriteLineEnd(s);
@@ -87,7 +85,7 @@ void ShowRefusals(Run& run, const std::vector<std::string>& refusals) {
     WriteGlyphsAtCursor(s, "  " + refusal);
     WriteLineEnd(s);
   }
-  SetForeground(s, 7);
+  SetForeground(s, kPlainFore);
   WriteAtCursor(s, "Nothing was saved. Press any key to return to question-entry mode.");
   WaitForKey(run);
 }
