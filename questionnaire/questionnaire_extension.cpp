@@ -492,6 +492,15 @@ void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
 
 void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit) {
   if (slot < 1 || slot > limit || limit > kQuestionSlots) return;
+  // A block that held the deleted question alone would stand empty: it
+  // goes, and so does one around it that held only that block.
+  for (std::size_t at = QuestionIndex(e.asking, slot);
+       at > 0 && at + 1 < e.asking.size() && e.asking[at - 1].kind == ItemKind::If &&
+       e.asking[at + 1].kind == ItemKind::EndIf;
+       --at) {
+    e.asking.erase(e.asking.begin() + static_cast<long>(at) + 1);
+    e.asking.erase(e.asking.begin() + static_cast<long>(at) - 1);
+  }
   if (!e.asking.empty() || !e.afterAnswers.empty()) {
     Renumber(
         e, [](int n, int k, int last) { return n < k || n > last ? n

@@ -225,7 +225,8 @@ char OptionKeyAt(std::size_t index);
 // around it) moves with it. The question pushed out past the limit by an
 // insert, and the one deleted, take theirs along: a condition on its
 // answer is dropped (the questions inside stay, asked always), and so is a
-// block of changes after the answers that tests it.
+// block of changes after the answers that tests it. A condition that
+// covered the deleted question alone goes with it.
 void InsertQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
 void DeleteQuestionSlot(QuestionnaireExtension& e, int slot, int limit);
 

@@ -190,6 +190,42 @@ TEST(QuestionnaireExtension, TheQuestionsOfARunShareOneCondition) {
   EXPECT_EQ(ExtensionProblem(x.q, x.e), "");
 }
 
+TEST(QuestionnaireExtension, ADeletedQuestionLeavesNoEmptyCondition) {
+  const SequenceItem x = IfItem(1, "x"), end = EndIfItem();
+  struct Case {
+    const char* what;
+    std::vector<SequenceItem> before, after;
+  };
+  const Case cases[] = {
+      {"its condition covered it alone",
+       {AskItem(1), x, AskItem(2), end, AskItem(3), AskItem(4), AskItem(5), AskItem(6)},
+       {AskItem(1), AskItem(2), AskItem(3), AskItem(4), AskItem(5), AskItem(6)}},
+      {"a condition around its own held nothing else",
+       {AskItem(1), x, IfItem(1, "y"), AskItem(2), end, end, AskItem(3), AskItem(4), AskItem(5), AskItem(6)},
+       {AskItem(1), AskItem(2), AskItem(3), AskItem(4), AskItem(5), AskItem(6)}},
+      {"a run keeps its condition for the questions left",
+       {AskItem(1), x, AskItem(2), AskItem(3), end, AskItem(4), AskItem(5), AskItem(6)},
+       {AskItem(1), x, AskItem(2), end, AskItem(3), AskItem(4), AskItem(5), AskItem(6)}},
+      {"an outer condition keeps the question after the inner one",
+       {AskItem(1), x, IfItem(1, "y"), AskItem(2), end, AskItem(3), end, AskItem(4), AskItem(5), AskItem(6)},
+       {AskItem(1), x, AskItem(2), end, AskItem(3), AskItem(4), AskItem(5), AskItem(6)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Questionnaire q;
+    for (int n = 1; n <= kQuestionSlots; ++n) SetQuestion(q.Slot(n), "Why?", "Why", "5");
+    QuestionnaireExtension e = SixAsked(c.before);
+    e.afterAnswers = {IfItem(2, "z"), SecurityItem(9), EndIfItem(), IfItem(1, "x"), FlagItem(3, true), EndIfItem()};
+    DeleteQuestionSlot(e, 2, q.questionLimit);
+    EXPECT_EQ(ExtensionProblem(q, e), "");
+    EXPECT_TRUE(e.AskingSequence() == SixAsked(c.after).AskingSequence());
+    // The changes for the deleted answer go too; the others stay.
+    EXPECT_TRUE(e.afterAnswers == (std::vector<SequenceItem>{IfItem(1, "x"), FlagItem(3, true), EndIfItem()}));
+    EXPECT_EQ(ScriptBytes(q, e, ScriptSwitches{}, Board::RemoteAccess).find("If 1 = \"x\"\r\nEndIf"),
+              std::string::npos);
+  }
+}
+
 // Whether an If anywhere tests the answer.
 bool Tested(const QuestionnaireExtension& e, int number) {
   for (const std::vector<SequenceItem>* items : {&e.asking, &e.afterAnswers})
