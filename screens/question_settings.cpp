@@ -178,7 +178,12 @@ class Window {
       WriteGlyphsXY(s, kValueColumn, row,
                     value.size() > kValueWidth ? value.substr(0, kValueWidth - 3) + "..." : value);
     }
-    WriteMessage(run_, message_);
+    // The answer waits here for its change; without one it goes when the
+    // window closes, and the row says so while no other message stands.
+    const bool waiting = !consequence.value.empty() && consequence.security == 0 && consequence.flag == 0;
+    WriteMessage(run_, message_.empty() && waiting
+                           ? std::string("A value with no security or flag change is not kept (If answer is)")
+                           : message_);
     DrawMenuItem(s, 2, selected + 1, kItems[selected - 1], run_.palette.selectFore, run_.palette.selectFore,
                  run_.palette.selectBack);
   }

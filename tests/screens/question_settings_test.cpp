@@ -72,6 +72,8 @@ TEST(QuestionSettingsTest, WhatCantBeHeldIsNotMadeAndWhatTheBoardCantRunIsNamed)
       {"a flag that isn't one", Board::RemoteAccess, 0,
        "<Down><Down><Down><Down><Down><Enter>Y<Enter><Down><Down><Enter>E9 ON<Enter>",
        "A flag is A1 to D8, then ON or OFF: \"A1 ON\"", false},
+      {"an answer without a change", Board::RemoteAccess, 0, "<Down><Down><Down><Down><Down><Enter>Y<Enter>",
+       "A value with no security or flag change is not kept (If answer is)", false},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
