@@ -60,7 +60,10 @@ std::optional<Board> OneBoard(BoardSet boards) {
   return std::nullopt;
 }
 
-CommandLine Validate(CommandLine line, int modes) {
+// badBoards: the first --board value that names no board, if any.
+CommandLine Validate(CommandLine line, int modes, const std::optional<std::string>& badBoards) {
+  // Read again now that the command is known: the error names what it takes.
+  if (badBoards) return Refused(ParseBoardList(*badBoards, line.command != Command::Check).error().text);
   if (modes > 1) return Refused("--script, --answers, --check, --import and --report can't be used together");
   const bool output = !line.outputPath.empty() || !line.outputDir.empty();
   if (line.boardGiven && line.command != Command::Check) {
@@ -146,6 +149,7 @@ CommandLine OptionError(int c, char* const argv[]) {
 CommandLine ParseCommandLine(int argc, char* const argv[]) {
   CommandLine line;
   int modes = 0;
+  std::optional<std::string> badBoards;
   Command asked = Command::Interactive;  // --help or --version, the first one given
   // 0 makes glibc start over, so the parser can run more than once.
   optind = 0;
@@ -166,8 +170,8 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         break;
       case kBoard: {
         const Result<BoardSet> boards = ParseBoardList(optarg);
-        if (!boards) return Refused(boards.error().text);
-        line.boards = *boards;
+        if (!boards && !badBoards) badBoards = optarg;
+        if (boards) line.boards = *boards;
         line.boardGiven = true;
         break;
       }
@@ -205,7 +209,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
     return help;
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
-  return Validate(std::move(line), modes);
+  return Validate(std::move(line), modes, badBoards);
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

@@ -231,7 +231,8 @@ constexpr NameTable kNameTable = [] {
 
 const BoardDescription& DescriptionOf(Board board) { return kDescriptions[static_cast<std::size_t>(board)]; }
 
-Result<BoardSet> ParseBoardList(std::string_view list) {
+Result<BoardSet> ParseBoardList(std::string_view list, bool oneBoard) {
+  const std::string taken = oneBoard ? " (ra, elebbs or proboard)" : " (ra, elebbs, proboard or all)";
   BoardSet set;
   while (true) {
     const std::size_t comma = list.find(',');
@@ -244,8 +245,8 @@ Result<BoardSet> ParseBoardList(std::string_view list) {
         found = true;
       }
     if (!found)
-      return Error{0, name.empty() ? "--board needs a board name (ra, elebbs, proboard or all)"
-                                   : "unknown board '" + std::string(name) + "' (ra, elebbs, proboard or all)"};
+      return Error{0, name.empty() ? std::string("--board needs a board name") + taken
+                                   : std::string("unknown board '") + std::string(name) + "'" + taken};
     if (comma == std::string_view::npos) return set;
     list.remove_prefix(comma + 1);
   }

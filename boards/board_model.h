@@ -217,8 +217,11 @@ struct BoardDescription {
 const BoardDescription& DescriptionOf(Board board);
 
 // "ra", "elebbs", "proboard", or "all", separated by commas ("ra,proboard").
-// Case counts. Empty or unknown names are an error saying which.
-Result<BoardSet> ParseBoardList(std::string_view list);
+// Case counts. Empty or unknown names are an error saying which, and
+// naming the names taken: for a command that takes one board (oneBoard)
+// only the boards' own (a list and "all" are still read, for the caller
+// to refuse with its reason).
+Result<BoardSet> ParseBoardList(std::string_view list, bool oneBoard = false);
 // The keys of the set in board order, joined by ", " ("ra, proboard").
 std::string BoardKeys(BoardSet boards);
 
