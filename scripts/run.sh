@@ -20,6 +20,7 @@ if [ -n "${ASKWRITE_DRIVE_C:-}" ]; then
 else
   mkdir -p C/RA/ASKWRITE
   export ASKWRITE_DRIVE_C="$PWD/C"
-  echo "askwrite: drive C: is run/C, so C:\\RA\\ is run/C/RA/ and C:\\RA\\ASKWRITE\\ is run/C/RA/ASKWRITE/"
+  echo "askwrite: drive C: is run/C, so C:\\RA\\ is run/C/RA/"
+  echo "          and C:\\RA\\ASKWRITE\\ is run/C/RA/ASKWRITE/"
 fi
 exec ../build/askwrite
