@@ -24,6 +24,7 @@
 #include "report/report_formats.h"
 #include "report/report_input.h"
 #include "support/golden.h"
+#include "support/report_question.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -352,14 +353,8 @@ TEST(ReportPageTest, ChromiumShowsEachChartsBarsAndNothingRuns) {
   ReportInput input;
   input.name = "KINDS";
   const auto question = [&input](const char* label, ReportKind kind, std::vector<ReportOption> options) {
-    ReportQuestion q;
-    q.slot = static_cast<int>(input.questions.size()) + 1;
-    q.text = std::string(label) + "?";
-    q.label = std::string(label) + " ";
-    q.heading = label;
-    q.kind = kind;
-    q.options = std::move(options);
-    input.questions.push_back(std::move(q));
+    input.questions.push_back(
+        MakeReportQuestion(static_cast<int>(input.questions.size()) + 1, label, kind, std::move(options)));
   };
   question("Found", ReportKind::Choice, {{"1", "A friend"}, {"2", "A <BBS> list"}, {"3", "FidoNet"}});
   question("News", ReportKind::YesNo, {});

@@ -17,6 +17,8 @@
 #include "report/report_formats.h"
 #include "report/report_input.h"
 
+#include "support/report_question.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -28,14 +30,8 @@ ReportInput Input() {
   ReportInput input;
   input.name = "FUZZ";
   const auto question = [&input](const char* label, ReportKind kind, std::vector<ReportOption> options) {
-    ReportQuestion q;
-    q.slot = static_cast<int>(input.questions.size()) + 1;
-    q.text = std::string(label) + "?";
-    q.label = std::string(label) + " ";
-    q.heading = label;
-    q.kind = kind;
-    q.options = std::move(options);
-    input.questions.push_back(std::move(q));
+    input.questions.push_back(
+        MakeReportQuestion(static_cast<int>(input.questions.size()) + 1, label, kind, std::move(options)));
   };
   question("Name", ReportKind::FreeText, {});
   question("Age", ReportKind::FreeText, {});

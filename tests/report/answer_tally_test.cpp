@@ -15,6 +15,7 @@
 #include "report/report_formats.h"
 #include "report/report_input.h"
 #include "support/golden.h"
+#include "support/report_question.h"
 
 namespace {
 
@@ -58,17 +59,6 @@ std::string Entries(const std::vector<std::string>& labels, const std::vector<st
       if (rows[r][q] != nullptr) out += labels[q] + " " + rows[r][q] + "\r\n";
   }
   return out;
-}
-
-ReportQuestion Question(int slot, const std::string& label, ReportKind kind, std::vector<ReportOption> options = {}) {
-  ReportQuestion q;
-  q.slot = slot;
-  q.text = label + "?";
-  q.label = label + " ";
-  q.heading = label;
-  q.kind = kind;
-  q.options = std::move(options);
-  return q;
 }
 
 ReportInput Input(std::vector<ReportQuestion> questions) {
@@ -121,9 +111,9 @@ TEST(AnswerTallyTest, WorkedExampleIsExactInEveryForm) {
 // names it by its text, and keeps apart what is no option, an empty answer
 // and a line that isn't there.
 TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
-  ReportInput input =
-      Input({Question(1, "Found", ReportKind::Choice, {{"1", "A friend"}, {"2", "A BBS list"}, {"A", "An advert"}}),
-             Question(2, "News", ReportKind::YesNo)});
+  ReportInput input = Input(
+      {MakeReportQuestion(1, "Found", ReportKind::Choice, {{"1", "A friend"}, {"2", "A BBS list"}, {"A", "An advert"}}),
+       MakeReportQuestion(2, "News", ReportKind::YesNo)});
   const Tallied t =
       Tally(input,
             Entries({"Found", "News"},
@@ -153,7 +143,7 @@ TEST(AnswerTallyTest, ChoiceAndYesNoCountTheirOptionsByKey) {
 // Case and surrounding blanks are folded; the first spelling met is shown.
 TEST(AnswerTallyTest, FreeTextFoldsCaseAndBlanks) {
   const Tallied t =
-      Tally(Input({Question(1, "City", ReportKind::FreeText)}),
+      Tally(Input({MakeReportQuestion(1, "City", ReportKind::FreeText)}),
             Entries({"City"},
                     {{"  Springfield"}, {"SPRINGFIELD  "}, {"springfield"}, {"Shelbyville"}, {"Spring field"}}));
   const QuestionReport& q = t.report.questions[0];
@@ -182,7 +172,7 @@ TEST(AnswerTallyTest, FreeTextPastTheBoundGivesStatedEstimates) {
         ++hot[h];
       }
     }
-    const AnswerReport report = Tally(Input({Question(1, "Name", ReportKind::FreeText)}), bytes).report;
+    const AnswerReport report = Tally(Input({MakeReportQuestion(1, "Name", ReportKind::FreeText)}), bytes).report;
     const QuestionReport& q = report.questions[0];
     SCOPED_TRACE(distinct);
     const bool exact = distinct + kHot <= kExactAnswers;
@@ -254,7 +244,7 @@ TEST(AnswerTallyTest, NumbersGiveMedianAndHistogram) {
     std::vector<std::vector<const char*>> rows;
     for (const char* a : c.answers) rows.push_back({a});
     const QuestionReport q =
-        Tally(Input({Question(1, "Age", ReportKind::FreeText)}), Entries({"Age"}, rows)).report.questions[0];
+        Tally(Input({MakeReportQuestion(1, "Age", ReportKind::FreeText)}), Entries({"Age"}, rows)).report.questions[0];
     SCOPED_TRACE(c.answers.front());
     ASSERT_EQ(q.numbers.has_value(), c.summary.has_value());
     if (!q.numbers) continue;
@@ -277,7 +267,7 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
     const int v = static_cast<int>((static_cast<long long>(i) * 7919) % n);
     bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + std::to_string(v) + ".5\r\n";
   }
-  const QuestionReport q = Tally(Input({Question(1, "X", ReportKind::FreeText)}), bytes).report.questions[0];
+  const QuestionReport q = Tally(Input({MakeReportQuestion(1, "X", ReportKind::FreeText)}), bytes).report.questions[0];
   ASSERT_TRUE(q.numbers);
   EXPECT_FALSE(q.numbers->exact);
   EXPECT_EQ(q.numbers->min, 0.5);
@@ -294,7 +284,7 @@ TEST(AnswerTallyTest, ManyDistinctNumbersGiveAMedianWithinItsError) {
   }
   const std::string smallest = "-9" + std::string(38, '9');
   far += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nX " + smallest + "\r\n";
-  const QuestionReport f = Tally(Input({Question(1, "X", ReportKind::FreeText)}), far).report.questions[0];
+  const QuestionReport f = Tally(Input({MakeReportQuestion(1, "X", ReportKind::FreeText)}), far).report.questions[0];
   ASSERT_TRUE(f.numbers);
   EXPECT_FALSE(f.numbers->exact);
   EXPECT_EQ(f.numbers->max, *ReadAnswerNumber(largest));
@@ -313,7 +303,7 @@ TEST(AnswerTallyTest, ManyQuestionsShareTheExactBound) {
   EXPECT_EQ(ExactAnswersFor(100), kFewestExactAnswers);
   std::vector<ReportQuestion> questions;
   for (int i = 1; i <= 50; ++i)
-    questions.push_back(Question(i, std::string("Q") + std::to_string(i), ReportKind::FreeText));
+    questions.push_back(MakeReportQuestion(i, std::string("Q") + std::to_string(i), ReportKind::FreeText));
   std::string bytes;
   for (std::size_t c = 0; c <= kAnswerCounters / 50; ++c)
     bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nQ7 " + std::to_string(c) + "x\r\n";
@@ -397,8 +387,8 @@ TEST(AnswerTallyTest, HostileAnswersAreInertInEveryForm) {
   for (const std::string& a : hostile)
     bytes += "*** C<i> completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + a + "\r\n";
   bytes += "*** C completed questionnaire at 10:00 on 01-02-27 ***\r\nName " + std::string(5000, 'y') + "\r\n";
-  ReportInput input = Input(
-      {Question(1, "Name", ReportKind::FreeText), Question(2, "Pick", ReportKind::Choice, {{"1", "<i>one</i>"}})});
+  ReportInput input = Input({MakeReportQuestion(1, "Name", ReportKind::FreeText),
+                             MakeReportQuestion(2, "Pick", ReportKind::Choice, {{"1", "<i>one</i>"}})});
   input.name = "<b>NAME";
   const Tallied t = Tally(input, bytes);
   EXPECT_NE(t.reports.find("is longer than 4096 bytes; skipped"), std::string::npos) << t.reports;
